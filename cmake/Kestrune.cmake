@@ -1,0 +1,48 @@
+# Shared build helpers.
+
+# Warnings as errors for our own code only (GoogleTest keeps its own flags).
+function(kestrune_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-cast-function-type)
+endfunction()
+
+# kestrune_add_dll(<name> DEF <file.def> SOURCES ... [LIBS ...])
+# A DLL exporting exactly what its .def file lists; decorated names in the .def
+# are literal export names (no --kill-at).
+function(kestrune_add_dll name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  kestrune_warnings(${name})
+endfunction()
+
+# kestrune_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS res...]
+#                   [ENV VAR=value ...] [WRAPPER script] [TIMEOUT s])
+# One test executable = one ctest entry, run through Wine. LOCKS serialises
+# tests that share state of the prefix (registry keys, COM ports).
+function(kestrune_add_test name)
+  cmake_parse_arguments(A "" "WRAPPER;TIMEOUT" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
+  kestrune_warnings(${name})
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  if(A_WRAPPER)
+    add_test(NAME ${name}
+             COMMAND ${A_WRAPPER} ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
+  if(A_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENV}")
+  endif()
+endfunction()

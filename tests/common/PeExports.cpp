@@ -1,0 +1,100 @@
+#include "PeExports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t off) {
+    if (off + 4 > b.size()) throw std::runtime_error("PE read past end");
+    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (std::uint32_t(b[off + 3]) << 24);
+}
+std::uint16_t U16(const std::vector<unsigned char>& b, std::size_t off) {
+    if (off + 2 > b.size()) throw std::runtime_error("PE read past end");
+    return std::uint16_t(b[off] | (b[off + 1] << 8));
+}
+
+struct Section {
+    std::uint32_t va, vsize, raw, rawSize;
+};
+
+std::size_t RvaToOffset(const std::vector<Section>& secs, std::uint32_t rva) {
+    for (const auto& s : secs) {
+        std::uint32_t span = std::max(s.vsize, s.rawSize);
+        if (rva >= s.va && rva < s.va + span) return s.raw + (rva - s.va);
+    }
+    throw std::runtime_error("RVA outside every section");
+}
+
+std::string CString(const std::vector<unsigned char>& b, std::size_t off) {
+    std::string s;
+    while (off < b.size() && b[off] != 0) s.push_back(char(b[off++]));
+    if (off >= b.size()) throw std::runtime_error("unterminated export name");
+    return s;
+}
+
+}  // namespace
+
+std::vector<PeExport> ReadPeExports(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') throw std::runtime_error("not an MZ image");
+    std::size_t pe = U32(b, 0x3c);
+    if (U32(b, pe) != 0x00004550) throw std::runtime_error("no PE signature");
+    std::size_t coff = pe + 4;
+    std::uint16_t nsec = U16(b, coff + 2);
+    std::uint16_t optSize = U16(b, coff + 16);
+    std::size_t opt = coff + 20;
+    std::uint16_t magic = U16(b, opt);
+    std::size_t dataDir = opt + (magic == 0x20b ? 112 : 96);
+    std::uint32_t expRva = U32(b, dataDir);
+    std::vector<Section> secs;
+    std::size_t sec = opt + optSize;
+    for (int i = 0; i < nsec; ++i, sec += 40)
+        secs.push_back({U32(b, sec + 12), U32(b, sec + 8), U32(b, sec + 20), U32(b, sec + 16)});
+    std::vector<PeExport> out;
+    if (expRva == 0) return out;
+    std::size_t ed = RvaToOffset(secs, expRva);
+    std::uint32_t base = U32(b, ed + 16);
+    std::uint32_t nFuncs = U32(b, ed + 20);
+    std::uint32_t nNames = U32(b, ed + 24);
+    std::size_t funcs = RvaToOffset(secs, U32(b, ed + 28));
+    std::size_t names = nNames ? RvaToOffset(secs, U32(b, ed + 32)) : 0;
+    std::size_t ords = nNames ? RvaToOffset(secs, U32(b, ed + 36)) : 0;
+    std::map<std::uint32_t, std::string> named;
+    for (std::uint32_t i = 0; i < nNames; ++i) {
+        std::uint16_t idx = U16(b, ords + 2 * i);
+        named[idx] = CString(b, RvaToOffset(secs, U32(b, names + 4 * i)));
+    }
+    for (std::uint32_t i = 0; i < nFuncs; ++i) {
+        if (U32(b, funcs + 4 * i) == 0) continue;  // hole in the ordinal range
+        auto it = named.find(i);
+        out.push_back({it == named.end() ? std::string() : it->second, base + i});
+    }
+    return out;
+}
+
+void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected) {
+    std::vector<PeExport> actual;
+    try {
+        actual = ReadPeExports(dllPath);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << dllPath << ": " << e.what();
+        return;
+    }
+    auto key = [](const PeExport& e) { return e.name + "#" + std::to_string(e.ordinal); };
+    std::map<std::string, bool> want, have;
+    for (const auto& e : expected) want[key(e)] = true;
+    for (const auto& e : actual) have[key(e)] = true;
+    for (const auto& [k, _] : want)
+        if (!have.count(k)) ADD_FAILURE() << dllPath << " lacks export " << k;
+    for (const auto& [k, _] : have)
+        if (!want.count(k)) ADD_FAILURE() << dllPath << " has unexpected export " << k;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Reads the export directory of a PE file from disk, so a wrong decoration or
+// ordinal in a .def file fails a test instead of a caller at run time.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PeExport {
+    std::string name;       // empty for an export by ordinal only
+    std::uint32_t ordinal;  // biased ordinal, as callers see it
+    bool operator==(const PeExport&) const = default;
+};
+
+// Throws std::runtime_error when the file is missing or not a valid PE image.
+std::vector<PeExport> ReadPeExports(const std::string& path);
+
+// Compares the DLL's exports with the expected list (order-insensitive) and
+// reports every missing, surplus or misnumbered entry as a gtest failure.
+void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected);
