@@ -13,6 +13,11 @@ function(kestrune_add_dll name)
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # An undecorated .def name binds to its stdcall symbol (_Name@N) on i686;
+    # the same .def then serves the x86_64 build, which has no decoration.
+    target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
   kestrune_warnings(${name})
 endfunction()
 
