@@ -22,7 +22,7 @@ FARPROC QuorraneEntry(const char* name);
 template <class Fn>
 Fn QuorraneProc(const char* name)
 {
-    return reinterpret_cast<Fn>(QuorraneEntry(name));
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(QuorraneEntry(name)));
 }
 
 // Full path of the library; by default Quorrane.dll in the program's folder.
