@@ -1,0 +1,32 @@
+#pragma once
+// LAN branches of the transport dispatch. Owned by the LAN transport's
+// engineer (sorrixnet) from here on; the core calls exactly these.
+#include <windows.h>
+
+#include "SorrixCore.h"
+
+namespace sorrix {
+
+// Open request for DeviceTbl[device] (host = name, port = data.port). With
+// wait: the connected socket or kNoHandle (code stored). Without wait: stores
+// 2009 and returns kNoHandle; the worker fills the device record when it ends.
+// While busy: stores 2011 (system error 0x20000000), kNoHandle.
+INT_PTR LanCreateFile(int device, bool wait);
+// Close request; false leaves the device open (2011 while busy, 1009 on failure).
+bool LanCloseHandle(int device, INT_PTR socket);
+// Receive request of up to size bytes: the count, 0 when nothing came within
+// 10 ms, -1 on failure (code stored).
+int LanReadFile(int device, INT_PTR socket, BYTE* chunk, int size);
+// Send request: true only when every byte went out.
+bool LanWriteFile(int device, INT_PTR socket, const BYTE* data, int length, DWORD* written);
+// The socket library's last error.
+DWORD LanSystemError();
+// True while an open without wait runs on the worker.
+bool LanWorkerRunning();
+// ExcuteCancel's LAN part (the cancel flag is already set): shut the
+// connecting socket down and wait 200 ms when the worker runs.
+void LanCancel();
+// Unload: end a still running worker before any device is closed.
+void LanUnload();
+
+}  // namespace sorrix
