@@ -1,0 +1,41 @@
+#pragma once
+// Resource ids: callers and peers know these numbers, so they never change.
+
+#define IDD_INDIC 1000
+#define IDC_INDIC_ANIM 1000
+#define IDC_INDIC_PROGRESS 1001
+#define IDC_INDIC_TIME 1002
+#define IDC_INDIC_STATUS 1003
+#define IDC_INDIC_PATH 1004
+#define IDR_AVI_INDIC 1002
+
+#define IDD_CONNECT 1008
+#define IDC_CONN_ANIM 1006
+#define IDC_CONN_HOST 1007
+#define IDC_CONN_PORT 1008
+#define IDC_CONN_PORTLABEL 1011
+#define IDC_CONN_HOSTLABEL 1012
+#define IDR_AVI_CONNECT 1007
+
+#define IDS_TITLE 1
+#define IDS_BLOCKS 2
+#define IDS_TIME_HMS 3
+#define IDS_TIME_MS 4
+#define IDS_TIME_S 5
+#define IDS_ERROR_DETAIL 6
+#define IDS_FONT_FACE 200
+#define IDS_FONT_CHARSET 201
+#define IDS_FONT_HEIGHT 202
+#define IDS_TIME_LABEL 1000
+#define IDS_SEND_COMPLETE 1001
+#define IDS_CANCEL 1002
+#define IDS_CONVERTING 1003
+#define IDS_READING 1004
+#define IDS_HOST 1005
+#define IDS_PORT 1006
+#define IDS_CONNECTING 1007
+#define IDS_MAKING 1008
+#define IDS_ERROR_CAPTION 2001
+#define IDS_ERROR_NOTE 2092
+
+#define LANG_OFFSET_ENGLISH 4000
