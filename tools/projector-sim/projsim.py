@@ -49,7 +49,8 @@ class Fault:
 
 
 def take_fault(faults, cmd):
-    for f in faults:
+    # The newest matching fault applies, so a test can lay a short fault over a standing one.
+    for f in reversed(faults):
         if f.matches(cmd):
             if f.count is not None:
                 f.count -= 1
@@ -535,6 +536,12 @@ def main():
         sim.running = False
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
+    # Wakes the select at once on a signal, so a stop never waits out its timeout.
+    wake_r, wake_w = os.pipe()
+    os.set_blocking(wake_w, False)
+    os.set_blocking(wake_r, False)
+    signal.set_wakeup_fd(wake_w)
+    sim.sel.register(wake_r, selectors.EVENT_READ, lambda: os.read(wake_r, 512))
 
     port = sim.serve_control(args.port)
     if args.ready_file:
