@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Frames.h"
+#include "Handshake.h"
 #include "LanTransport.h"
 #include "PjTable.h"
 #include "Sorrix.h"
