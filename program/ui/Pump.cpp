@@ -6,17 +6,29 @@
 namespace ui {
 namespace {
 
-thread_local std::vector<HWND> g_dialogWindows;
+struct FilterEntry {
+  HWND hwnd;
+  MessageFilter* filter;  // null: plain dialog keys
+};
+thread_local std::vector<FilterEntry> g_filters;
 thread_local bool g_quitSeen = false;
 thread_local int g_quitCode = 0;
 
-bool TranslateDialogKeys(MSG& msg) {
+bool TranslateFiltered(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-  std::erase_if(g_dialogWindows, [](HWND h) { return !IsWindow(h); });
-  // Innermost (last registered) first; a copy, since a key may close a window.
-  const std::vector<HWND> windows(g_dialogWindows.rbegin(), g_dialogWindows.rend());
-  for (HWND dlg : windows) {
-    if ((msg.hwnd == dlg || IsChild(dlg, msg.hwnd)) && IsDialogMessageA(dlg, &msg)) return true;
+  std::erase_if(g_filters, [](const FilterEntry& e) { return !IsWindow(e.hwnd); });
+  // Innermost (last registered) first; a copy, since a key may close a window
+  // and unregister filters while we walk.
+  const std::vector<FilterEntry> filters(g_filters.rbegin(), g_filters.rend());
+  for (const FilterEntry& e : filters) {
+    if (msg.hwnd != e.hwnd && !IsChild(e.hwnd, msg.hwnd)) continue;
+    if (e.filter) {
+      const bool stillThere = std::any_of(g_filters.begin(), g_filters.end(),
+                                          [&](const FilterEntry& f) { return f.filter == e.filter; });
+      if (stillThere && e.filter->PreTranslate(msg)) return true;
+    } else if (IsDialogMessageA(e.hwnd, &msg)) {
+      return true;
+    }
   }
   return false;
 }
@@ -32,7 +44,7 @@ bool PumpPending() {
       PostQuitMessage(g_quitCode);
       return false;
     }
-    if (TranslateDialogKeys(msg)) continue;
+    if (TranslateFiltered(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -99,20 +111,29 @@ int RunMessageLoop() {
       return static_cast<int>(msg.wParam);
     }
     if (r < 0) return -1;
-    if (TranslateDialogKeys(msg)) continue;
+    if (TranslateFiltered(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
 }
 
 void RegisterDialogKeys(HWND hwnd) {
-  if (std::find(g_dialogWindows.begin(), g_dialogWindows.end(), hwnd) == g_dialogWindows.end())
-    g_dialogWindows.push_back(hwnd);
+  for (const FilterEntry& e : g_filters)
+    if (e.hwnd == hwnd && !e.filter) return;
+  g_filters.push_back({hwnd, nullptr});
 }
 
 void UnregisterDialogKeys(HWND hwnd) {
-  g_dialogWindows.erase(std::remove(g_dialogWindows.begin(), g_dialogWindows.end(), hwnd),
-                        g_dialogWindows.end());
+  std::erase_if(g_filters, [&](const FilterEntry& e) { return e.hwnd == hwnd && !e.filter; });
+}
+
+void AddMessageFilter(HWND hwnd, MessageFilter* filter) {
+  RemoveMessageFilter(filter);
+  g_filters.push_back({hwnd, filter});
+}
+
+void RemoveMessageFilter(MessageFilter* filter) {
+  std::erase_if(g_filters, [&](const FilterEntry& e) { return e.filter == filter; });
 }
 
 }  // namespace ui

@@ -41,4 +41,15 @@ int RunMessageLoop();
 void RegisterDialogKeys(HWND hwnd);
 void UnregisterDialogKeys(HWND hwnd);
 
+// A window that sees the keyboard messages of itself and its children before
+// they are dispatched (key preview, dialog keys). Innermost registered first.
+class MessageFilter {
+ public:
+  virtual ~MessageFilter() = default;
+  // True when the message was consumed and must not be dispatched.
+  virtual bool PreTranslate(MSG& msg) = 0;
+};
+void AddMessageFilter(HWND hwnd, MessageFilter* filter);
+void RemoveMessageFilter(MessageFilter* filter);
+
 }  // namespace ui

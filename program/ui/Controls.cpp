@@ -1,0 +1,75 @@
+#include "ui/Controls.h"
+
+#include "ui/Form.h"
+
+namespace ui {
+
+std::string WindowText(HWND hwnd) {
+  if (!hwnd) return {};
+  std::string s(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
+  s.resize(static_cast<size_t>(GetWindowTextA(hwnd, s.data(), static_cast<int>(s.size()))));
+  return s;
+}
+
+RECT Control::Bounds() const {
+  RECT r{};
+  if (!m_hwnd) return r;
+  GetWindowRect(m_hwnd, &r);
+  MapWindowPoints(nullptr, GetParent(m_hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+ImageList::~ImageList() {
+  if (m_list) ImageList_Destroy(m_list);
+}
+
+bool ImageList::Create(int cx, int cy) {
+  if (m_list) ImageList_Destroy(m_list);
+  m_keys.clear();
+  m_list = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 4, 4);
+  return m_list != nullptr;
+}
+
+int ImageList::Add(const std::string& key, HICON icon) {
+  if (m_keys.count(key)) throw KeyError(KeyError::Duplicate, key);
+  const int index = ImageList_AddIcon(m_list, icon);
+  if (index < 0) throw std::runtime_error("image not added: " + key);
+  m_keys.emplace(key, index);
+  return index;
+}
+
+int ImageList::Index(const std::string& key) const {
+  auto it = m_keys.find(key);
+  return it == m_keys.end() ? -1 : it->second;
+}
+
+bool Subclass::Install(HWND hwnd, Handler handler) {
+  Remove();
+  m_handler = std::move(handler);
+  if (!SetWindowSubclass(hwnd, Proc, reinterpret_cast<UINT_PTR>(this),
+                         reinterpret_cast<DWORD_PTR>(this)))
+    return false;
+  m_hwnd = hwnd;
+  return true;
+}
+
+void Subclass::Remove() {
+  if (!m_hwnd) return;
+  RemoveWindowSubclass(m_hwnd, Proc, reinterpret_cast<UINT_PTR>(this));
+  m_hwnd = nullptr;
+}
+
+LRESULT CALLBACK Subclass::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR ref) {
+  auto* self = reinterpret_cast<Subclass*>(ref);
+  LRESULT result = 0;
+  bool handled = false;
+  if (self->m_handler) {
+    auto handler = self->m_handler;  // the handler may remove or replace itself
+    Guarded([&] { handled = handler(hwnd, msg, wParam, lParam, result); });
+  }
+  if (msg == WM_NCDESTROY && self->m_hwnd == hwnd) self->Remove();
+  return handled ? result : DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,126 @@
+#pragma once
+// Thin, non-owning wrappers over child windows: a few inline calls over
+// SendMessage. The window belongs to its form and goes with it.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace ui {
+
+class Form;
+
+// Keyed collections (list rows, tree nodes, toolbar buttons, panels, images)
+// throw this; callers tell a duplicate key from a missing one.
+class KeyError : public std::runtime_error {
+ public:
+  enum Kind { Duplicate, NotFound };
+  KeyError(Kind kind, const std::string& key)
+      : std::runtime_error((kind == Duplicate ? "key not unique: " : "key not found: ") + key),
+        m_kind(kind) {}
+  Kind kind() const { return m_kind; }
+
+ private:
+  Kind m_kind;
+};
+
+std::string WindowText(HWND hwnd);
+
+class Control {
+ public:
+  Control() = default;
+  explicit Control(HWND hwnd) : m_hwnd(hwnd) {}
+  void Attach(HWND hwnd) { m_hwnd = hwnd; }
+  HWND Hwnd() const { return m_hwnd; }
+  int Id() const { return m_hwnd ? GetDlgCtrlID(m_hwnd) : 0; }
+
+  void SetEnabled(bool on) const { EnableWindow(m_hwnd, on ? TRUE : FALSE); }
+  bool Enabled() const { return m_hwnd && IsWindowEnabled(m_hwnd); }
+  // Own visible flag (the window style), not whether the parent is shown.
+  void SetVisible(bool on) const { ShowWindow(m_hwnd, on ? SW_SHOWNA : SW_HIDE); }
+  bool Visible() const {
+    return m_hwnd && (GetWindowLongPtrA(m_hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  void SetText(const std::string& text) const { SetWindowTextA(m_hwnd, text.c_str()); }
+  std::string Text() const { return WindowText(m_hwnd); }
+  void SetFocus() const { ::SetFocus(m_hwnd); }
+  void SetFont(HFONT font) const {
+    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  // Pixels, in the parent's client coordinates.
+  void Move(int x, int y, int w, int h) const { MoveWindow(m_hwnd, x, y, w, h, TRUE); }
+  RECT Bounds() const;
+  void Refresh() const { InvalidateRect(m_hwnd, nullptr, TRUE); }
+
+ protected:
+  HWND m_hwnd = nullptr;
+};
+
+class Button : public Control {
+ public:
+  using Control::Control;
+  void Click() const { SendMessageA(m_hwnd, BM_CLICK, 0, 0); }
+};
+
+class CheckBox : public Button {
+ public:
+  using Button::Button;
+  bool Checked() const { return SendMessageA(m_hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void SetChecked(bool on) const {
+    SendMessageA(m_hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+};
+
+class ProgressBar : public Control {
+ public:
+  using Control::Control;
+  void SetRange(int min, int max) const { SendMessageA(m_hwnd, PBM_SETRANGE32, min, max); }
+  int Min() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, TRUE, 0)); }
+  int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
+  void SetValue(int v) const { SendMessageA(m_hwnd, PBM_SETPOS, v, 0); }
+  int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
+};
+
+// Image list whose images are found by key.
+class ImageList {
+ public:
+  ImageList() = default;
+  ~ImageList();
+  ImageList(const ImageList&) = delete;
+  ImageList& operator=(const ImageList&) = delete;
+  bool Create(int cx, int cy);
+  HIMAGELIST Handle() const { return m_list; }
+  // Takes a copy of the icon; returns its index. KeyError on a used key.
+  int Add(const std::string& key, HICON icon);
+  int Index(const std::string& key) const;  // -1 when unknown
+  int Count() const { return static_cast<int>(m_keys.size()); }
+
+ private:
+  HIMAGELIST m_list = nullptr;
+  std::unordered_map<std::string, int> m_keys;
+};
+
+// Subclasses one window for its lifetime (or until Remove). The handler sees
+// every message first; it returns true with a result to stop it there.
+class Subclass {
+ public:
+  using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
+  Subclass() = default;
+  ~Subclass() { Remove(); }
+  Subclass(const Subclass&) = delete;
+  Subclass& operator=(const Subclass&) = delete;
+  bool Install(HWND hwnd, Handler handler);
+  void Remove();
+  bool Installed() const { return m_hwnd != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  HWND m_hwnd = nullptr;
+  Handler m_handler;
+};
+
+}  // namespace ui
