@@ -1,22 +1,393 @@
-// Placeholder until the LAN transport lands (sorrixnet replaces this file):
-// every LAN request fails as if the socket could not be made.
+// LAN projectors over TCP. One request at a time through one request block;
+// only an open without wait runs on a worker thread, and while it runs every
+// other LAN request is refused.
+#include <winsock2.h>
+
 #include "LanTransport.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "LanWait.h"
 
 namespace sorrix {
 
-INT_PTR LanCreateFile(int device, bool) {
-    ErrorSetWith(device, 2002, 0);
+namespace {
+
+enum LanKind { kLanOpen = 0, kLanClose = 1, kLanSend = 2, kLanReceive = 3 };
+
+struct LanRequest {
+    int16_t device;
+    int32_t waitFlag;
+    int32_t kind;
+    char host[256];
+    uint16_t port;
+    INT_PTR socket;
+    BYTE* data;
+    int length;
+    INT_PTR result;
+};
+
+constexpr DWORD kBusySystemError = 0x20000000;
+constexpr int kChunkSize = 4104;
+constexpr long kConnectSliceUs = 20000;
+
+LanRequest g_req;
+std::atomic<bool> g_busy{false};
+std::atomic<bool> g_workerActive{false};
+HANDLE g_worker = nullptr;
+// The connecting socket is shut down by ExcuteCancel from the caller's thread
+// while the worker may be closing it: both sides hold the lock.
+SRWLOCK g_sockLock = SRWLOCK_INIT;
+SOCKET g_connecting = INVALID_SOCKET;
+int g_userCount = 0;
+// Whether the open on the worker started the socket library (for unload).
+std::atomic<bool> g_workerStartedLib{false};
+
+void LanError(int device, int code) { ErrorSetWith(device, code, static_cast<uint32_t>(WSAGetLastError())); }
+
+void SetConnecting(SOCKET s) {
+    AcquireSRWLockExclusive(&g_sockLock);
+    g_connecting = s;
+    ReleaseSRWLockExclusive(&g_sockLock);
+}
+
+// Closes the socket the open made, after taking it out of ExcuteCancel's reach.
+void DropConnecting(SOCKET s) {
+    SetConnecting(INVALID_SOCKET);
+    closesocket(s);
+}
+
+bool OnWorker() { return g_req.waitFlag == 0; }
+
+}  // namespace
+
+uint32_t LanHostAddrGet(const char* host) {
+    if (!host || !*host) return 0;
+    const unsigned long dotted = inet_addr(host);
+    if (dotted != INADDR_NONE) return dotted;
+    const hostent* h = gethostbyname(host);
+    if (!h || h->h_addrtype != AF_INET || h->h_length != 4 || !h->h_addr_list || !h->h_addr_list[0]) return 0;
+    uint32_t addr;
+    std::memcpy(&addr, h->h_addr_list[0], 4);
+    return addr;
+}
+
+namespace {
+
+// Non-blocking connect in short slices, so a cancel ends a connect that would
+// otherwise run for the system's whole time-out. Returns 0 connected, else the code.
+int ConnectCancellable(SOCKET s, const sockaddr_in& to) {
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    int code = 0;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        if (WSAGetLastError() != WSAEWOULDBLOCK) return 2005;
+        for (;;) {
+            fd_set w, e;
+            FD_ZERO(&w);
+            FD_ZERO(&e);
+            FD_SET(s, &w);
+            FD_SET(s, &e);
+            timeval tv{0, kConnectSliceUs};
+            const int n = select(0, nullptr, &w, &e, &tv);
+            if (n == SOCKET_ERROR) return 2005;
+            if (n > 0) {
+                int err = 0;
+                int len = sizeof err;
+                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+                if (FD_ISSET(s, &e) || err != 0) {
+                    WSASetLastError(err != 0 ? err : WSAECONNREFUSED);
+                    return 2005;
+                }
+                break;
+            }
+            if (CancelFlag) return 2010;
+        }
+    }
+    nonBlocking = 0;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    return code;
+}
+
+}  // namespace
+
+INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port) {
+    SetConnecting(INVALID_SOCKET);
+    bool startedHere = false;
+    if (g_userCount == 0) {
+        WSADATA wd;
+        const int rc = WSAStartup(MAKEWORD(1, 1), &wd);
+        if (rc != 0) {
+            ErrorSetWith(device, 2001, static_cast<uint32_t>(rc));
+            return kNoHandle;
+        }
+        startedHere = true;
+        if (OnWorker()) g_workerStartedLib = true;
+    }
+    SOCKET s = INVALID_SOCKET;
+    int code = 0;
+    if (CancelFlag) {
+        code = 2010;
+    } else if ((s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) == INVALID_SOCKET) {
+        code = 2002;
+    } else {
+        SetConnecting(s);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        if (CancelFlag) code = 2010;
+        else if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) code = 2003;
+        else if (CancelFlag) code = 2010;
+        else if ((to.sin_addr.s_addr = LanHostAddrGet(host)) == 0) code = 2004;
+        else if (CancelFlag) code = 2010;
+        else code = ConnectCancellable(s, to);
+    }
+    if (code == 0) {
+        ++g_userCount;
+        return static_cast<INT_PTR>(s);
+    }
+    LanError(device, code);
+    Trace(1, "LAN open failed %d", code);
+    if (s != INVALID_SOCKET) DropConnecting(s);
+    // Only the open that started the socket library may release it.
+    if (startedHere) WSACleanup();
+    if (OnWorker()) g_workerStartedLib = false;
     return kNoHandle;
 }
-bool LanCloseHandle(int, INT_PTR) { return true; }
-int LanReadFile(int, INT_PTR, BYTE*, int) { return -1; }
-bool LanWriteFile(int, INT_PTR, const BYTE*, int, DWORD* written) {
-    *written = 0;
-    return false;
+
+int LAN_CTL_usclose(int device, INT_PTR socketHandle) {
+    if (closesocket(static_cast<SOCKET>(socketHandle)) != 0) {
+        LanError(device, 1009);
+        return 0;
+    }
+    if (g_userCount > 0 && --g_userCount == 0) WSACleanup();
+    return 1;
 }
-DWORD LanSystemError() { return 0; }
-bool LanWorkerRunning() { return false; }
-void LanCancel() {}
-void LanUnload() {}
+
+int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length) {
+    const SOCKET s = static_cast<SOCKET>(socketHandle);
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(s, &r);
+    timeval now{0, 0};
+    if (select(0, &r, nullptr, nullptr, &now) > 0) {
+        char peek;
+        const int got = recv(s, &peek, 1, MSG_PEEK);
+        if (got == SOCKET_ERROR) {
+            LanError(device, 2007);
+            return -1;
+        }
+        if (got == 0) {
+            ErrorSetWith(device, 2007, WSAECONNRESET);
+            return -1;
+        }
+    }
+    int sent = 0;
+    while (sent < length) {
+        const int n = send(s, reinterpret_cast<const char*>(data) + sent, length - sent, 0);
+        if (n == SOCKET_ERROR) {
+            LanError(device, 2007);
+            return -1;
+        }
+        sent += n;
+    }
+    return length;
+}
+
+int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size) {
+    const SOCKET s = static_cast<SOCKET>(socketHandle);
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(s, &r);
+    timeval tv{0, 10000};
+    const int ready = select(0, &r, nullptr, nullptr, &tv);
+    if (ready == SOCKET_ERROR) {
+        LanError(device, 2006);
+        return -1;
+    }
+    if (ready == 0) return 0;
+    const int n = recv(s, reinterpret_cast<char*>(buffer), size, 0);
+    if (n == SOCKET_ERROR) {
+        LanError(device, 2008);
+        return -1;
+    }
+    if (n == 0) {
+        ErrorSetWith(device, 2008, WSAECONNRESET);
+        return -1;
+    }
+    return n;
+}
+
+namespace {
+
+INT_PTR RunOpen(LanRequest& q) {
+    const INT_PTR s = LAN_CTL_usopen(q.device, q.host, q.port);
+    if (CancelFlag) {
+        if (s != kNoHandle) {
+            SetConnecting(INVALID_SOCKET);
+            LAN_CTL_usclose(q.device, s);
+            LanError(q.device, 2010);
+        }
+        CancelFlag = false;
+        q.socket = kNoHandle;
+        return kNoHandle;
+    }
+    SetConnecting(INVALID_SOCKET);
+    q.socket = s;
+    if (s != kNoHandle && OnWorker()) {
+        DeviceData& d = DeviceTbl[q.device].data;
+        d.handle = s;
+        d.openState = kStateOpen;
+    }
+    return s;
+}
+
+INT_PTR LanCtlThread(LanRequest& q) {
+    INT_PTR result = -1;
+    switch (q.kind) {
+    case kLanOpen: result = RunOpen(q); break;
+    case kLanClose:
+        if (g_worker) WaitHandlePumping(g_worker, INFINITE);
+        result = LAN_CTL_usclose(q.device, q.socket);
+        break;
+    case kLanSend: result = LAN_CTL_usoutput(q.device, q.socket, q.data, q.length); break;
+    case kLanReceive: result = LAN_CTL_usgets(q.device, q.socket, q.data, q.length); break;
+    default: break;
+    }
+    q.result = result;
+    return result;
+}
+
+DWORD WINAPI LanWorkerMain(void* param) {
+    auto& q = *static_cast<LanRequest*>(param);
+    Trace(1, "LAN worker start %ld", q.device);
+    LanCtlThread(q);
+    g_workerStartedLib = false;
+    // The device record is complete before anyone may see the worker as ended.
+    g_workerActive.store(false, std::memory_order_release);
+    g_busy.store(false, std::memory_order_release);
+    return 0;
+}
+
+INT_PTR LanCtlRequest(int device, int kind, bool wait) {
+    g_busy = true;
+    g_req.device = static_cast<int16_t>(device);
+    g_req.waitFlag = wait ? 1 : 0;
+    g_req.kind = kind;
+    if (wait) {
+        const INT_PTR r = LanCtlThread(g_req);
+        g_busy = false;
+        return r;
+    }
+    if (g_worker) CloseHandle(g_worker);
+    g_workerActive = true;
+    g_worker = CreateThread(nullptr, 0, LanWorkerMain, &g_req, 0, nullptr);
+    if (!g_worker) {
+        ErrorSet(device, 2005);
+        g_workerActive = false;
+        g_busy = false;
+    }
+    return -1;
+}
+
+bool RefuseWhileBusy(int device) {
+    if (!g_busy) return false;
+    ErrorSetWith(device, 2011, kBusySystemError);
+    return true;
+}
+
+}  // namespace
+
+INT_PTR LanCreateFile(int device, bool wait) {
+    if (RefuseWhileBusy(device)) return kNoHandle;
+    std::memcpy(g_req.host, DeviceTbl[device].name, sizeof g_req.host);
+    g_req.host[sizeof g_req.host - 1] = '\0';
+    g_req.port = DeviceTbl[device].data.port;
+    g_req.socket = kNoHandle;
+    if (!wait) {
+        // Stored before the worker starts, so its own result always comes later.
+        DeviceTbl[device].errorCode = 2009;
+        LanCtlRequest(device, kLanOpen, false);
+        return kNoHandle;
+    }
+    LanCtlRequest(device, kLanOpen, true);
+    return g_req.socket;
+}
+
+bool LanCloseHandle(int device, INT_PTR socketHandle) {
+    if (RefuseWhileBusy(device)) return false;
+    g_req.socket = socketHandle;
+    if (LanCtlRequest(device, kLanClose, true) != 1) return false;
+    // An open without wait left 2009 behind; closed, the device is no longer "opening".
+    if (DeviceTbl[device].errorCode == 2009) DeviceTbl[device].errorCode = 0;
+    return true;
+}
+
+int LanReadFile(int device, INT_PTR socketHandle, BYTE* chunk, int size) {
+    if (RefuseWhileBusy(device)) return -1;
+    g_req.socket = socketHandle;
+    g_req.data = chunk;
+    g_req.length = size < kChunkSize ? size : kChunkSize;
+    return static_cast<int>(LanCtlRequest(device, kLanReceive, true));
+}
+
+bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length, DWORD* written) {
+    *written = 0;
+    if (RefuseWhileBusy(device)) return false;
+    g_req.socket = socketHandle;
+    g_req.data = const_cast<BYTE*>(data);
+    g_req.length = length;
+    const int n = static_cast<int>(LanCtlRequest(device, kLanSend, true));
+    if (n > 0) *written = static_cast<DWORD>(n);
+    return n == length;
+}
+
+DWORD LanSystemError() { return static_cast<DWORD>(WSAGetLastError()); }
+
+bool LanWorkerRunning() { return g_workerActive.load(std::memory_order_acquire); }
+
+static bool ShutdownConnecting() {
+    AcquireSRWLockExclusive(&g_sockLock);
+    const bool any = g_connecting != INVALID_SOCKET;
+    if (any) shutdown(g_connecting, SD_BOTH);
+    ReleaseSRWLockExclusive(&g_sockLock);
+    return any;
+}
+
+void LanCancel() {
+    if (!LanWorkerRunning()) return;
+    if (ShutdownConnecting()) SleepPumping(200);
+}
+
+void LanDeviceRelease(int device) {
+    if (!LanWorkerRunning() || g_req.device != device) return;
+    CancelFlag = true;
+    ShutdownConnecting();
+    WaitHandlePumping(g_worker, INFINITE);
+}
+
+void LanUnload() {
+    if (LanWorkerRunning()) {
+        CancelFlag = true;
+        ShutdownConnecting();
+        // Under the loader lock the worker cannot exit, but it can finish its
+        // work: wait for that, not for the thread.
+        for (int i = 0; i < 200 && LanWorkerRunning(); ++i) Sleep(5);
+        if (LanWorkerRunning()) {
+            TerminateThread(g_worker, 1);
+            if (g_connecting != INVALID_SOCKET) closesocket(g_connecting);
+            g_connecting = INVALID_SOCKET;
+            if (g_workerStartedLib) WSACleanup();
+            g_workerStartedLib = false;
+            g_workerActive = false;
+            g_busy = false;
+        }
+    }
+    if (g_worker) CloseHandle(g_worker);
+    g_worker = nullptr;
+}
 
 }  // namespace sorrix

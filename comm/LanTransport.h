@@ -1,6 +1,5 @@
 #pragma once
-// LAN branches of the transport dispatch. Owned by the LAN transport's
-// engineer (sorrixnet) from here on; the core calls exactly these.
+// LAN branches of the transport dispatch.
 #include <windows.h>
 
 #include "SorrixCore.h"
@@ -9,7 +8,9 @@ namespace sorrix {
 
 // Open request for DeviceTbl[device] (host = name, port = data.port). With
 // wait: the connected socket or kNoHandle (code stored). Without wait: stores
-// 2009 and returns kNoHandle; the worker fills the device record when it ends.
+// 2009 and returns kNoHandle; the worker fills the device record (handle, open
+// state, error slot) when it ends, so after that kNoHandle the caller must not
+// write the record's handle or state itself.
 // While busy: stores 2011 (system error 0x20000000), kNoHandle.
 INT_PTR LanCreateFile(int device, bool wait);
 // Close request; false leaves the device open (2011 while busy, 1009 on failure).
@@ -26,6 +27,10 @@ bool LanWorkerRunning();
 // ExcuteCancel's LAN part (the cancel flag is already set): shut the
 // connecting socket down and wait 200 ms when the worker runs.
 void LanCancel();
+// Before a device entry is cleared (DeleteDeviceData): when the worker is
+// opening this device, cancel that open and wait for the worker to end, so it
+// never writes into a cleared or reused entry.
+void LanDeviceRelease(int device);
 // Unload: end a still running worker before any device is closed.
 void LanUnload();
 

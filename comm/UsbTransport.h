@@ -1,7 +1,6 @@
 #pragma once
-// USB-HID branches of the transport dispatch. Owned by the USB transport's
-// engineer (sorrixnet) from here on; the core calls exactly these. The four
-// _USB* exports are declared in Sorrix.h and implemented with this transport.
+// USB-HID branches of the transport dispatch. The four _USB* exports are
+// declared in Sorrix.h and implemented with this transport.
 #include <windows.h>
 
 #include "SorrixCore.h"

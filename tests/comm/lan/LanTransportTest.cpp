@@ -1,0 +1,286 @@
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LanTransport.h"
+#include "Sorrix.h"
+#include "SorrixFixture.h"
+
+using namespace sorrix;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(2);
+    }
+    return true;
+}
+
+Bytes Frame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, const Bytes& data) {
+    Bytes f{c1, c2, id, static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())};
+    for (std::uint8_t b : data) f.push_back(b);
+    f.push_back(static_cast<std::uint8_t>(CheckSumCal(f.data(), static_cast<int>(f.size()))));
+    return f;
+}
+
+// A TCP listener of the test's own on a loopback address.
+class Listener {
+public:
+    explicit Listener(const char* addr, int backlog = 4) {
+        WSADATA wd;
+        WSAStartup(MAKEWORD(2, 2), &wd);
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr(addr);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        int len = sizeof a;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        listen(m_socket, backlog);
+    }
+    ~Listener() {
+        for (SOCKET s : m_peers) closesocket(s);
+        closesocket(m_socket);
+        WSACleanup();
+    }
+    SOCKET Accept(DWORD ms = 3000) {
+        fd_set r;
+        FD_ZERO(&r);
+        FD_SET(m_socket, &r);
+        timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+        if (select(0, &r, nullptr, nullptr, &tv) != 1) return INVALID_SOCKET;
+        SOCKET s = accept(m_socket, nullptr, nullptr);
+        m_peers.push_back(s);
+        return s;
+    }
+    // Fills the accept queue until a further connect stays unanswered, so a
+    // connect to this listener blocks until it is cancelled.
+    void Jam(const char* addr) {
+        for (int i = 0; i < 32; ++i) {
+            SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            u_long nb = 1;
+            ioctlsocket(s, FIONBIO, &nb);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = inet_addr(addr);
+            a.sin_port = htons(port);
+            connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_peers.push_back(s);
+            fd_set w;
+            FD_ZERO(&w);
+            FD_SET(s, &w);
+            timeval tv{0, 200000};
+            if (select(0, nullptr, &w, nullptr, &tv) == 0) return;
+        }
+        ADD_FAILURE() << "the listener could not be jammed";
+    }
+    std::uint16_t port = 0;
+
+private:
+    SOCKET m_socket;
+    std::vector<SOCKET> m_peers;
+};
+
+Bytes ReceiveAll(SOCKET s, std::size_t count) {
+    Bytes got;
+    char buf[4096];
+    while (got.size() < count) {
+        fd_set r;
+        FD_ZERO(&r);
+        FD_SET(s, &r);
+        timeval tv{3, 0};
+        if (select(0, &r, nullptr, nullptr, &tv) != 1) break;
+        const int n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+// A port on which nobody listens.
+std::uint16_t ClosedPort(const char* addr) {
+    Listener l(addr);
+    return l.port;
+}
+
+int RegisterLan(const char* host, std::uint16_t port) {
+    return AppendDeviceData(KindLan, host, std::to_string(port).c_str());
+}
+
+int ReceiveFrame(int device, BYTE* out) {
+    int got = 0;
+    WaitFor([&] { return (got = ReceiveData(device, 0, out)) != 0; });
+    return got;
+}
+
+using LanTest = SorrixTest;
+
+}  // namespace
+
+TEST_F(LanTest, OpenWithWaitSendsAndReceivesFrames) {
+    struct Case {
+        const char* listenOn;
+        const char* host;
+    } cases[] = {{"127.0.0.2", "127.0.0.2"}, {"127.0.0.1", "localhost"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        Listener server(c.listenOn);
+        const int dev = RegisterLan(c.host, server.port);
+        ASSERT_EQ(OpenDevice(dev, 1), 0);
+        EXPECT_EQ(OpenDeviceStsCheck(dev), 0);
+        const SOCKET peer = server.Accept();
+        ASSERT_NE(peer, INVALID_SOCKET);
+
+        const Bytes query = Frame(0x00, 0x01, 0xFF, {});
+        EXPECT_EQ(TransferData(dev, query.data(), static_cast<int>(query.size())), 0);
+        EXPECT_EQ(ReceiveAll(peer, query.size()), query);
+
+        const Bytes answer = Frame(0x60, 0x01, 4, Bytes(16, 0x11));
+        send(peer, reinterpret_cast<const char*>(answer.data()), static_cast<int>(answer.size()), 0);
+        BYTE out[4104];
+        ASSERT_EQ(ReceiveFrame(dev, out), static_cast<int>(answer.size()));
+        EXPECT_EQ(Bytes(out, out + answer.size()), answer);
+
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_TRUE(ReceiveAll(peer, 1).empty()) << "the peer sees the connection closed";
+        DeleteDeviceData(dev);
+    }
+}
+
+TEST_F(LanTest, FailedOpensStoreTheirCodes) {
+    struct Case {
+        const char* host;
+        std::uint16_t port;
+        int code;
+        int systemError;  // 0: not checked
+    } cases[] = {
+        {"0.0.0.0", 5000, 2004, 0},  // a dotted text taken without a lookup, giving no address
+        {"", 5000, 2004, 0},
+        {"127.0.0.3", ClosedPort("127.0.0.3"), 2005, WSAECONNREFUSED},
+    };
+    for (const Case& c : cases) {
+        for (int wait : {1, 0}) {
+            SCOPED_TRACE(std::string(c.host) + (wait ? " with wait" : " without wait"));
+            const int dev = RegisterLan(c.host, c.port);
+            if (wait) {
+                EXPECT_EQ(OpenDevice(dev, 1), c.code);
+            } else {
+                EXPECT_EQ(OpenDevice(dev, 0), 2009);
+                ASSERT_TRUE(WaitFor([&] { return !LanWorkerRunning(); }));
+            }
+            EXPECT_EQ(OpenDeviceStsCheck(dev), c.code);
+            EXPECT_FALSE(DeviceOpen(dev));
+            if (c.systemError) {
+                EXPECT_EQ(LastErrorGet(dev), c.systemError);
+            }
+            DeleteDeviceData(dev);
+        }
+    }
+}
+
+TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
+    Listener server("127.0.0.2");
+    const int dev = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(dev, 1), 0);
+    const SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    closesocket(peer);
+    Sleep(20);
+
+    const Bytes query = Frame(0x00, 0x01, 0xFF, {});
+    EXPECT_EQ(TransferData(dev, query.data(), static_cast<int>(query.size())), -6);
+    EXPECT_EQ(TransferProcStsGet(dev), 3);
+    EXPECT_EQ(DeviceTbl[dev].errorCode, 2007);
+    EXPECT_EQ(LastErrorGet(dev), WSAECONNRESET);
+
+    BYTE out[4104];
+    EXPECT_EQ(ReceiveData(dev, 0, out), -5);
+    EXPECT_EQ(DeviceTbl[dev].errorCode, 2008);
+    EXPECT_EQ(LastErrorGet(dev), WSAECONNRESET);
+    EXPECT_TRUE(DeviceOpen(dev)) << "the device stays open until the caller closes it";
+    EXPECT_EQ(CloseDevice(dev), 0);
+}
+
+TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker) {
+    Listener server("127.0.0.2");
+    const int dev = RegisterLan("127.0.0.2", server.port);
+    for (int round = 0; round < 2; ++round) {  // the second round starts the socket library again
+        SCOPED_TRACE(round);
+        ASSERT_EQ(OpenDevice(dev, 0), 2009);
+        ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(dev) != 2009; }));
+        EXPECT_EQ(OpenDeviceStsCheck(dev), 0);
+        ASSERT_TRUE(DeviceOpen(dev));
+        const SOCKET peer = server.Accept();
+        ASSERT_NE(peer, INVALID_SOCKET);
+
+        ExcuteCancel();  // the open is over: its socket is the device's now and must stay whole
+        const Bytes query = Frame(0x00, 0x01, 0xFF, {});
+        EXPECT_EQ(TransferData(dev, query.data(), static_cast<int>(query.size())), 0);
+        EXPECT_EQ(ReceiveAll(peer, query.size()), query);
+
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(OpenDeviceStsCheck(dev), 0) << "a closed device does not read as still opening";
+    }
+}
+
+TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt) {
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int open = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(open, 1), 0);
+    const int other = RegisterLan("127.0.0.2", server.port);
+    const int slow = RegisterLan("127.0.0.4", jammed.port);
+
+    ASSERT_EQ(OpenDevice(slow, 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+    EXPECT_EQ(OpenDeviceStsCheck(slow), 2009);
+    EXPECT_EQ(OpenDeviceStsCheck(other), 2009) << "every closed LAN device reads as opening";
+    for (int wait : {0, 1}) {
+        EXPECT_EQ(OpenDevice(other, wait), 2011);
+        EXPECT_EQ(static_cast<DWORD>(LastErrorGet(other)), 0x20000000u);
+        EXPECT_FALSE(DeviceOpen(other));
+    }
+    EXPECT_EQ(CloseDevice(open), -4);
+    EXPECT_TRUE(DeviceOpen(open));
+    const Bytes query = Frame(0x00, 0x01, 0xFF, {});
+    EXPECT_EQ(TransferData(open, query.data(), static_cast<int>(query.size())), -6);
+    BYTE out[4104];
+    EXPECT_EQ(ReceiveData(open, 0, out), -5);
+
+    // The cancel's wait runs the caller's messages and leaves a WM_QUIT queued.
+    static int dispatched;
+    dispatched = 0;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_APP) ++dispatched;
+        return DefWindowProcA(h, m, w, l);
+    };
+    wc.lpszClassName = "LanTestPump";
+    RegisterClassA(&wc);
+    HWND wnd = CreateWindowA("LanTestPump", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    PostMessageA(wnd, WM_APP, 0, 0);
+    PostQuitMessage(3);
+    ExcuteCancel();
+    EXPECT_EQ(dispatched, 1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    DestroyWindow(wnd);
+
+    ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
+    const int code = OpenDeviceStsCheck(slow);
+    EXPECT_TRUE(code == 2010 || code == 2005) << code;  // cancelled, or the connect failed under the cancel
+    EXPECT_FALSE(DeviceOpen(slow));
+    EXPECT_EQ(OpenDevice(other, 1), 0);
+    EXPECT_EQ(CloseDevice(open), 0);
+}
