@@ -167,6 +167,10 @@ class SerialLine(Endpoint):
             for raw in [f.raw for f in good] + bad:
                 self.log.append("?baud=%d:%s" % (rate, raw.hex()))
 
+    def flush_stale(self):
+        if self.buf and time.monotonic() - self.last_rx > STALE_SECONDS:
+            self.drop_partial()
+
     def drop_partial(self):
         if self.buf_baud == self.baud:
             self.log.append("?partial:" + self.buf.hex())
@@ -236,7 +240,7 @@ class TcpProjector(Endpoint):
             return
         c.setblocking(False)
         c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.conns[c] = b""
+        self.conns[c] = [b"", 0.0]
         self.sim.sel.register(c, selectors.EVENT_READ, lambda c=c: self.on_read(c))
 
     def on_read(self, c):
@@ -249,11 +253,15 @@ class TcpProjector(Endpoint):
         if not chunk:
             self.hangup(c)
             return
-        buf = self.conns[c] + chunk
-        self.conns[c] = buf
-        rest = self.feed(c, buf)
+        held, last = self.conns[c]
+        now = time.monotonic()
+        if held and now - last > STALE_SECONDS:
+            self.log.append("?partial:" + held.hex())
+            held = b""
+        self.conns[c] = [held + chunk, now]
+        rest = self.feed(c, held + chunk)
         if c in self.conns:
-            self.conns[c] = rest
+            self.conns[c][0] = rest
 
     def send(self, c, data):
         if c not in self.conns:
@@ -418,9 +426,9 @@ class Simulator:
         kind = kv.get("kind", "")
         if kind not in FAULT_KINDS:
             raise ControlError("fault kind must be one of " + ", ".join(FAULT_KINDS))
+        if kind in ("refuse", "close") and not isinstance(ep, TcpProjector):
+            raise ControlError("%s applies to TCP projectors" % kind)
         if kind == "refuse":
-            if not isinstance(ep, TcpProjector):
-                raise ControlError("refuse applies to TCP projectors")
             ep.close()
             return ""
         cmd = int(kv["cmd"], 16) if "cmd" in kv else None
@@ -444,6 +452,8 @@ class Simulator:
 
     def op_frames(self, kv, pjs):
         ep = self.endpoint(kv)
+        if isinstance(ep, SerialLine):
+            ep.flush_stale()
         out = " ".join(ep.log)
         if kv.get("clear", "0") != "0":
             ep.log.clear()

@@ -178,6 +178,13 @@ class Running(unittest.TestCase):
         expected = make_frame(0x60, 0x01, 1, 0, b"\xab" * 16)
         self.assertEqual(self.read(fd, len(expected), 2), expected)
         self.assertEqual(self.ok("FRAMES com=55"), "?baud=38400:0001fff000f0 0001fff000f0")
+        # An abandoned half frame does not swallow the next one.
+        os.write(fd, QUERY[:3])
+        time.sleep(0.6)
+        self.assertEqual(self.ok("FRAMES com=55 clear=1").split()[-1], "?partial:0001ff")
+        os.write(fd, QUERY)
+        self.assertEqual(self.read(fd, len(expected), 2), expected)
+        self.assertTrue(self.req("FAULT com=55 kind=close").startswith("ERR"))
         # Answers only at the new rate once told so.
         self.ok("BAUD com=55 baud=4800")
         os.write(fd, QUERY)

@@ -1,8 +1,11 @@
 // The simulator seen from a Windows process: a COM port it created, the rate Wine applies
 // to the pty, byte transparency both ways, faults, and the control channel's own errors.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "SimClient.h"
 
@@ -76,7 +79,7 @@ private:
     HANDLE m_h;
 };
 
-class SimSerial : public ::testing::Test {
+class SimWine : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Connected()) << sim.LastError();
@@ -85,7 +88,7 @@ protected:
     SimClient sim;
 };
 
-TEST_F(SimSerial, HandshakeAtTheLineRateAndSilenceAtAnother) {
+TEST_F(SimWine, HandshakeAtTheLineRateAndSilenceAtAnother) {
     SimProjector pj;
     pj.id = 7;
     pj.attr = 3;
@@ -110,17 +113,27 @@ TEST_F(SimSerial, HandshakeAtTheLineRateAndSilenceAtAnother) {
     std::vector<uint8_t> ack = Frame(0x20, 0x02, 7, 3, {});
     EXPECT_EQ(port.Read(ack.size(), 2000), ack);
 
+    // The line outlives the port being closed and opened again.
+    {
+        Port again(50);
+        ASSERT_TRUE(again.Ok());
+        ASSERT_TRUE(again.SetRate(9600));
+        ASSERT_TRUE(again.Write(kQuery));
+        EXPECT_EQ(again.Read(answer.size(), 2000), answer);
+    }
+
     auto log = sim.ReceivedFrames(SimCom(50));
-    ASSERT_EQ(log.size(), 3u);
+    ASSERT_EQ(log.size(), 4u);
     EXPECT_FALSE(log[0].heard);
     EXPECT_EQ(log[0].why, "baud=38400");
     EXPECT_EQ(log[0].bytes, kQuery);
     EXPECT_TRUE(log[1].heard);
     EXPECT_EQ(log[1].bytes, kQuery);
     EXPECT_EQ(log[2].bytes, confirm);
+    EXPECT_EQ(log[3].bytes, kQuery);
 }
 
-TEST_F(SimSerial, EveryByteValuePassesUnchangedBothWays) {
+TEST_F(SimWine, EveryByteValuePassesUnchangedBothWays) {
     SimProjector pj;
     pj.id = 1;
     ASSERT_TRUE(sim.AddSerialLine(51, 38400, {pj})) << sim.LastError();
@@ -145,7 +158,7 @@ TEST_F(SimSerial, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_TRUE(sim.ReceivedFrames(SimCom(51)).empty());
 }
 
-TEST_F(SimSerial, SeveralProjectorsShareOneLine) {
+TEST_F(SimWine, SeveralProjectorsShareOneLine) {
     std::vector<SimProjector> pjs(3);
     for (int i = 0; i < 3; ++i) pjs[i].id = i + 1;
     ASSERT_TRUE(sim.AddSerialLine(52, 19200, pjs)) << sim.LastError();
@@ -175,7 +188,84 @@ TEST_F(SimSerial, SeveralProjectorsShareOneLine) {
     }());
 }
 
-TEST_F(SimSerial, ControlChannelRejectsWhatItCannotDo) {
+class Tcp {
+public:
+    Tcp() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+    }
+    ~Tcp() {
+        Close();
+        WSACleanup();
+    }
+    bool Connect(const char* addr, int port) {
+        Close();
+        m_s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<u_short>(port));
+        sa.sin_addr.s_addr = inet_addr(addr);
+        DWORD ms = 2000;
+        setsockopt(m_s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+        return connect(m_s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    void Close() {
+        if (m_s != INVALID_SOCKET) closesocket(m_s);
+        m_s = INVALID_SOCKET;
+    }
+    bool Send(const std::vector<uint8_t>& b) {
+        return send(m_s, reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()), 0) ==
+               static_cast<int>(b.size());
+    }
+    // Up to `want` bytes; fewer when the peer closed (or nothing came for 2 s).
+    std::vector<uint8_t> Recv(size_t want) {
+        std::vector<uint8_t> got;
+        while (got.size() < want) {
+            char buf[512];
+            int n = recv(m_s, buf, static_cast<int>(std::min(sizeof buf, want - got.size())), 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return got;
+    }
+
+private:
+    SOCKET m_s = INVALID_SOCKET;
+};
+
+TEST_F(SimWine, TcpProjectorAnswersWinsockAndTakesFaults) {
+    SimProjector pj;
+    pj.id = 4;
+    pj.attr = 1;
+    int port = sim.AddTcpProjector("127.0.0.2", 0, {pj});
+    ASSERT_GT(port, 0) << sim.LastError();
+    const std::string target = SimTcp("127.0.0.2", port);
+    ASSERT_TRUE(sim.SetState(target, 4, "power", "0"));
+    EXPECT_EQ(sim.GetState(target, 4)["power"], "0");
+
+    Tcp tcp;
+    ASSERT_TRUE(tcp.Connect("127.0.0.2", port));
+    std::vector<uint8_t> status = Frame(0x00, 0x81, 4, 0, {});
+    ASSERT_TRUE(tcp.Send(status));
+    EXPECT_EQ(tcp.Recv(7), Frame(0x20, 0x81, 4, 1, {0x00}));
+
+    SimFault close;
+    close.kind = "close";
+    ASSERT_TRUE(sim.SetFault(target, close));
+    ASSERT_TRUE(tcp.Send(status));
+    EXPECT_TRUE(tcp.Recv(1).empty());
+
+    SimFault refuse;
+    refuse.kind = "refuse";
+    ASSERT_TRUE(sim.SetFault(target, refuse));
+    EXPECT_FALSE(tcp.Connect("127.0.0.2", port));
+    ASSERT_TRUE(sim.ClearFaults(target));
+    ASSERT_TRUE(tcp.Connect("127.0.0.2", port));
+    ASSERT_TRUE(tcp.Send(status));
+    EXPECT_EQ(tcp.Recv(7).size(), 7u);
+}
+
+TEST_F(SimWine, ControlChannelRejectsWhatItCannotDo) {
     EXPECT_TRUE(sim.AddSerialLine(53, 4800, {}));
     EXPECT_FALSE(sim.AddSerialLine(53, 4800, {}));
     EXPECT_FALSE(sim.AddSerialLine(54, 12345, {}));
