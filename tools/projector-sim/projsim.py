@@ -7,6 +7,7 @@ Standard library only.
 
 import argparse
 import heapq
+import importlib
 import ipaddress
 import itertools
 import os
@@ -530,17 +531,31 @@ class Simulator:
         self.op_reset({}, [])
 
 
+def load_plugin(sim, name):
+    """Imports a module beside this one (or on PYTHONPATH): importing registers its command
+    handlers; its install(sim), when it has one, may add more to the running simulator."""
+    module = importlib.import_module(name)
+    install = getattr(module, "install", None)
+    if install is not None:
+        install(sim)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--port", type=int, default=0, help="control port on 127.0.0.1 (0: any free one)")
     ap.add_argument("--ready-file", help="written with the control port once requests are taken")
     ap.add_argument("--dosdevices", help="where COM links go (default: $WINEPREFIX/dosdevices)")
+    ap.add_argument("--plugin", action="append", default=[],
+                    help="module adding commands (also KESTRUNE_SIM_PLUGINS, comma-separated)")
     args = ap.parse_args()
 
     dosdevices = args.dosdevices
     if dosdevices is None and os.environ.get("WINEPREFIX"):
         dosdevices = os.path.join(os.environ["WINEPREFIX"], "dosdevices")
     sim = Simulator(dosdevices)
+    plugins = args.plugin + os.environ.get("KESTRUNE_SIM_PLUGINS", "").split(",")
+    for name in filter(None, (n.strip() for n in plugins)):
+        load_plugin(sim, name)
 
     def stop(signum, frame):
         sim.running = False

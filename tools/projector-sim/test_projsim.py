@@ -281,6 +281,36 @@ class Running(unittest.TestCase):
         self.assertEqual(os.listdir(self.dos), [])
 
 
+class Plugin(unittest.TestCase):
+    def test_plugin_adds_a_command_and_installs(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "extra_cmds.py"), "w") as f:
+                f.write("from simmodel import command, DEFAULT_STATE\n"
+                        "DEFAULT_STATE['extra'] = 0x42\n"
+                        "@command(0x7E, 0x01)\n"
+                        "def _extra(pj, frame):\n"
+                        "    return bytes([pj.state['extra']])\n"
+                        "def install(sim):\n"
+                        "    sim.op_extra = lambda kv, pjs: 'installed'\n")
+            env = dict(os.environ, PYTHONPATH=tmp, KESTRUNE_SIM_PLUGINS="extra_cmds")
+            with open(os.path.join(tmp, "client.py"), "w") as f:
+                f.write("import os, socket, sys\n"
+                        "h, p = os.environ['KESTRUNE_SIM'].split(':')\n"
+                        "f = socket.create_connection((h, int(p))).makefile('rw')\n"
+                        "def req(line):\n"
+                        "    f.write(line + '\\n'); f.flush(); return f.readline().strip()\n"
+                        "print(req('EXTRA'))\n"
+                        "port = int(req('TCP addr=127.0.0.4 pj=id:2')[8:])\n"
+                        "s = socket.create_connection(('127.0.0.4', port), timeout=2)\n"
+                        "s.sendall(bytes.fromhex(sys.argv[1]))\n"
+                        "print(s.recv(64).hex())\n")
+            request = make_frame(0x7E, 0x01, 2, 0).hex()
+            r = subprocess.run([os.path.join(HERE, "with-sim"), sys.executable, os.path.join(tmp, "client.py"),
+                                request], capture_output=True, text=True, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.split(), ["OK", "installed", make_frame(0x9E, 0x01, 2, 0, b"\x42").hex()])
+
+
 class WithSim(unittest.TestCase):
     def test_exit_code_environment_and_stop(self):
         with_sim = os.path.join(HERE, "with-sim")
