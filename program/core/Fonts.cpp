@@ -1,6 +1,8 @@
 #include "core/Fonts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
