@@ -167,13 +167,20 @@ int LAN_CTL_usclose(int device, INT_PTR socketHandle) {
     return 1;
 }
 
-int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length) {
-    const SOCKET s = static_cast<SOCKET>(socketHandle);
+namespace {
+// select() for readability: 1 readable, 0 not within the time, SOCKET_ERROR.
+int Readable(SOCKET s, long microseconds) {
     fd_set r;
     FD_ZERO(&r);
     FD_SET(s, &r);
-    timeval now{0, 0};
-    if (select(0, &r, nullptr, nullptr, &now) > 0) {
+    timeval tv{0, microseconds};
+    return select(0, &r, nullptr, nullptr, &tv);
+}
+}  // namespace
+
+int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length) {
+    const SOCKET s = static_cast<SOCKET>(socketHandle);
+    if (Readable(s, 0) > 0) {
         char peek;
         const int got = recv(s, &peek, 1, MSG_PEEK);
         if (got == SOCKET_ERROR) {
@@ -199,11 +206,7 @@ int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int len
 
 int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size) {
     const SOCKET s = static_cast<SOCKET>(socketHandle);
-    fd_set r;
-    FD_ZERO(&r);
-    FD_SET(s, &r);
-    timeval tv{0, 10000};
-    const int ready = select(0, &r, nullptr, nullptr, &tv);
+    const int ready = Readable(s, 10000);
     if (ready == SOCKET_ERROR) {
         LanError(device, 2006);
         return -1;

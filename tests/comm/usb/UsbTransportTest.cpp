@@ -12,27 +12,11 @@
 #include "SorrixFixture.h"
 #include "TestPaths.h"
 #include "UsbHid.h"
+#include "lan/WireHelpers.h"
 
 using namespace sorrix;
-using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms = 3000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms) return false;
-        Sleep(1);
-    }
-    return true;
-}
-
-Bytes Frame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, const Bytes& data) {
-    Bytes f{c1, c2, id, static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size())};
-    for (std::uint8_t b : data) f.push_back(b);
-    f.push_back(static_cast<std::uint8_t>(CheckSumCal(f.data(), static_cast<int>(f.size()))));
-    return f;
-}
 
 // A report of the given length: id, payload count, payload, zero fill.
 Bytes Report(std::uint8_t id, std::uint8_t n, const Bytes& payload, std::size_t length) {
@@ -65,6 +49,13 @@ protected:
         RemoveTree(scratch);
     }
     int RegisterUsb(int n) { return AppendDeviceData(KindUsb, ("USB" + std::to_string(n)).c_str(), ""); }
+    // A freshly loaded library beside one newly plugged device "dev".
+    std::shared_ptr<FakeHidDevice> Fresh() {
+        LibraryUnload(false);
+        LibraryLoad();
+        fake.Unplug("dev");
+        return fake.Plug("dev");
+    }
 };
 
 }  // namespace
@@ -116,10 +107,7 @@ TEST_F(UsbTest, OnlyDevicesMatchingVendorProductUsagePageAndUsageAreListed) {
         {"cannot be opened", [](FakeHidDevice& d) { d.openable = false; }, 0},
     };
     for (const Case& c : cases) {
-        LibraryUnload(false);
-        LibraryLoad();
-        fake.Unplug("dev");
-        c.change(*fake.Plug("dev"));
+        c.change(*Fresh());
         EXPECT_EQ(USBStart(), c.listed) << c.what;
     }
 }
@@ -227,10 +215,7 @@ TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend) {
     } cases[] = {{0, -6, 0}, {1, -6, 0}, {2, -6, 0}, {3, 0, 300}, {257, 0, 2}, {258, -6, 0}, {4000, -6, 0}};
     const Bytes data(300, 0x5A);
     for (const Case& c : cases) {
-        LibraryUnload(false);
-        LibraryLoad();
-        fake.Unplug("a");
-        auto a = fake.Plug("a");
+        auto a = Fresh();
         a->caps.featureLength = c.featureLength;
         ASSERT_EQ(USBStart(), 1);
         const int dev = RegisterUsb(1);
