@@ -263,8 +263,24 @@ TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
 
     ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
     const int code = OpenDeviceStsCheck(slow);
-    EXPECT_TRUE(code == 2010 || code == 2005) << code;  // cancelled, or the connect failed under the cancel
+    EXPECT_EQ(code, 2010);
     EXPECT_FALSE(DeviceOpen(slow));
     EXPECT_EQ(OpenDevice(other, 1), 0);
     EXPECT_EQ(CloseDevice(open), 0);
+}
+
+TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting) {
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    ASSERT_EQ(OpenDevice(RegisterLan("127.0.0.4", jammed.port), 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+
+    LibraryUnload(false);
+    EXPECT_FALSE(LanWorkerRunning());
+    LibraryLoad();
+    const int dev = RegisterLan("127.0.0.2", server.port);
+    EXPECT_EQ(OpenDevice(dev, 1), 0) << "nothing is left busy";
+    EXPECT_EQ(CloseDevice(dev), 0);
 }
