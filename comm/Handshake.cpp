@@ -107,7 +107,7 @@ int PjSearchWait(int device, int t1, int t2) {
                 }
             }
             // A silent line returns at once: wait for input instead of spinning.
-            if (got <= 0) IdleWait(5);
+            if (got <= 0) IdleWait(15);
             else MessagePump();
         }
         const int confirmed = PjConnectCount(device);

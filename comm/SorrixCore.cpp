@@ -45,6 +45,9 @@ bool TimerPassedSub(int slot) {
     return static_cast<int32_t>(TickCount() - SubDeadline[slot & 1]) > 0;
 }
 
+// A re-posted WM_QUIT stays in the queue: waits must then sleep, not wake on it.
+static thread_local bool QuitPending = false;
+
 void MessagePump() {
     MSG msg;
     bool quit = false;
@@ -60,11 +63,13 @@ void MessagePump() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    QuitPending = quit;
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
 void IdleWait(DWORD ms) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (QuitPending) Sleep(ms);
+    else MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, 0);
     MessagePump();
 }
 
