@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Globals.h"
+#include "core/Quorrane.h"
 
 namespace {
 
@@ -85,6 +86,14 @@ int32_t DllLanguageNumber(int32_t resIdOffset) {
     case 20000: return 5;
     case 24000: return 6;
     default: return 0;
+  }
+}
+
+void DllLanguageSet() {
+  try {
+    quorrane::PJSetDllLanguage(DllLanguageNumber(ResIdOffset));
+  } catch (const std::exception&) {
+    // The language of the library's own texts is not worth a failed start.
   }
 }
 

@@ -20,6 +20,9 @@ void LanguageChoose(int32_t userLangId);
 
 // Quorrane's language number for a block offset (any unknown offset gives 0).
 int32_t DllLanguageNumber(int32_t resIdOffset);
+// Tells Quorrane the language of ResIdOffset; its result and any failure,
+// a missing library included, are ignored.
+void DllLanguageSet();
 
 // Version numbers of the running executable's version resource.
 struct ProgramVersion {

@@ -6,7 +6,9 @@
 
 #include "ResTestSupport.h"
 #include "core/Globals.h"
+#include "core/Quorrane.h"
 #include "core/ResString.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -105,6 +107,18 @@ TEST(ProgramVersion, ReadFromTheVersionResource) {
   ASSERT_TRUE(ProgramVersionGet(v));
   EXPECT_EQ(v.major, KESTRUNE_TEST_VERSION_MAJOR);
   EXPECT_EQ(v.minor, KESTRUNE_TEST_VERSION_MINOR);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DllLanguageSet, MissingLibraryIsIgnored) {
+  const std::string saved = core::QuorranePath();
+  core::SetQuorranePath(BinDir() + "\\NoSuchQuorrane.dll");
+  LanguageScope english(4000, 0x409, kFalse);
+  EXPECT_NO_THROW(DllLanguageSet());
+  core::SetQuorranePath(saved);
 }
 
 }  // namespace
