@@ -108,6 +108,12 @@ int ReceiveFrame(int device, BYTE* out) {
 
 using LanTest = SorrixTest;
 
+int g_dispatched;
+LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP) ++g_dispatched;
+    return DefWindowProcA(h, m, w, l);
+}
+
 }  // namespace
 
 TEST_F(LanTest, OpenWithWaitSendsAndReceivesFrames) {
@@ -243,20 +249,16 @@ TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
     EXPECT_EQ(ReceiveData(open, 0, out), -5);
 
     // The cancel's wait runs the caller's messages and leaves a WM_QUIT queued.
-    static int dispatched;
-    dispatched = 0;
+    g_dispatched = 0;
     WNDCLASSA wc{};
-    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_APP) ++dispatched;
-        return DefWindowProcA(h, m, w, l);
-    };
+    wc.lpfnWndProc = CountingProc;
     wc.lpszClassName = "LanTestPump";
     RegisterClassA(&wc);
     HWND wnd = CreateWindowA("LanTestPump", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     PostMessageA(wnd, WM_APP, 0, 0);
     PostQuitMessage(3);
     ExcuteCancel();
-    EXPECT_EQ(dispatched, 1);
+    EXPECT_EQ(g_dispatched, 1);
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     DestroyWindow(wnd);
