@@ -23,7 +23,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import simframes  # noqa: E402
-from simmodel import Projector, DEFAULT_STATE  # noqa: E402
+from simmodel import Projector  # noqa: E402
 
 # termios speed constant <-> baud
 SPEEDS = {getattr(termios, n): int(n[1:]) for n in dir(termios) if n[:1] == "B" and n[1:].isdigit()}
@@ -465,10 +465,17 @@ class Simulator:
         for key, value in kv.items():
             if key in ("com", "tcp", "id"):
                 continue
-            if key in DEFAULT_STATE or isinstance(pj.state.get(key), int):
+            # A key keeps the type of its current value; new keys are numbers when they read as one.
+            current = pj.state.get(key)
+            if isinstance(current, str):
+                pj.state[key] = value
+            elif current is not None:
                 pj.state[key] = int(value, 0)
             else:
-                pj.state[key] = value
+                try:
+                    pj.state[key] = int(value, 0)
+                except ValueError:
+                    pj.state[key] = value
         return ""
 
     def op_get(self, kv, pjs):

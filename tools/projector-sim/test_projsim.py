@@ -258,6 +258,10 @@ class Running(unittest.TestCase):
         target = "tcp=127.0.0.3:%d" % port
         self.ok("SET %s id=2 power=0 status=0x80 note=two%%20words" % target)
         self.assertIn("note=two%20words", self.ok("GET %s id=2" % target).split())
+        # A text value stays text even when it reads as a number, a number must stay one.
+        self.ok("SET %s id=2 note=12" % target)
+        self.ok("SET %s id=2 note=x" % target)
+        self.assertTrue(self.req("SET %s id=2 power=on" % target).startswith("ERR"))
         s = self.tcp(port, "127.0.0.3")
         s.sendall(make_frame(0x00, 0x81, 2, 0))
         self.assertEqual(self.read(s, 7, 2), make_frame(0x20, 0x81, 2, 0, b"\x80"))
