@@ -12,16 +12,6 @@
 #include "SorrixFixture.h"
 
 using namespace sorrix;
-using Bytes = std::vector<uint8_t>;
-
-static Bytes MakeFrame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const Bytes& data) {
-    Bytes f = {c1, c2, id, static_cast<uint8_t>((attr & 0xF0) | ((data.size() >> 8) & 0x0F)),
-               static_cast<uint8_t>(data.size() & 0xFF)};
-    f.insert(f.end(), data.begin(), data.end());
-    f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
-    return f;
-}
-
 static Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());

@@ -17,19 +17,10 @@
 #include "Transport.h"
 
 using namespace sorrix;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
 std::string ComName(int com) { return "\\\\.\\COM" + std::to_string(com); }
-
-Bytes MakeFrame(uint8_t c1, uint8_t c2, uint8_t id, const Bytes& data = {}) {
-    Bytes f = {c1, c2, id, static_cast<uint8_t>(0xF0 | ((data.size() >> 8) & 0x0F)),
-               static_cast<uint8_t>(data.size() & 0xFF)};
-    f.insert(f.end(), data.begin(), data.end());
-    f.push_back(CheckSum(f.data(), static_cast<int>(f.size())));
-    return f;
-}
 
 SimFault Fault(const char* kind) {
     SimFault f;
@@ -48,18 +39,8 @@ int PollReceive(Receive receive) {
     return n;
 }
 
-class SerialLine : public SorrixTest {
+class SerialLine : public SorrixSimTest {
 protected:
-    SimClient sim;
-    void SetUp() override {
-        SorrixTest::SetUp();
-        ASSERT_TRUE(sim.Connected()) << sim.LastError();
-        ASSERT_TRUE(sim.Reset());
-    }
-    void TearDown() override {
-        SorrixTest::TearDown();  // closes the ports before their lines go
-        sim.Reset();
-    }
     // A line at baud with projectors of the given ids, registered at rate and opened.
     int OpenLine(int com, int baud, std::vector<int> ids, const char* rate) {
         std::vector<SimProjector> pjs;
@@ -284,7 +265,7 @@ TEST_F(SerialLine, FramesGoOutAndAnswersComeBackPerProjector) {
     BYTE buf[8208];
     // Quiet line: nothing queued, nothing arriving.
     EXPECT_EQ(ReceiveData(dev, 0, buf), 0);
-    const Bytes ask = MakeFrame(0x00, 0xC0, 2);
+    const Bytes ask = MakeFrame(0x00, 0xC0, 2, 0xF0);
     ASSERT_EQ(TransferData(id2, ask.data(), static_cast<int>(ask.size())), 0);
     EXPECT_EQ(TransferProcStsGet(id2), 0);
     int n = PollReceive([&] { return ReceiveData(id2, 0, buf); });
@@ -298,15 +279,15 @@ TEST_F(SerialLine, FramesGoOutAndAnswersComeBackPerProjector) {
 TEST_F(SerialLine, TwoFramesInOneChunkAreHandedOutInTurn) {
     int dev = OpenLine(10, 38400, {1}, "38400");
     ASSERT_EQ(ConnectPj(150, 150), 1);
-    const Bytes f1 = MakeFrame(0x20, 0x81, 1, {0x02});
-    const Bytes f2 = MakeFrame(0x20, 0x82, 1, {0x03, 0x04});
+    const Bytes f1 = MakeFrame(0x20, 0x81, 1, 0xF0, {0x02});
+    const Bytes f2 = MakeFrame(0x20, 0x82, 1, 0xF0, {0x03, 0x04});
     Bytes both = f1;
     both.insert(both.end(), f2.begin(), f2.end());
     SimFault reply = Fault("reply");
     reply.count = 1;
     reply.hex = SimHex(both);
     ASSERT_TRUE(sim.SetFault(SimCom(10), reply));
-    const Bytes ask = MakeFrame(0x00, 0x81, 1);
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
     ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
     BYTE buf[8208];
     int n = PollReceive([&] { return ReceiveData(dev, 0, buf); });
@@ -323,7 +304,7 @@ TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame) {
     SimFault reply = Fault("reply");
     reply.hex = SimHex(junk);
     ASSERT_TRUE(sim.SetFault(SimCom(10), reply));
-    const Bytes ask = MakeFrame(0x00, 0x81, 1);
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
     ASSERT_EQ(TransferData(-1, ask.data(), static_cast<int>(ask.size())), 0);
     BYTE buf[8208];
     int n = PollReceive([&] { return ReceiveData2(dev, 0, buf, 0); });
@@ -341,13 +322,13 @@ TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame) {
 TEST_F(SerialLine, RandomAnswersNeverBreakTheReceivePath) {
     int dev = OpenLine(10, 38400, {1}, "38400");
     std::mt19937 rng(1217);
-    const Bytes ask = MakeFrame(0x00, 0x81, 1);
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
     BYTE buf[8208];
     for (int round = 0; round < 24; ++round) {
         Bytes noise(static_cast<size_t>(std::uniform_int_distribution<int>(1, 700)(rng)));
         for (auto& b : noise) b = static_cast<uint8_t>(rng());
         if (round % 4 == 0) {  // a real frame amid the noise
-            const Bytes f = MakeFrame(0x20, 0x81, static_cast<uint8_t>(rng()), {0x01});
+            const Bytes f = MakeFrame(0x20, 0x81, static_cast<uint8_t>(rng()), 0xF0, {0x01});
             noise.insert(noise.begin() + static_cast<long>(noise.size() / 2), f.begin(), f.end());
         }
         SimFault reply = Fault("reply");
@@ -380,7 +361,7 @@ TEST_F(SerialLine, TransferStatusesPerDeviceAndEscapeReachesTheFirst256) {
     ASSERT_EQ(AppendDeviceData(0, ComName(11).c_str(), "38400"), 302);
     ASSERT_EQ(OpenDevice(301, 1), 0);
     ASSERT_EQ(OpenDevice(302, 1), 0);
-    const Bytes ask = MakeFrame(0x00, 0x81, 1);
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
     EXPECT_EQ(TransferData(-1, ask.data(), static_cast<int>(ask.size())), 0);
     EXPECT_EQ(TransferProcStsGet(301), 0);
     EXPECT_EQ(TransferProcStsGet(302), 0);
