@@ -11,12 +11,8 @@
 #include "core/Paths.h"
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
-
-#if __has_include("core/ResString.h")
 #include "core/ResString.h"
-#else
-std::string GetResString(int32_t id);
-#endif
+
 
 namespace core {
 

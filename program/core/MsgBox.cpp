@@ -5,14 +5,9 @@
 #include "core/ByteText.h"
 #include "core/Globals.h"
 #include "core/Quorrane.h"
+#include "core/ResString.h"
 #include "core/Wait.h"
 
-#if __has_include("core/ResString.h")
-#include "core/ResString.h"
-#else
-std::string GetResString(int32_t id);
-std::string ReplaceParam(std::string& text, const std::string& value);
-#endif
 
 namespace core {
 namespace {
