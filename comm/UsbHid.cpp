@@ -144,8 +144,11 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
 void UsbHidClose(UsbHidContext* c) {
     if (!c) return;
     c->running = false;
-    bool ended = false;
-    for (int i = 0; i < 10 && !ended; ++i) ended = WaitHandlePumping(c->thread, 1000);
+    // The reader's own flag, not its thread handle: a close from the library's
+    // unload runs under the loader lock, where no thread can finish exiting.
+    const DWORD start = GetTickCount();
+    while (!c->ended && GetTickCount() - start < 10 * 1000) SleepPumping(5);
+    const bool ended = c->ended;
     CloseHandle(c->thread);
     // A reader that never returns may still own the buffer and the context:
     // leaving them allocated is the lesser harm than freeing under it.
