@@ -5,11 +5,21 @@
 namespace ui {
 
 Toolbar::~Toolbar() {
-  if (m_form && m_hwnd) m_form->AddNotifySink(m_hwnd, nullptr);
+  if (m_form && m_hwnd) {
+    m_form->AddNotifySink(m_hwnd, nullptr);
+    m_form->AddNotifySink(Tooltips(), nullptr);
+  }
+}
+
+HWND Toolbar::Tooltips() const {
+  return reinterpret_cast<HWND>(SendMessageA(m_hwnd, TB_GETTOOLTIPS, 0, 0));
 }
 
 bool Toolbar::Create(Form& form, int id, const ImageList* images) {
-  if (m_form && m_hwnd) m_form->AddNotifySink(m_hwnd, nullptr);
+  if (m_form && m_hwnd) {
+    m_form->AddNotifySink(m_hwnd, nullptr);
+    m_form->AddNotifySink(Tooltips(), nullptr);
+  }
   m_buttons.clear();
   m_form = &form;
   m_images = images;
@@ -19,7 +29,9 @@ bool Toolbar::Create(Form& form, int id, const ImageList* images) {
   SendMessageA(m_hwnd, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageA(m_hwnd, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
   if (images) SendMessageA(m_hwnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images->Handle()));
+  // The tool tip window asks for texts itself; its questions reach the form.
   form.AddNotifySink(m_hwnd, this);
+  if (HWND tips = Tooltips()) form.AddNotifySink(tips, this);
   return true;
 }
 

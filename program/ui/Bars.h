@@ -32,6 +32,7 @@ class Toolbar : public Control, private NotifySink {
   void SetTip(const std::string& key, const std::string& tip);
   std::string Tip(const std::string& key) const;
   int Height() const;
+  HWND Tooltips() const;
   void AutoSize() const { SendMessageA(m_hwnd, TB_AUTOSIZE, 0, 0); }
 
  private:

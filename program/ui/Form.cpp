@@ -96,6 +96,11 @@ Form::~Form() {
 
 bool Form::Load(const FormSpec& spec) {
   if (m_hwnd) return true;
+  static const bool commonControls = [] {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    return InitCommonControlsEx(&icc) != FALSE;
+  }();
+  (void)commonControls;
   if (!spec.className || !RegisterFormClass(spec.className, WndProc)) return false;
   RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
          spec.height == CW_USEDEFAULT ? 300 : spec.height};

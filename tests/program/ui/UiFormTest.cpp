@@ -1,0 +1,319 @@
+// Forms, timers, the pump and the modal loop, driven by real messages.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiTestForm.h"
+#include "ui/Controls.h"
+#include "ui/Pump.h"
+#include "ui/Timer.h"
+
+namespace {
+
+// Without a window manager (Xvfb has none) Wine waits 2 s for one to confirm
+// every top-level window that is hidden or destroyed; windows it does not hand
+// to a manager go at once. The driver reads this when the process starts, so
+// it serves the runs after the first one in a prefix.
+[[maybe_unused]] const bool g_unmanagedWindows = [] {
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string name(exe);
+  name = name.substr(name.find_last_of("\\/") + 1);
+  const std::string key = "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
+  return RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2) == ERROR_SUCCESS;
+}();
+
+std::vector<std::string> g_errors;
+void CollectError(const char* what) { g_errors.push_back(what); }
+
+// Drains what earlier tests may have left (a re-posted WM_QUIT above all).
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+class ButtonsForm : public UiTestForm {
+ public:
+  ButtonsForm() : UiTestForm("KestruneUiButtonsForm") {}
+  ui::Button cmdOk;
+  ui::Button cmdArray[3];
+  std::vector<std::string> calls;
+  int unloads = 0;
+  bool throwOnOk = false;
+
+ protected:
+  void OnLoad() override {
+    cmdOk.Attach(AddControl("BUTTON", 100, "OK", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24));
+    for (int i = 0; i < 3; ++i)
+      cmdArray[i].Attach(AddControl("BUTTON", 200 + i, "b", WS_VISIBLE, 10 + 90 * i, 40, 80, 24));
+    OnClick(100, [this] { cmdOk_Click(); });
+    OnCommandRange(200, 3, BN_CLICKED, [this](int index) { cmdArray_Click(index); });
+  }
+  void OnUnload() override { ++unloads; }
+
+ private:
+  void cmdOk_Click() {
+    calls.push_back("ok");
+    if (throwOnOk) throw std::runtime_error("handler failed on purpose");
+  }
+  void cmdArray_Click(int index) { calls.push_back("array" + std::to_string(index)); }
+};
+
+TEST(UiForm, ClicksReachNamedHandlersAndControlArraysByIndex) {
+  ButtonsForm f;
+  ASSERT_TRUE(f.Open());
+  f.cmdOk.Click();
+  f.cmdArray[2].Click();
+  f.cmdArray[0].Click();
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"ok", "array2", "array0"}));
+}
+
+TEST(UiForm, AnExceptionInAHandlerStopsAtTheWindowProcedure) {
+  g_errors.clear();
+  ui::SetHandlerErrorSink(CollectError);
+  ButtonsForm f;
+  ASSERT_TRUE(f.Open());
+  f.throwOnOk = true;
+  f.cmdOk.Click();
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "handler failed on purpose");
+  f.throwOnOk = false;
+  f.cmdArray[1].Click();  // the window still works
+  EXPECT_EQ(f.calls.back(), "array1");
+  ui::SetHandlerErrorSink(nullptr);
+}
+
+class TimerForm : public UiTestForm {
+ public:
+  TimerForm() : UiTestForm("KestruneUiTimerForm") {
+    tmrWork.OnTick([this] { tmrWork_Timer(); });
+    tmrDesignOn.OnTick([this] { ++designTicks; });
+  }
+  ui::FormTimer tmrWork{*this, 1000};
+  ui::FormTimer tmrDesignOn{*this, 10, true};
+  int ticks = 0;
+  int designTicks = 0;
+  bool pumpInsideTick = false;
+
+ private:
+  void tmrWork_Timer() {
+    ++ticks;
+    if (pumpInsideTick) {
+      // A second tick arriving while this one pumps must not run inside it.
+      PostMessageA(Hwnd(), WM_TIMER, tmrWork.Id(), 0);
+      ui::PumpPending();
+    }
+  }
+};
+
+TEST(UiTimer, TicksOnlyWhileEnabledAndNeverInsideItself) {
+  TimerForm f;
+  ASSERT_TRUE(f.Open());
+  SendMessageA(f.Hwnd(), WM_TIMER, f.tmrWork.Id(), 0);
+  EXPECT_EQ(f.ticks, 0) << "a disabled timer does not tick";
+
+  f.tmrWork.SetEnabled(true);
+  SendMessageA(f.Hwnd(), WM_TIMER, f.tmrWork.Id(), 0);
+  EXPECT_EQ(f.ticks, 1);
+
+  f.pumpInsideTick = true;
+  SendMessageA(f.Hwnd(), WM_TIMER, f.tmrWork.Id(), 0);
+  EXPECT_EQ(f.ticks, 2) << "the tick posted from inside a tick was dropped";
+  EXPECT_FALSE(f.tmrWork.Busy());
+}
+
+TEST(UiTimer, OneShotSwitchesItselfOffAndRealTimersRun) {
+  TimerForm f;
+  ASSERT_TRUE(f.Open());
+  f.tmrWork.StartOnce(10);
+  ASSERT_TRUE(ui::PumpUntil([&] { return f.ticks > 0; }, 5000));
+  EXPECT_FALSE(f.tmrWork.Enabled());
+  ui::PumpFor(100);
+  EXPECT_EQ(f.ticks, 1);
+  // Enabled at design: runs from the load on.
+  EXPECT_TRUE(ui::PumpUntil([&] { return f.designTicks >= 3; }, 5000));
+}
+
+TEST(UiTimer, UnloadStopsTimersAndReloadRestoresTheDesignState) {
+  TimerForm f;
+  ASSERT_TRUE(f.Open());
+  f.tmrWork.SetEnabled(true);
+  f.tmrDesignOn.SetEnabled(false);
+  f.Unload();
+  EXPECT_FALSE(f.tmrWork.Enabled());
+  EXPECT_TRUE(f.tmrDesignOn.Enabled());
+  ASSERT_TRUE(f.Open());
+  EXPECT_TRUE(ui::PumpUntil([&] { return f.designTicks >= 1; }, 5000));
+  EXPECT_EQ(f.ticks, 0);
+}
+
+class ModalForm : public UiTestForm {
+ public:
+  ModalForm() : UiTestForm("KestruneUiModalForm") {
+    tmrStep.OnTick([this] { tmrStep_Timer(); });
+  }
+  ui::FormTimer tmrStep{*this, 0};
+  HWND otherWindow = nullptr;
+  bool otherEnabledDuringRun = true;
+  ui::ModalResult nested = ui::ModalResult::Closed;
+  int unloads = 0;
+  bool afterUnloadHwndGone = false;
+  bool waitAfterUnload = false;
+
+ protected:
+  void OnUnload() override { ++unloads; }
+
+ private:
+  void tmrStep_Timer() {
+    otherEnabledDuringRun = IsWindowEnabled(otherWindow) != FALSE;
+    nested = ShowModal();
+    Unload();
+    afterUnloadHwndGone = Hwnd() == nullptr;
+    // Handlers go on after their own window is gone, pumping as waits do.
+    if (waitAfterUnload) ui::PumpFor(50);
+  }
+};
+
+TEST(UiModal, DisablesOtherWindowsUntilUnloadedFromItsOwnHandler) {
+  DrainQueue();
+  UiTestForm other("KestruneUiOtherForm");
+  ASSERT_TRUE(other.Open());
+  other.Show();
+  ModalForm f;
+  ASSERT_TRUE(f.Open());
+  f.otherWindow = other.Hwnd();
+  f.waitAfterUnload = true;
+  f.tmrStep.StartOnce(10);
+  EXPECT_EQ(f.ShowModal(), ui::ModalResult::Closed);
+  EXPECT_FALSE(f.otherEnabledDuringRun);
+  EXPECT_EQ(f.nested, ui::ModalResult::AlreadyShown);
+  EXPECT_TRUE(f.afterUnloadHwndGone);
+  EXPECT_EQ(f.unloads, 1);
+  EXPECT_TRUE(IsWindowEnabled(other.Hwnd()));
+  EXPECT_FALSE(f.IsLoaded());
+  // The same object loads and runs again.
+  ASSERT_TRUE(f.Open());
+  f.tmrStep.StartOnce(10);
+  EXPECT_EQ(f.ShowModal(), ui::ModalResult::Closed);
+  EXPECT_EQ(f.unloads, 2);
+}
+
+TEST(UiModal, CloseBoxAsksTheFormFirst) {
+  class Refusing : public UiTestForm {
+   public:
+    Refusing() : UiTestForm("KestruneUiRefusingForm") {}
+    bool allow = false;
+    int asked = 0;
+
+   protected:
+    bool OnQueryUnload() override {
+      ++asked;
+      return allow;
+    }
+  } f;
+  ASSERT_TRUE(f.Open());
+  SendMessageA(f.Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(f.IsLoaded());
+  f.allow = true;
+  SendMessageA(f.Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(f.asked, 2);
+}
+
+TEST(UiPump, QuitEndsEveryWaitAndStaysForTheMainLoop) {
+  DrainQueue();
+  PostQuitMessage(3);
+  EXPECT_FALSE(ui::PumpFor(2000));
+  EXPECT_TRUE(ui::QuitPending());
+  EXPECT_FALSE(ui::PumpUntil([] { return false; }, 2000));
+
+  ModalForm f;
+  ASSERT_TRUE(f.Open());
+  EXPECT_EQ(f.ShowModal(), ui::ModalResult::Quit);
+  EXPECT_EQ(ui::RunMessageLoop(), 3);
+  EXPECT_FALSE(ui::QuitPending());
+}
+
+TEST(UiPump, UntilEndsOnTheConditionOrTheTimeLimit) {
+  DrainQueue();
+  TimerForm f;
+  ASSERT_TRUE(f.Open());
+  f.tmrWork.StartOnce(20);
+  EXPECT_TRUE(ui::PumpUntil([&] { return f.ticks == 1; }, 5000));
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(ui::PumpUntil([] { return false; }, 100));
+  EXPECT_GE(GetTickCount64() - start, 90u);
+
+  HANDLE ev = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(ui::PumpWaitHandles(1, &ev, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+  SetEvent(ev);
+  EXPECT_EQ(ui::PumpWaitHandles(1, &ev, 5000), 0u);
+  CloseHandle(ev);
+}
+
+class KeyForm : public UiTestForm {
+ public:
+  KeyForm() : UiTestForm("KestruneUiKeyForm") {}
+  ui::Control txtName;
+  std::vector<int> downs;
+  int escapes = 0;
+
+ protected:
+  void OnLoad() override {
+    txtName.Attach(AddControl("EDIT", 300, "", WS_VISIBLE | WS_BORDER, 10, 10, 200, 22));
+  }
+  void OnKeyDown(int& vk, int) override { downs.push_back(vk); }
+  void OnKeyPress(int& ch) override {
+    if (ch == 27) {
+      ++escapes;
+      ch = 0;  // swallowed
+    }
+  }
+};
+
+TEST(UiForm, KeyPreviewSeesKeysOfItsControlsFirstAndMaySwallowThem) {
+  DrainQueue();
+  KeyForm f;
+  ASSERT_TRUE(f.Open(false, true));
+  f.Show();
+  PostMessageA(f.txtName.Hwnd(), WM_KEYDOWN, VK_F2, 0);
+  PostMessageA(f.txtName.Hwnd(), WM_CHAR, 'a', 0);
+  PostMessageA(f.txtName.Hwnd(), WM_CHAR, 27, 0);
+  ui::PumpPending();
+  EXPECT_EQ(f.downs, std::vector<int>{VK_F2});
+  EXPECT_EQ(f.escapes, 1);
+  EXPECT_EQ(f.txtName.Text(), "a");
+}
+
+TEST(UiForm, DialogKeysMoveTheFocusWithTab) {
+  DrainQueue();
+  ButtonsForm f;
+  ASSERT_TRUE(f.Open(true, false));
+  f.Show();
+  SetForegroundWindow(f.Hwnd());
+  SetWindowLongPtrA(f.cmdOk.Hwnd(), GWL_STYLE, GetWindowLongPtrA(f.cmdOk.Hwnd(), GWL_STYLE) | WS_TABSTOP);
+  SetWindowLongPtrA(f.cmdArray[0].Hwnd(), GWL_STYLE,
+                    GetWindowLongPtrA(f.cmdArray[0].Hwnd(), GWL_STYLE) | WS_TABSTOP);
+  f.cmdOk.SetFocus();
+  ASSERT_EQ(GetFocus(), f.cmdOk.Hwnd());
+  PostMessageA(f.cmdOk.Hwnd(), WM_KEYDOWN, VK_TAB, 0);
+  ui::PumpPending();
+  EXPECT_EQ(GetFocus(), f.cmdArray[0].Hwnd());
+}
+
+TEST(UiForm, TwipsAndPixelsConvertBothWays) {
+  HDC dc = GetDC(nullptr);
+  const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(ui::TwipsToPixelsX(1440), dpiX) << "1440 twips are one inch";
+  for (int px : {0, 1, 37, 640}) {
+    EXPECT_EQ(ui::TwipsToPixelsX(ui::PixelsToTwipsX(px)), px);
+    EXPECT_EQ(ui::TwipsToPixelsY(ui::PixelsToTwipsY(px)), px);
+  }
+}
+
+}  // namespace
