@@ -529,9 +529,12 @@ class Simulator:
                 break
 
     def loop(self):
-        while self.running:
+        # A driver killed without a chance to stop us must not leave us (and our COM links)
+        # behind: the parent's death shows as a new parent id.
+        parent = os.getppid()
+        while self.running and os.getppid() == parent:
             timeout = self.run_due()
-            for key, _ in self.sel.select(timeout if timeout is not None else 0.5):
+            for key, _ in self.sel.select(min(timeout, 0.5) if timeout is not None else 0.5):
                 key.data()
 
     def shutdown(self):

@@ -285,6 +285,45 @@ class Running(unittest.TestCase):
         self.assertEqual(os.listdir(self.dos), [])
 
 
+class Orphan(unittest.TestCase):
+    def test_simulator_stops_when_its_parent_dies(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            dos = os.path.join(tmp, "dos")
+            os.mkdir(dos)
+            ready = os.path.join(tmp, "ready")
+            die = os.path.join(tmp, "die")
+            # The shell starts the simulator, hands over its pid and dies without stopping it.
+            parent = subprocess.Popen(
+                ["sh", "-c", '"$0" "$1" --ready-file "$2" --dosdevices "$3" & echo $!; '
+                 'while [ ! -e "$4" ]; do sleep 0.02; done',
+                 sys.executable, os.path.join(HERE, "projsim.py"), ready, dos, die],
+                stdout=subprocess.PIPE, text=True)
+            pid = int(parent.stdout.readline())
+            for _ in range(500):
+                if os.path.exists(ready):
+                    break
+                time.sleep(0.02)
+            with open(ready) as f:
+                port = int(f.read())
+            c = socket.create_connection(("127.0.0.1", port)).makefile("rw")
+            c.write("SERIAL com=50 baud=9600\n")
+            c.flush()
+            self.assertTrue(c.readline().startswith("OK"))
+            self.assertEqual(os.listdir(dos), ["com50"])
+            open(die, "w").close()
+            parent.wait(10)
+            for _ in range(300):
+                try:
+                    os.kill(pid, 0)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.02)
+            else:
+                os.kill(pid, signal.SIGTERM)
+                self.fail("the orphaned simulator kept running")
+            self.assertEqual(os.listdir(dos), [])
+
+
 class Plugin(unittest.TestCase):
     def test_plugin_adds_a_command_and_installs(self):
         with tempfile.TemporaryDirectory() as tmp:
