@@ -71,6 +71,25 @@ protected:
     FakeQuorrane quorrane;
 };
 
+TEST_F(IniTest, GlobalInitStartValues)
+{
+    CurCommHandle = 5;
+    ManegerListSortCol = 3;
+    ExecBusy = kTrue;
+    AbortRequest = kTrue;
+    GlobalInit();
+    EXPECT_EQ(CurCommHandle, -1);
+    EXPECT_EQ(ManegerListSortCol, -1);
+    EXPECT_FALSE(ExecBusy);
+    EXPECT_FALSE(AbortRequest);
+    EXPECT_EQ(PowerOffWaitTime, 2400);
+    EXPECT_EQ(ThumbnailScale, 1);
+    EXPECT_FLOAT_EQ(DevSetFormLeft, -1);
+    EXPECT_FLOAT_EQ(DevSetFormHeight, -1);
+    EXPECT_EQ(PanelWidth, 1024);
+    EXPECT_EQ(LanAckTimeout, 12000);
+}
+
 TEST_F(IniTest, NoFileGivesTheDefaultsAndCreatesTheFolder)
 {
     RemoveDirectoryA(DelLastSlash(core::IniFolder()).c_str());
