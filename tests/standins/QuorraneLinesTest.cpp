@@ -1,0 +1,147 @@
+// Opening, probing, closing and addressing connections, over serial lines to
+// the simulator (COM40 to COM45 of the test prefix).
+#include <windows.h>
+
+#include <cstring>
+
+#include "QuorraneSim.h"
+
+namespace {
+
+class QuorraneLines : public QuorraneSim {
+protected:
+    void SetUp() override {
+        QuorraneSim::SetUp();
+        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 300, 0);
+    }
+};
+
+TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
+    ASSERT_TRUE(sim.AddSerialLine(41, 9600, {}));  // a port without a projector
+    ASSERT_TRUE(sim.AddSerialLine(42, 9600, {{1, 0, 3, ""}}));
+    struct Case {
+        int kind;
+        const char* port;
+        const char* param;
+        int option;
+        int expected;
+    } cases[] = {
+        {QR_KIND_SERIAL, "\\\\.\\COM49", "9600", 0, QR_OPEN_NO_PORT},
+        {QR_KIND_SERIAL, "COM41", "9600", 0, QR_OPEN_NO_PROJECTOR},
+        {QR_KIND_SERIAL, "COM42", "38400", 0, QR_OPEN_NO_PROJECTOR},  // the projector is at 9600
+        {QR_KIND_SERIAL, "", "9600", 0, QR_OPEN_NO_PORT},
+        {7, "COM42", "9600", 0, QR_OPEN_BAD_KIND},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QR(PJCommDevOpen)(c.kind, c.port, c.param, c.option), c.expected) << c.port << " " << c.param;
+    std::string longName(300, 'h');
+    EXPECT_EQ(QR(PJCommDevOpen)(QR_KIND_LAN, longName.c_str(), "7142", 0), QR_OPEN_NAME_TOO_LONG);
+
+    // Closing gives the port back. (Wine does not refuse a second open of a
+    // pty, so "in use" cannot be shown here.)
+    int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM42", "9600", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(QR(PJCommDevClose)(h), 0);
+    EXPECT_GE(QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM42", "9600", 0), 0) << "free again after the close";
+}
+
+TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {
+    ASSERT_TRUE(sim.AddSerialLine(41, 9600, {}));
+    const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM41", "9600", QR_OPEN_PROBE_OPTION);
+    ASSERT_GE(h, 0);
+    int v[4];
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(QR(PJGetRunningStatus)(h, &v[0], &v[1], &v[2], &v[3]), QR_NO_RESPONSE);
+    EXPECT_LT(GetTickCount() - start, 2000u) << "waits no longer than the acknowledge time-out";
+    EXPECT_EQ(QR(PJCommDevClose)(h), 0);
+}
+
+TEST_F(QuorraneLines, AProbeFindsTheProjectorAtItsRate) {
+    ASSERT_TRUE(sim.AddSerialLine(43, 19200, {{6, 0, 2, ""}}));
+    int found = 0;
+    for (const char* rate : {"38400", "19200", "9600"}) {
+        const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "\\\\.\\COM43", rate, QR_OPEN_PROBE_OPTION);
+        ASSERT_GE(h, 0) << rate;
+        int v[4];
+        if (QR(PJGetRunningStatus)(h, &v[0], &v[1], &v[2], &v[3]) == 0) {
+            found = atoi(rate);
+            char name[QR_NAME_BUF];
+            EXPECT_EQ(QR(PJGetProjectorName)(h, name), 0);
+            EXPECT_STREQ(name, "SIM6");
+        }
+        QR(PJCommDevClose)(h);
+    }
+    EXPECT_EQ(found, 19200);
+}
+
+TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless) {
+    ASSERT_TRUE(sim.AddSerialLine(44, 9600, {{2, 0, 5, ""}}));
+    const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM44", "9600", 0);
+    ASSERT_GE(h, 0);
+    const DWORD start = GetTickCount();
+    for (int other = 0; other <= QR_HANDLE_MAX; ++other)
+        if (other != h) {
+            EXPECT_EQ(QR(PJCommDevClose)(other), QR_INVALID_HANDLE);
+        }
+    EXPECT_EQ(QR(PJCommDevClose)(2001), QR_INVALID_HANDLE);
+    EXPECT_EQ(QR(PJCommDevClose)(-1), QR_INVALID_HANDLE);
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    int v[5];
+    ASSERT_EQ(QR(PJGetStatus)(h, &v[0], &v[1], &v[2], &v[3], &v[4]), 0) << "the open line kept working";
+    const DWORD traffic = static_cast<DWORD>(QR(PJGetConnectLogTime)(h));
+    EXPECT_LE(GetTickCount() - traffic, 1000u);
+    EXPECT_EQ(QR(PJCommDevClose)(h), 0);
+    EXPECT_EQ(QR(PJGetStatus)(h, &v[0], &v[1], &v[2], &v[3], &v[4]), QR_INVALID_HANDLE);
+    EXPECT_EQ(QR(PJCommDevClose)(h), QR_INVALID_HANDLE);
+    EXPECT_EQ(QR(PJGetFunctionResult)(h), QR_INVALID_HANDLE);
+    EXPECT_EQ(QR(PJCommDevCheckOpenStatus)(h), QR_INVALID_HANDLE);
+}
+
+TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach) {
+    ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
+    ASSERT_TRUE(sim.AddSerialLine(45, 9600, {{2, 0, 3, ""}}));
+    const int a = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
+    const int b = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM45", "9600", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    SimFault refuse = Fault("reply", Cmd(0x02, 0x02), 0, 0, ErrorReplyHex(0x02, 0x02, 2, 24));
+    ASSERT_TRUE(sim.SetFault(SimCom(45), refuse));
+    EXPECT_EQ(QR(PJSetPictureMute)(QR_ALL_HANDLES, 1), -124);
+    EXPECT_EQ(QR(PJGetFunctionResult)(a), 0);
+    EXPECT_EQ(QR(PJGetFunctionResult)(b), -124);
+    EXPECT_EQ(sim.GetState(SimCom(40), 1)["picture_mute"], "1");
+    EXPECT_EQ(sim.GetState(SimCom(45), 2)["picture_mute"], "0");
+    ASSERT_TRUE(sim.ClearFaults(SimCom(45)));
+    EXPECT_EQ(QR(PJSetSoundMute)(QR_ALL_HANDLES, 1), 0);
+    EXPECT_EQ(QR(PJGetFunctionResult)(b), 0);
+    EXPECT_EQ(sim.GetState(SimCom(45), 2)["sound_mute"], "1");
+}
+
+// A call that arrives through the message pump while another waits on the
+// same line must not put its frame between the other's frame and answer.
+int g_nestedHandle = -1;
+int g_nestedResult = 99;
+void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    char name[QR_NAME_BUF];
+    g_nestedResult = QR(PJGetProjectorName)(g_nestedHandle, name);
+}
+
+TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
+    ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
+    g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
+    ASSERT_GE(g_nestedHandle, 0);
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1500, 0);
+    ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 400)));
+    sim.ReceivedFrames(SimCom(40), true);
+    ASSERT_NE(SetTimer(nullptr, 0, 50, NestedCall), 0u);
+    int v[5] = {};
+    EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(g_nestedResult, QR_NO_RESPONSE) << "the timer ran during the wait and was turned away";
+    auto heard = sim.ReceivedFrames(SimCom(40));
+    ASSERT_EQ(heard.size(), 1u) << "only the waiting command's frame went out";
+    EXPECT_EQ(heard[0].bytes[1], 0x00);
+}
+
+}  // namespace
