@@ -116,6 +116,9 @@ SimClient::SimClient() : m_socket(static_cast<uintptr_t>(INVALID_SOCKET)) {
         if (s != INVALID_SOCKET) closesocket(s);
         return;
     }
+    // A simulator that stops answering fails the request instead of hanging the test.
+    DWORD ms = 10000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
     m_socket = static_cast<uintptr_t>(s);
 }
 

@@ -67,9 +67,11 @@ public:
     bool SetFault(const std::string& target, const SimFault& fault);
     // Clears the faults of one projector (id >= 0) or of the whole target (and listens again).
     bool ClearFaults(const std::string& target, int id = -1);
-    // Frames received on the target, oldest first; `clear` empties the log.
+    // Frames received on the target, oldest first; `clear` empties the log. Empty on a
+    // failed request too (LastError() then says why).
     std::vector<SimFrame> ReceivedFrames(const std::string& target, bool clear = false);
-    // Projector state values (power, input, status, lamp_remain ...; see the docs).
+    // Projector state values (power, input, status, lamp_remain ...; see the docs). GetState
+    // gives an empty map on failure.
     bool SetState(const std::string& target, int id, const std::string& key, const std::string& value);
     std::map<std::string, std::string> GetState(const std::string& target, int id);
 
