@@ -121,7 +121,7 @@ class Endpoint:
 class SerialLine(Endpoint):
     def __init__(self, sim, com, baud, projectors):
         super().__init__(sim, projectors)
-        if baud not in BAUDS:
+        if baud not in BAUDS or baud == 0:
             raise ControlError("unsupported baud rate %d" % baud)
         self.com, self.baud = com, baud
         self.master, self.slave = os.openpty()
@@ -417,7 +417,7 @@ class Simulator:
     def op_baud(self, kv, pjs):
         ep = self.endpoint(kv)
         baud = int(kv["baud"])
-        if not isinstance(ep, SerialLine) or baud not in BAUDS:
+        if not isinstance(ep, SerialLine) or baud not in BAUDS or baud == 0:
             raise ControlError("BAUD needs a serial line and a standard rate")
         ep.baud = baud
         return ""

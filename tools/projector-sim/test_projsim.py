@@ -270,7 +270,7 @@ class Running(unittest.TestCase):
         self.assertTrue(self.req("GET %s id=3" % target).startswith("ERR"))
 
     def test_bad_requests_keep_the_simulator_running(self):
-        for line in ["NOPE", "SERIAL", "SERIAL com=0", "SERIAL com=58 baud=9600 pj=id:300",
+        for line in ["NOPE", "SERIAL", "SERIAL com=0", "SERIAL com=58 baud=0", "SERIAL com=58 baud=14400", "SERIAL com=58 baud=9600 pj=id:300",
                      "TCP addr=127.0.0.1", "TCP addr=192.168.1.2", "FAULT com=1 kind=silent",
                      "SERIAL com=58 baud=9600 pj=id:1 pj=id:1", "SET com=58 id=x", "FAULT tcp=x kind=x"]:
             with self.subTest(line=line):
