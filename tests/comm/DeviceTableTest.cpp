@@ -8,6 +8,7 @@
 #include "Sorrix.h"
 #include "SorrixFixture.h"
 #include "TestPaths.h"
+#include "Transport.h"
 
 using namespace sorrix;
 
@@ -149,6 +150,17 @@ TEST_F(DeviceTable, UsbAndLanFailuresReachOpenDevice) {
     int r = OpenDevice(0, 1);
     EXPECT_NE(r, 0);
     EXPECT_EQ(DeviceTbl[0].data.openState, kStateClosed);
+}
+
+TEST(SorrixSerialFlags, TheFirstFlagInTableOrderDecides) {
+    struct Case { DWORD flags; int code; };
+    const Case cases[] = {
+        {0, 1000}, {CE_DNS, 1000}, {CE_TXFULL, 1016}, {CE_BREAK | CE_TXFULL, 1015},
+        {CE_FRAME | CE_BREAK, 1014}, {CE_RXPARITY | CE_FRAME, 1013},
+        {CE_OVERRUN | CE_RXPARITY, 1012}, {CE_RXOVER | CE_OVERRUN, 1011},
+        {CE_MODE | CE_RXOVER | CE_TXFULL, 1010},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SerialFlagCode(c.flags), c.code) << std::hex << c.flags;
 }
 
 TEST_F(DeviceTable, CallerTimersFollowTheUnsignedRule) {

@@ -113,6 +113,15 @@ TEST_F(SerialLine, OpenSetsTheLineAndTheWriteTimeoutByRate) {
     }
 }
 
+TEST_F(SerialLine, ARefusedLineSettingStoresItsStepCode) {
+    int dev = OpenLine(10, 38400, {}, "38400");
+    EXPECT_EQ(CommPortSetup(dev, 9600, NOPARITY, 9), -6);  // no such byte size
+    EXPECT_EQ(DeviceTbl[dev].errorCode, 1006);
+    EXPECT_EQ(DeviceTbl[dev].data.lineSettings.BaudRate, 38400u);  // not taken as in use
+    ASSERT_EQ(CloseDevice(dev), 0);
+    EXPECT_EQ(CommPortSetup(dev, 9600), -1);
+}
+
 TEST_F(SerialLine, HandshakeFallsBackToTheRateThatAnswers) {
     struct Case { int projectorBaud; std::vector<std::string> tries; };
     const Case cases[] = {
