@@ -34,7 +34,10 @@ constexpr long kConnectSliceUs = 20000;
 
 LanRequest g_req;
 std::atomic<bool> g_busy{false};
-std::atomic<bool> g_workerActive{false};
+// Id of the worker whose open is still running; 0 none.
+std::atomic<int> g_activeWorker{0};
+int g_lastWorkerId = 0;
+int g_workerDevice = -1;  // the device the last worker opens
 HANDLE g_worker = nullptr;
 // The connecting socket is shut down by ExcuteCancel from the caller's thread
 // while the worker may be closing it: both sides hold the lock.
@@ -240,11 +243,6 @@ INT_PTR RunOpen(LanRequest& q) {
     }
     SetConnecting(INVALID_SOCKET);
     q.socket = s;
-    if (s != kNoHandle && OnWorker()) {
-        DeviceData& d = DeviceTbl[q.device].data;
-        d.handle = s;
-        d.openState = kStateOpen;
-    }
     return s;
 }
 
@@ -265,13 +263,19 @@ INT_PTR LanCtlThread(LanRequest& q) {
 }
 
 DWORD WINAPI LanWorkerMain(void* param) {
-    auto& q = *static_cast<LanRequest*>(param);
-    Trace(1, "LAN worker start %ld", q.device);
-    LanCtlThread(q);
+    const int id = static_cast<int>(reinterpret_cast<INT_PTR>(param));
+    Trace(1, "LAN worker start %ld", g_req.device);
+    LanCtlThread(g_req);
+    const int device = g_req.device;
+    const INT_PTR s = g_req.socket;
     g_workerStartedLib = false;
-    // The device record is complete before anyone may see the worker as ended.
-    g_workerActive.store(false, std::memory_order_release);
+    if (s != kNoHandle) DeviceTbl[device].data.handle = s;
+    // Requests are taken again before the device reads as open: a caller that
+    // sees it open may use it at once. Until then it still reads as opening.
     g_busy.store(false, std::memory_order_release);
+    if (s != kNoHandle) DeviceTbl[device].data.openState = kStateOpen;
+    int running = id;
+    g_activeWorker.compare_exchange_strong(running, 0, std::memory_order_release);
     return 0;
 }
 
@@ -286,11 +290,14 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait) {
         return r;
     }
     if (g_worker) CloseHandle(g_worker);
-    g_workerActive = true;
-    g_worker = CreateThread(nullptr, 0, LanWorkerMain, &g_req, 0, nullptr);
+    g_lastWorkerId = g_lastWorkerId % 0x7FFFFFFF + 1;
+    g_activeWorker = g_lastWorkerId;
+    g_workerDevice = device;
+    g_worker = CreateThread(nullptr, 0, LanWorkerMain, reinterpret_cast<void*>(static_cast<INT_PTR>(g_lastWorkerId)),
+                            0, nullptr);
     if (!g_worker) {
         ErrorSet(device, 2005);
-        g_workerActive = false;
+        g_activeWorker = 0;
         g_busy = false;
     }
     return -1;
@@ -350,7 +357,7 @@ bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length
 
 DWORD LanSystemError() { return static_cast<DWORD>(WSAGetLastError()); }
 
-bool LanWorkerRunning() { return g_workerActive.load(std::memory_order_acquire); }
+bool LanWorkerRunning() { return g_activeWorker.load(std::memory_order_acquire) != 0; }
 
 static bool ShutdownConnecting() {
     AcquireSRWLockExclusive(&g_sockLock);
@@ -366,7 +373,7 @@ void LanCancel() {
 }
 
 void LanDeviceRelease(int device) {
-    if (!LanWorkerRunning() || g_req.device != device) return;
+    if (!LanWorkerRunning() || g_workerDevice != device) return;
     CancelFlag = true;
     ShutdownConnecting();
     WaitHandlePumping(g_worker, INFINITE);
@@ -385,7 +392,7 @@ void LanUnload() {
             g_connecting = INVALID_SOCKET;
             if (g_workerStartedLib) WSACleanup();
             g_workerStartedLib = false;
-            g_workerActive = false;
+            g_activeWorker = 0;
             g_busy = false;
         }
     }

@@ -203,7 +203,7 @@ TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
 TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker) {
     Listener server("127.0.0.2");
     const int dev = RegisterLan("127.0.0.2", server.port);
-    for (int round = 0; round < 2; ++round) {  // the second round starts the socket library again
+    for (int round = 0; round < 4; ++round) {  // later rounds start the socket library again
         SCOPED_TRACE(round);
         ASSERT_EQ(OpenDevice(dev, 0), 2009);
         ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(dev) != 2009; }));
