@@ -4,9 +4,12 @@
 
 static bool g_loaded = false;
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        // Thread attach and detach change nothing here; the reader and worker
+        // threads then need not enter this function as they start and end.
+        DisableThreadLibraryCalls(instance);
         if (!g_loaded) {
             sorrix::LibraryLoad();
             g_loaded = true;

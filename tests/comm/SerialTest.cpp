@@ -2,6 +2,7 @@
 // simulator and linked into the prefix as COM10 and up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -326,33 +327,58 @@ TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame) {
     EXPECT_EQ(ReceiveData2(dev, 0, buf, 50), 0);
 }
 
-// Random byte streams from the line, in whatever pieces the pty delivers
-// them: the receive path must neither crash nor file anything malformed.
-TEST_F(SerialLine, RandomAnswersNeverBreakTheReceivePath) {
+// Byte streams from the line cut into pieces at random points (one piece per
+// answer, so they arrive as separate writes): whole frames must come through
+// intact whatever the cuts, and noise must neither crash the receive path nor
+// file anything malformed.
+TEST_F(SerialLine, RandomStreamsInRandomPiecesThroughTheReceivePath) {
     int dev = OpenLine(10, 38400, {1}, "38400");
     std::mt19937 rng(1217);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
     BYTE buf[8208];
     for (int round = 0; round < 24; ++round) {
-        Bytes noise(static_cast<size_t>(std::uniform_int_distribution<int>(1, 700)(rng)));
-        for (auto& b : noise) b = static_cast<uint8_t>(rng());
-        if (round % 4 == 0) {  // a real frame amid the noise
-            const Bytes f = MakeFrame(0x20, 0x81, static_cast<uint8_t>(rng()), 0xF0, {0x01});
-            noise.insert(noise.begin() + static_cast<long>(noise.size() / 2), f.begin(), f.end());
+        SCOPED_TRACE(round);
+        const bool framesOnly = round % 2 == 0;
+        std::vector<Bytes> frames;
+        Bytes stream;
+        if (framesOnly) {
+            for (int i = uniform(1, 3); i > 0; --i) {
+                Bytes data(static_cast<size_t>(uniform(0, 400)));
+                for (auto& b : data) b = static_cast<uint8_t>(rng());
+                frames.push_back(MakeFrame(0x20, 0x81, 1, 0xF0, data));
+                stream.insert(stream.end(), frames.back().begin(), frames.back().end());
+            }
+        } else {
+            stream.resize(static_cast<size_t>(uniform(1, 700)));
+            for (auto& b : stream) b = static_cast<uint8_t>(rng());
         }
-        SimFault reply = Fault("reply");
-        reply.count = 1;
-        reply.hex = SimHex(noise);
-        ASSERT_TRUE(sim.SetFault(SimCom(10), reply));
-        ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
-        ASSERT_TRUE(WaitForInput(dev)) << "round " << round;
+        // Cut points, then the pieces as faults, last piece first: the newest fault answers first.
+        std::vector<size_t> cuts = {0, stream.size()};
+        for (int i = uniform(0, 3); i > 0; --i) cuts.push_back(static_cast<size_t>(uniform(1, static_cast<int>(stream.size()) - 1)));
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (size_t i = cuts.size() - 1; i > 0; --i) {
+            SimFault reply = Fault("reply");
+            reply.count = 1;
+            reply.hex = SimHex(Bytes(stream.begin() + static_cast<long>(cuts[i - 1]),
+                                     stream.begin() + static_cast<long>(cuts[i])));
+            ASSERT_TRUE(sim.SetFault(SimCom(10), reply));
+        }
+        for (size_t i = 1; i < cuts.size(); ++i)
+            ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
+        ASSERT_TRUE(WaitForInput(dev));
+        std::vector<Bytes> got;
         for (int i = 0; i < 12; ++i) {  // one read, then whatever it filed
             int n = ReceiveData(dev, 0, buf);
             ASSERT_GE(n, 0);
-            if (n > 0) {
-                ASSERT_EQ(n, FrameTotalLength(buf));
-                ASSERT_EQ(CheckSumCal(buf, n - 1), buf[n - 1]);
-            }
+            if (n == 0) continue;
+            ASSERT_EQ(n, FrameTotalLength(buf));
+            ASSERT_EQ(CheckSumCal(buf, n - 1), buf[n - 1]);
+            got.emplace_back(buf, buf + n);
+        }
+        if (framesOnly) {
+            EXPECT_EQ(got, frames);
         }
         int inUse = 0;
         for (const auto& p : PjTbl) inUse += p.state != kPjFree;
