@@ -17,7 +17,8 @@ Bytes DataOf(const Bytes& frame) {
 
 int Query(int handle, std::uint8_t c2, const Bytes& args, Bytes& data) {
     Bytes answer;
-    const int rc = Command(handle, kGroupQuery, c2, args, answer);
+    int rc = Command(handle, kGroupQuery, c2, args, answer);
+    if (rc == QR_NOT_READY) rc = QR_NO_RESPONSE;  // only a raw command reports it
     if (rc == QR_OK) data = DataOf(answer);
     if (Line* l = FindLine(handle)) l->functionResult = rc;
     return rc;

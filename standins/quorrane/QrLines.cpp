@@ -361,8 +361,12 @@ int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Byt
 
 int SetCommand(int handle, std::uint8_t c2, const Bytes& data) {
     Bytes answer;
+    auto command = [&](int h) {
+        const int rc = Command(h, kGroupSet, c2, data, answer);
+        return rc == QR_NOT_READY ? QR_NO_RESPONSE : rc;  // only a raw command reports it
+    };
     if (handle != QR_ALL_HANDLES) {
-        const int rc = Command(handle, kGroupSet, c2, data, answer);
+        const int rc = command(handle);
         if (Line* l = FindLine(handle)) l->functionResult = rc;
         return rc;
     }
@@ -371,7 +375,7 @@ int SetCommand(int handle, std::uint8_t c2, const Bytes& data) {
     for (int h = 0; h <= QR_HANDLE_MAX; ++h) {
         if (g_lines[h].state != LineState::Open) continue;
         any = true;
-        const int rc = Command(h, kGroupSet, c2, data, answer);
+        const int rc = command(h);
         if (Line* l = FindLine(h)) l->functionResult = rc;
         if (rc != QR_OK && first == QR_OK) first = rc;
     }

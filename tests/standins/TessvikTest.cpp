@@ -79,7 +79,6 @@ public:
     }
     u_short port = 0;  // network byte order
     std::atomic<int> requests{0};
-    std::atomic<int> bindFailures{0};
     std::vector<std::uint8_t> lastRequest;
 
 private:
@@ -105,7 +104,7 @@ private:
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = Loopback(pj.addr);
-        if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ++bindFailures;
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
         if (m_garbage) sendto(s, "QPJX1234", 8, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         char ans[PJSEARCH_ANSWER_SIZE] = {'Q', 'P', 'J', 'A', 2};
         memcpy(ans + 8, &pj.status, 4);
