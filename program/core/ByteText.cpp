@@ -83,16 +83,22 @@ bool ParseLocaleNumber(const std::string& text, double& value)
     return std::isfinite(value);
 }
 
+double RoundHalfEven(double value)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    value = std::nearbyint(value);
+    std::fesetround(mode);
+    return value;
+}
+
 namespace {
 
 bool ParseRounded(const std::string& text, double lo, double hi, double& out)
 {
     double v = 0;
     if (!ParseLocaleNumber(text, v)) return false;
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    v = std::nearbyint(v);
-    std::fesetround(mode);
+    v = RoundHalfEven(v);
     if (v < lo || v > hi) return false;
     out = v;
     return true;

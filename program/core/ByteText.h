@@ -29,6 +29,8 @@ bool ParseLocaleNumber(const std::string& text, double& value);
 // Locale number rounded half to even into the 16/32-bit range.
 bool ParseInt16(const std::string& text, int16_t& value);
 bool ParseInt32(const std::string& text, int32_t& value);
+// Round half to even, whatever the floating-point rounding mode is.
+double RoundHalfEven(double value);
 // Leading number of a text, blanks/tabs/line feeds anywhere ignored, 0 without
 // one (the loose reading of model numbers).
 double LeadingNumber(const std::string& text);

@@ -1,8 +1,5 @@
 #include "core/ModelTables.h"
 
-#include <cfenv>
-#include <cmath>
-
 #include "core/ByteText.h"
 #include "core/IniFile.h"
 
@@ -67,12 +64,8 @@ void BuildModelImageTable(const std::string& iniPath)
             rec.IsSeries = true;
             rec.SeriesFamily = SeriesFamilyOf(Upper(t.substr(1, 2)));
             const double number = LeadingNumber(t.size() > 3 ? t.substr(3) : std::string());
-            if (number >= 1999 && number < 2254) {
-                const int mode = std::fegetround();
-                std::fesetround(FE_TONEAREST);
-                rec.SeriesSubType = static_cast<uint8_t>(std::nearbyint(number - 1999));
-                std::fesetround(mode);
-            }
+            if (number >= 1999 && number < 2254)
+                rec.SeriesSubType = static_cast<uint8_t>(RoundHalfEven(number - 1999));
         }
         ModelImageTbl.push_back(rec);
         const IniValue image = IniRead(iniPath, "Model Images", key);

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cfenv>
 #include <cmath>
 
 #include "core/ByteText.h"
@@ -83,11 +82,7 @@ void WriteNumber(const clsRegEdit& reg, const char* name, double v)
 // dropping the fraction.
 double CentredOrigin(double screenTwips, double windowTwips)
 {
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double whole = std::nearbyint(screenTwips - windowTwips);
-    std::fesetround(mode);
-    return std::trunc(whole / 2);
+    return std::trunc(RoundHalfEven(screenTwips - windowTwips) / 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BoxRecorder.h"
 #include "FakeQuorrane.h"
 #include "TestPaths.h"
 #include "core/Globals.h"
@@ -16,31 +17,13 @@
 
 namespace {
 
-struct Box {
-    std::string text, title;
-    uint32_t style;
-};
-std::vector<Box> g_boxes;
-std::vector<int> g_answers;
-
-int RecordBox(const std::string& text, const std::string& title, uint32_t style)
-{
-    g_boxes.push_back({text, title, style});
-    if (g_answers.empty()) return IDCANCEL;
-    const int a = g_answers.front();
-    g_answers.erase(g_answers.begin());
-    return a;
-}
-
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Remove();
         GlobalInit();
-        g_boxes.clear();
-        g_answers.clear();
-        core::MessageBoxHook() = RecordBox;
+        BoxRecorder::DefaultAnswer() = IDCANCEL;
     }
     void TearDown() override { Remove(); }
     static void Remove()
@@ -69,6 +52,7 @@ protected:
         IniSettingLoad();
     }
     FakeQuorrane quorrane;
+    BoxRecorder boxes;
 };
 
 TEST_F(IniTest, GlobalInitStartValues)
@@ -211,7 +195,7 @@ TEST_F(IniTest, CreationWritesTheDefaultsOnceAndTheyReadBack)
     PanelWidth = 1920;
     IniSettingCreate();
     const std::string first = Read();
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
     for (const char* key : {"[File Menu]", "[Panel Size Settings]", "[Communication Settings]",
                             "[Thumbnail Extension Settings]", "BlockSize=1000", "Extension1=JPEG", "Extension41=Mac",
                             "Extension44=DIC"})
@@ -247,10 +231,10 @@ TEST_F(IniTest, AFailedWriteAsksRetryOrCancel)
     // A folder in the file's place: it is no file, and no profile write can succeed.
     MakeFolderTreeApi(core::IniFolder());
     ASSERT_TRUE(CreateDirectoryA(core::IniFilePath().c_str(), nullptr));
-    g_answers = {IDRETRY, IDRETRY, IDCANCEL};
+    BoxRecorder::Answers() = {IDRETRY, IDRETRY, IDCANCEL};
     IniSettingCreate();
-    ASSERT_EQ(g_boxes.size(), 3u);
-    for (const Box& b : g_boxes) {
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 3u);
+    for (const RecordedBox& b : BoxRecorder::Boxes()) {
         EXPECT_EQ(b.style, static_cast<uint32_t>(MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_SETFOREGROUND));
         EXPECT_EQ(b.text.rfind("Kestrune.ini ", 0), 0u) << b.text;
     }

@@ -3,27 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "BoxRecorder.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/Wait.h"
 
 namespace {
 
-struct Box {
-    std::string text, title;
-    uint32_t style;
-};
-std::vector<Box> g_boxes;
-int g_answer = IDOK;
 std::vector<int16_t> g_waits;
 std::vector<core::PjConnRecord> g_table;
 std::vector<int32_t> g_errorHandles;
-
-int RecordBox(const std::string& text, const std::string& title, uint32_t style)
-{
-    g_boxes.push_back({text, title, style});
-    return g_answer;
-}
 
 core::PjConnRecord Lan(const char* ip, const char* host, uint8_t lanType, int32_t handle)
 {
@@ -60,12 +49,9 @@ protected:
         DetailMsg = kFalse;
         ProcessNo = 0;
         CmdPjIndex = 0;
-        g_boxes.clear();
         g_waits.clear();
         g_table.clear();
         g_errorHandles.clear();
-        g_answer = IDOK;
-        core::MessageBoxHook() = RecordBox;
         core::Clock().waitSec = [](int16_t s) { g_waits.push_back(s); };
         core::Projectors().count = [] { return static_cast<int32_t>(g_table.size()); };
         core::Projectors().record = [](int32_t i, core::PjConnRecord& out) {
@@ -83,34 +69,36 @@ protected:
         core::ResetClock();
         core::ResetProjectorLink();
     }
-    const Box& Only()
+    const RecordedBox& Only()
     {
-        EXPECT_EQ(g_boxes.size(), 1u);
-        static const Box none{};
-        return g_boxes.empty() ? none : g_boxes.back();
+        EXPECT_EQ(m_boxes.size(), 1u);
+        static const RecordedBox none{};
+        return m_boxes.empty() ? none : m_boxes.back();
     }
+    BoxRecorder recorder;
+    std::vector<RecordedBox>& m_boxes = BoxRecorder::Boxes();
 };
 
 TEST_F(MsgBoxTest, ResMsgDspTextTitleStyleAndDetailLine)
 {
-    g_answer = IDCANCEL;
+    BoxRecorder::DefaultAnswer() = IDCANCEL;
     EXPECT_EQ(ResMsgDsp(1524, 0x30), IDCANCEL);
     EXPECT_EQ(Only().text, "Controlling the USB device failed.");
     EXPECT_EQ(Only().title, "Orvantix");
     EXPECT_EQ(Only().style, 0x10030u);
 
-    g_boxes.clear();
+    m_boxes.clear();
     ResMsgDsp(1524, 0x10030);
     EXPECT_EQ(Only().style, 0x10030u);
 
-    g_boxes.clear();
+    m_boxes.clear();
     DetailMsg = kTrue;
     ResMsgDsp(1524, 0x40121);
     EXPECT_EQ(Only().text, "Controlling the USB device failed.\r\nProcessNo 0");
     EXPECT_EQ(Only().style, 0x50121u);
     ProcessNo = 4510;
     ResMsgDsp(99999, 0x10);
-    EXPECT_EQ(g_boxes.back().text, "\r\nProcessNo 4510");  // a missing text still shows the box
+    EXPECT_EQ(m_boxes.back().text, "\r\nProcessNo 4510");  // a missing text still shows the box
 }
 
 TEST_F(MsgBoxTest, CommErrMsgShowAddsTheLastErrorInDetailModeOnly)
@@ -120,7 +108,7 @@ TEST_F(MsgBoxTest, CommErrMsgShowAddsTheLastErrorInDetailModeOnly)
     EXPECT_EQ(Only().text, kNoResponse);
     EXPECT_TRUE(g_errorHandles.empty());
 
-    g_boxes.clear();
+    m_boxes.clear();
     DetailMsg = kTrue;
     ProcessNo = 4200;
     CommErrMsgShow(1405, 0x30);
@@ -139,7 +127,7 @@ TEST_F(MsgBoxTest, DetailMsgDspNamesALanProjectorAndWaits)
     EXPECT_EQ(Only().style, 0x10030u);
     EXPECT_EQ(g_waits, std::vector<int16_t>{10});
 
-    g_boxes.clear();
+    m_boxes.clear();
     g_table[1].lanType = 1;
     DetailMsg = kTrue;
     DetailMsgDsp(1405, 1, 0);
@@ -177,12 +165,12 @@ TEST_F(MsgBoxTest, DetailMsgDspChoosesTheRecord)
     };
     for (const Case& c : cases) {
         g_table = {Lan("10.0.0.1", "", 0, -1), Serial(8), Lan("10.0.0.2", "", 0, 9)};
-        g_boxes.clear();
+        m_boxes.clear();
         CurCommHandle = c.curHandle;
         CmdPjIndex = c.cmdPjIndex;
         DetailMsgDsp(1405, c.pjIndex, c.handle);
-        ASSERT_EQ(g_boxes.size(), 1u);
-        const bool lan = g_boxes[0].text.find("(10.0.0.") != std::string::npos;
+        ASSERT_EQ(m_boxes.size(), 1u);
+        const bool lan = m_boxes[0].text.find("(10.0.0.") != std::string::npos;
         EXPECT_EQ(lan, c.lanBox) << c.pjIndex << " " << c.handle << " " << c.curHandle;
     }
 }
@@ -196,9 +184,9 @@ TEST_F(MsgBoxTest, NamesAreReadInsideTheRecordBuffers)
     shortBuf.ipAddress = {'1', '.', '2'};                         // shorter than the field, unterminated
     g_table = {full, shortBuf};
     DetailMsgDsp(1405, 0, 0);
-    EXPECT_NE(g_boxes.back().text.find("(" + std::string(257, 'h') + ")"), std::string::npos);
+    EXPECT_NE(m_boxes.back().text.find("(" + std::string(257, 'h') + ")"), std::string::npos);
     DetailMsgDsp(1405, 1, 0);
-    EXPECT_NE(g_boxes.back().text.find("(1.2)"), std::string::npos);
+    EXPECT_NE(m_boxes.back().text.find("(1.2)"), std::string::npos);
 }
 
 TEST_F(MsgBoxTest, PjErrorMsgShowByCode)
@@ -212,7 +200,7 @@ TEST_F(MsgBoxTest, PjErrorMsgShowByCode)
     };
     DetailMsg = kTrue;
     for (const auto& [code, text] : cases) {
-        g_boxes.clear();
+        m_boxes.clear();
         PjErrorMsgShow(code);
         EXPECT_EQ(Only().text, text) << code;
         EXPECT_EQ(Only().title, "Orvantix");
