@@ -130,7 +130,7 @@ TEST_F(FrameSplitting, ReceiveAndTransferRefuseWhatCannotReachATransport) {
     EXPECT_EQ(TransferData(20000, buf, 6), -3);
 }
 
-// Arbitrary bytes in arbitrary pieces: nothing may be filed that was not a
+// Arbitrary bytes as one read: nothing may be filed that was not a
 // whole, well-formed frame of the input, and the tables must stay consistent.
 TEST_F(FrameSplitting, RandomInputNeverFilesBytesFromOutsideTheRead) {
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
