@@ -108,6 +108,16 @@ class Answers(unittest.TestCase):
         self.assertIsNone(answer(self.pj, "7e7e000000fc"))
 
 
+def control_connection(ready_file):
+    """Waits for a starting simulator's ready file and connects to its control port."""
+    for _ in range(500):
+        if os.path.exists(ready_file):
+            break
+        time.sleep(0.01)
+    with open(ready_file) as f:
+        return socket.create_connection(("127.0.0.1", int(f.read())))
+
+
 class Running(unittest.TestCase):
     """The simulator process, driven like a test under Wine would."""
 
@@ -118,13 +128,7 @@ class Running(unittest.TestCase):
         ready = os.path.join(self.tmp.name, "ready")
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "projsim.py"),
                                       "--ready-file", ready, "--dosdevices", self.dos])
-        for _ in range(400):
-            if os.path.exists(ready):
-                break
-            time.sleep(0.01)
-        with open(ready) as f:
-            port = int(f.read())
-        self.ctl = socket.create_connection(("127.0.0.1", port))
+        self.ctl = control_connection(ready)
         self.ctl_file = self.ctl.makefile("rw")
         self.fds = []
 
@@ -299,13 +303,7 @@ class Orphan(unittest.TestCase):
                  sys.executable, os.path.join(HERE, "projsim.py"), ready, dos, die],
                 stdout=subprocess.PIPE, text=True)
             pid = int(parent.stdout.readline())
-            for _ in range(500):
-                if os.path.exists(ready):
-                    break
-                time.sleep(0.02)
-            with open(ready) as f:
-                port = int(f.read())
-            c = socket.create_connection(("127.0.0.1", port)).makefile("rw")
+            c = control_connection(ready).makefile("rw")
             c.write("SERIAL com=50 baud=9600\n")
             c.flush()
             self.assertTrue(c.readline().startswith("OK"))
