@@ -11,19 +11,7 @@
 
 using namespace sorrix;
 
-namespace {
-
-class LanSimTest : public SorrixTest {
-protected:
-    SimClient sim;
-    void SetUp() override {
-        SorrixTest::SetUp();
-        ASSERT_TRUE(sim.Connected()) << sim.LastError();
-        ASSERT_TRUE(sim.Reset());
-    }
-};
-
-}  // namespace
+using LanSimTest = SorrixSimTest;
 
 // The whole road of a LAN projector against the simulator: open on the
 // worker, the connect handshake over TCP, a dropped connection, a refusal.

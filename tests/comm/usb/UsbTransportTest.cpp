@@ -49,6 +49,13 @@ protected:
         RemoveTree(scratch);
     }
     int RegisterUsb(int n) { return AppendDeviceData(KindUsb, ("USB" + std::to_string(n)).c_str(), ""); }
+    // Lists the one plugged device and opens it as "USB1".
+    int OpenUsb1() {
+        EXPECT_EQ(USBStart(), 1);
+        const int dev = RegisterUsb(1);
+        EXPECT_EQ(OpenDevice(dev, 1), 0);
+        return dev;
+    }
     // A freshly loaded library beside one newly plugged device "dev".
     std::shared_ptr<FakeHidDevice> Fresh() {
         LibraryUnload(false);
@@ -193,9 +200,7 @@ TEST_F(UsbTest, ListedProjectorThatCannotBeOpenedFailsTheOpenWithACode) {
 TEST_F(UsbTest, FramesGoOutAsFeatureReportsOfTheDevicesLength) {
     auto a = fake.Plug("a");
     a->caps.featureLength = 8;
-    ASSERT_EQ(USBStart(), 1);
-    const int dev = RegisterUsb(1);
-    ASSERT_EQ(OpenDevice(dev, 1), 0);
+    const int dev = OpenUsb1();
 
     const Bytes frame = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(TransferData(dev, frame.data(), 10), 0);
@@ -217,9 +222,7 @@ TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend) {
     for (const Case& c : cases) {
         auto a = Fresh();
         a->caps.featureLength = c.featureLength;
-        ASSERT_EQ(USBStart(), 1);
-        const int dev = RegisterUsb(1);
-        ASSERT_EQ(OpenDevice(dev, 1), 0);
+        const int dev = OpenUsb1();
         EXPECT_EQ(TransferData(dev, data.data(), 300), c.result) << "feature length " << c.featureLength;
         EXPECT_EQ(a->features.size(), c.reports) << "feature length " << c.featureLength;
         if (c.featureLength == 257 && a->features.size() == 2) {
@@ -232,9 +235,7 @@ TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend) {
 TEST_F(UsbTest, InputReportsOfTheRightIdAndLengthReachReceiveData) {
     auto a = fake.Plug("a");
     a->caps.inputLength = 16;
-    ASSERT_EQ(USBStart(), 1);
-    const int dev = RegisterUsb(1);
-    ASSERT_EQ(OpenDevice(dev, 1), 0);
+    const int dev = OpenUsb1();
 
     const Bytes frame = Frame(0x20, 0x02, 7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});  // 18 bytes
     const Bytes head(frame.begin(), frame.begin() + 14), tail(frame.begin() + 14, frame.end());
@@ -320,9 +321,7 @@ TEST_F(UsbTest, FailedReadsAreSpacedByTheReadWait) {
 
 TEST_F(UsbTest, UnpluggedDeviceIsMarkedDeadAndFailsReceiveAndSend) {
     auto a = fake.Plug("a");
-    ASSERT_EQ(USBStart(), 1);
-    const int dev = RegisterUsb(1);
-    ASSERT_EQ(OpenDevice(dev, 1), 0);
+    const int dev = OpenUsb1();
     {
         std::lock_guard<std::mutex> g(fake.m);
         a->readMode = FakeHidDevice::ReadMode::Gone;
