@@ -1,6 +1,7 @@
 #include "core/Quorrane.h"
 
 #include <map>
+#include <mutex>
 
 #include "core/Paths.h"
 
@@ -8,6 +9,7 @@ namespace core {
 namespace {
 
 struct Binding {
+    std::mutex lock;  // connection work may call in from threads of its own
     std::string path;
     HMODULE module = nullptr;
     std::map<std::string, FARPROC> entries;
@@ -38,17 +40,24 @@ std::string ProgramFolder()
     return PathPartGet(std::string(buf, n), 1);
 }
 
+std::string DefaultPath()
+{
+    return AddLastSlash(ProgramFolder()) + "Quorrane.dll";
+}
+
 }  // namespace
 
 std::string QuorranePath()
 {
     Binding& b = State();
-    return b.path.empty() ? AddLastSlash(ProgramFolder()) + "Quorrane.dll" : b.path;
+    std::lock_guard<std::mutex> hold(b.lock);
+    return b.path.empty() ? DefaultPath() : b.path;
 }
 
 void SetQuorranePath(const std::string& fullPath)
 {
     Binding& b = State();
+    std::lock_guard<std::mutex> hold(b.lock);
     b.entries.clear();
     if (b.module) FreeLibrary(b.module);
     b.module = nullptr;
@@ -58,10 +67,12 @@ void SetQuorranePath(const std::string& fullPath)
 FARPROC QuorraneEntry(const char* name)
 {
     Binding& b = State();
+    std::lock_guard<std::mutex> hold(b.lock);
     if (auto it = b.entries.find(name); it != b.entries.end()) return it->second;
     if (!b.module) {
         // Full path only: the search path must never supply this library.
-        b.module = LoadLibraryExA(QuorranePath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        const std::string path = b.path.empty() ? DefaultPath() : b.path;
+        b.module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!b.module) throw QuorraneError(SystemText(GetLastError()));
     }
     FARPROC proc = GetProcAddress(b.module, name);
