@@ -63,7 +63,7 @@ void DropDevice(Line& l) {
 }
 
 int FailOpen(Line& l, int code, int sorrixCode) {
-    CloseConnectDialog();
+    if (l.kind == QR_KIND_LAN) CloseConnectDialog();
     l.lastError = sorrixCode;
     DropDevice(l);
     l.state = LineState::Failed;

@@ -31,6 +31,7 @@ TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
         {QR_KIND_SERIAL, "COM42", "38400", 0, QR_OPEN_NO_PROJECTOR},  // the projector is at 9600
         {QR_KIND_SERIAL, "", "9600", 0, QR_OPEN_NO_PORT},
         {7, "COM42", "9600", 0, QR_OPEN_BAD_KIND},
+        {QR_KIND_USB, "USB1", "", 0, QR_OPEN_NO_PORT},  // no USB projector on this machine
     };
     for (const auto& c : cases)
         EXPECT_EQ(QR(PJCommDevOpen)(c.kind, c.port, c.param, c.option), c.expected) << c.port << " " << c.param;
@@ -43,6 +44,14 @@ TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
     EXPECT_GE(QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM42", "9600", 0), 0) << "free again after the close";
+}
+
+TEST_F(QuorraneLines, UsbListIsEmptyWithoutDevices) {
+    const int count = QR(USBStart)();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(QR(USBConnectPjGet)(), count);
+    EXPECT_EQ(QR(USBConnectPjChangeCheck)(), 0);
+    EXPECT_EQ(QR(USBConnectPjUpdate)(), 0);
 }
 
 TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {

@@ -61,6 +61,28 @@ TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands) {
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
 }
 
+TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest) {
+    const int port = AddProjector("127.0.0.26", 1, 3);
+    int h = Open("127.0.0.26", port);
+    ASSERT_GE(h, 0);
+    ASSERT_NE(FindWindowA(nullptr, kTitle), nullptr);
+    EXPECT_EQ(QR(PJCommDevClosePcViewerDialog)(), 0);
+    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    EXPECT_EQ(WaitOpen(h), 0) << "closing the dialog does not stop the open";
+    QR(PJCommDevClose)(h);
+
+    h = Open("127.0.0.26", port);
+    HWND dialog = FindWindowA(nullptr, kTitle);
+    ASSERT_NE(dialog, nullptr);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // the user's Cancel
+    EXPECT_NE(QR(PJCommDevIsDialogCancel)(), 0);
+    QR(PJCommDevClosePcViewerDialog)();
+    QR(PJCommDevClose)(h);
+    // A cancel belongs to its own dialog: a later open (a serial speed search
+    // asks too) does not see it.
+    EXPECT_EQ(QR(PJCommDevIsDialogCancel)(), 0);
+}
+
 TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms) {
     const int port = AddProjector("127.0.0.22", 1, 3);
     ASSERT_TRUE(sim.SetFault(SimTcp("127.0.0.22", port), Fault("noconfirm", -1)));
