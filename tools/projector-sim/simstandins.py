@@ -1,9 +1,7 @@
-#!/usr/bin/env python3
 """The projector-control library's command set (docs/standins-commands.md) for the simulator.
 
-Importing this module registers its handlers in simmodel's table and adds its state keys;
-`install(sim)` adds the LAN search responder to a running Simulator. Run as a program it
-starts the simulator (projsim.main) with both in place.
+A plugin (KESTRUNE_SIM_PLUGINS=simstandins): importing it registers its handlers in simmodel's
+table and adds its state keys; `install(sim)` adds the LAN search responder.
 """
 
 import os
@@ -402,18 +400,3 @@ def install(sim):
     except OSError as e:
         print("simstandins: no LAN search responder: %s" % e, file=sys.stderr)
 
-
-def main():
-    import projsim
-    init = projsim.Simulator.__init__
-
-    def init_with_search(self, *args, **kwargs):
-        init(self, *args, **kwargs)
-        install(self)
-
-    projsim.Simulator.__init__ = init_with_search
-    projsim.main()
-
-
-if __name__ == "__main__":
-    main()
