@@ -1,0 +1,551 @@
+#include "settings/UserList.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/ByteText.h"
+#include "core/InputCheck.h"
+#include "core/MsgBox.h"
+#include "core/Paths.h"
+#include "core/ResString.h"
+#include "settings/DevSetting.h"
+#include "settings/Groups.h"
+#include "settings/ProfileFile.h"
+
+namespace settings {
+std::vector<std::pair<std::string, int>> GroupKeyIndex();
+int32_t GroupListDataGet(std::string& list, int16_t row, const std::vector<std::pair<std::string, int>>* index);
+}  // namespace settings
+
+namespace {
+
+constexpr const char* kHeader = "Header Info";
+constexpr const char* kPrefix = "Setting ";
+constexpr std::size_t kValueBuffer = 256;
+constexpr std::size_t kGroupBuffer = 325;
+constexpr int kMaxSection = 2256;
+
+void NoProgress(int16_t) {}
+
+void Step(int16_t step) { settings::ProgressHook()(step); }
+
+void ShowFileMessage(int32_t id, const std::string& detail = {})
+{
+    std::string text = GetResString(id);
+    if (!detail.empty()) text += "\n" + detail;
+    core::ShowMessageBox(text, "Kestrune", MB_OK);
+}
+
+std::string SystemErrorText(DWORD code)
+{
+    char buf[512] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                                   sizeof buf, nullptr);
+    std::string s(buf, n);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+std::unordered_set<std::string>& KnownSections()
+{
+    static std::unordered_set<std::string> known;
+    return known;
+}
+
+// The settings write to this path stopped early: its group write is skipped.
+std::string& StoppedPath()
+{
+    static std::string path;
+    return path;
+}
+
+void Know(const std::string& section) { KnownSections().insert(FoldProfileName(section)); }
+
+// Found by a directory lookup for normal files: hidden, system and folders are not.
+bool FoundAsNormalFile(const std::string& path)
+{
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES &&
+           !(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
+}
+
+bool EqualNoCase(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
+
+std::string LeftChars(const std::string& text, std::size_t count)
+{
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < text.size() && n < count; ++n) i += core::AnsiCharLen(text, i);
+    return text.substr(0, i);
+}
+
+int SectionNumber(const std::string& section)
+{
+    if (section.size() <= 8 || section.compare(0, 8, kPrefix) != 0) return -1;
+    const std::string rest = section.substr(8);
+    if (rest.size() > 5 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::atoi(rest.c_str());
+}
+
+}  // namespace
+
+struct settings::UserListSession::State {
+    std::string path;
+    ProfileFile file;
+    bool dirty = false;
+    bool settingsStopped = false;
+    State* previous = nullptr;
+};
+
+namespace {
+
+settings::UserListSession::State*& Current()
+{
+    static settings::UserListSession::State* current = nullptr;
+    return current;
+}
+
+bool SaveReported(const ProfileFile& file, const std::string& path)
+{
+    unsigned long error = 0;
+    if (file.Save(path, &error)) return true;
+    ShowFileMessage(112, SystemErrorText(error));
+    return false;
+}
+
+using State = settings::UserListSession::State;
+
+// The shared model of a session on that path, or a model of its own that the
+// caller saves.
+class Doc {
+public:
+    explicit Doc(const std::string& path)
+    {
+        State* s = Current();
+        if (s && lstrcmpiA(s->path.c_str(), path.c_str()) == 0) {
+            m_state = s;
+        } else {
+            m_local.path = path;
+            m_local.file.Load(path);
+            m_state = &m_local;
+        }
+    }
+    ProfileFile& File() { return m_state->file; }
+    State& Shared() { return *m_state; }
+    // Writes now, or marks the session's model for its commit.
+    bool Finish()
+    {
+        if (m_state != &m_local) {
+            m_state->dirty = true;
+            return true;
+        }
+        return SaveReported(m_local.file, m_local.path);
+    }
+
+private:
+    State m_local;
+    State* m_state = nullptr;
+};
+
+}  // namespace
+
+settings::ProgressFn& settings::ProgressHook()
+{
+    static ProgressFn hook = NoProgress;
+    return hook;
+}
+
+settings::UserListSession::UserListSession(const std::string& path) : m_state(std::make_unique<State>())
+{
+    m_state->path = path;
+    m_state->file.Load(path);
+    m_state->previous = Current();
+    Current() = m_state.get();
+}
+
+settings::UserListSession::~UserListSession() { Current() = m_state->previous; }
+
+bool settings::UserListSession::Commit()
+{
+    if (!m_state->dirty) return true;
+    m_state->dirty = false;
+    return SaveReported(m_state->file, m_state->path);
+}
+
+void settings::ForgetKnownSections() { KnownSections().clear(); }
+
+std::string SettingSectionName(int number)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%03d", kPrefix, number);
+    return buf;
+}
+
+std::string UserListPath() { return GetAppDataPath("Halvane\\Communication Settings\\user.lst"); }
+
+void SaveUserListFile()
+{
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    WriteSettingList(UserListPath());
+    SetCursor(old);
+}
+
+void LoadUserListFile()
+{
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ReadSettingList(UserListPath());
+    SetCursor(old);
+}
+
+namespace {
+
+int16_t UsedSections(const ProfileFile& file, const std::string& prefix, std::vector<int16_t>& flags, int16_t max)
+{
+    if (file.SectionNamesLength(32767) == 32765) return -1;
+    flags.assign(static_cast<std::size_t>(std::max<int16_t>(max, 0)) + 1, 0);
+    for (const auto& name : file.SectionNames()) {
+        if (name.size() <= prefix.size() || name.size() - prefix.size() >= 6) continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const int m = std::atoi(rest.c_str());
+        if (m < 1 || m > max) continue;
+        char formatted[16];
+        std::snprintf(formatted, sizeof formatted, "%03d", m);
+        if (rest == formatted) flags[static_cast<std::size_t>(m)] = -1;
+    }
+    return 0;
+}
+
+// Moves the group rows of renumbered settings after every new number is
+// known, reading from a snapshot so that one move cannot feed another.
+void MoveGroupRows(const std::vector<std::pair<int, int>>& moves)
+{
+    if (moves.empty()) return;
+    const std::vector<SettingGroup> before = SettingGroupTbl;
+    std::unordered_set<int> sources, targets;
+    for (const auto& [from, to] : moves) sources.insert(from);
+    for (const auto& [from, to] : moves) {
+        // A row with unsaved changes of its own keeps them, unless its data is
+        // itself being moved away.
+        if (before[static_cast<std::size_t>(to)].ListFlag != 0 && !sources.count(to)) continue;
+        auto& dst = SettingGroupTbl[static_cast<std::size_t>(to)];
+        dst = before[static_cast<std::size_t>(from)];
+        targets.insert(to);
+    }
+    for (int from : sources)
+        if (!targets.count(from)) SettingGroupTbl[static_cast<std::size_t>(from)].ListFlag = 0;
+}
+
+void WriteKeys(ProfileFile& f, const std::string& section, const std::string& name, const DevSettingRec& r)
+{
+    f.SetString(section, "SettingName", name);
+    f.SetString(section, "DeviceType", r.DeviceSel == kDeviceSerial ? "Serial" : "LAN");
+    if (r.DeviceSel == kDeviceSerial) {
+        f.SetString(section, "CommPort", "COM" + std::to_string(r.CommPort + 1));
+    } else {
+        static const char* const kTypes[] = {"IP", "HOST", "Network", "RANGE"};
+        if (r.LanType <= 3) {
+            f.SetString(section, "LanType", kTypes[r.LanType]);
+            if (r.LanType == 0)
+                f.SetString(section, "IPAddress", RecText(r.IpAddress));
+            else
+                f.SetString(section, r.LanType == 1 ? "HostName" : "Network", LeftAnsiBytes(RecText(r.HostName), 32));
+        }
+        f.SetString(section, "LanPort", std::to_string(r.PortNo));
+    }
+    f.SetString(section, "Enabled", r.CurrentPj == 1 ? "True" : "False");
+    f.SetString(section, "LastPjName", LeftAnsiBytes(ByteArrayToStr(r.PjName, 256), 48));
+}
+
+// The checks and the creation of a file the normal lookup does not find;
+// false after the message.
+bool PrepareNewFile(const std::string& path, ProfileFile& file)
+{
+    const std::size_t cut = path.find_last_of('\\');
+    if (cut != std::string::npos) MakeFolderTree(path.substr(0, cut + 1));
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    const DWORD attr = GetFileAttributesA(path.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES || (attr & 95)) {
+        ShowFileMessage(1422);
+        return false;
+    }
+    ULARGE_INTEGER freeBytes{};
+    const std::string folder = cut == std::string::npos ? std::string(".\\") : path.substr(0, cut + 1);
+    if (GetDiskFreeSpaceExA(folder.c_str(), &freeBytes, nullptr, nullptr) &&
+        freeBytes.QuadPart < (static_cast<ULONGLONG>(DevSetStoreCount) + 1) * 1024) {
+        ShowFileMessage(2569);
+        return false;
+    }
+    file.Parse("");
+    file.SetString(kHeader, "MagicCode", kMagicCode);
+    return true;
+}
+
+std::string MagicOf(const ProfileFile& f)
+{
+    std::string v = f.GetString(kHeader, "MagicCode", "", kValueBuffer);
+    return v.substr(0, v.find('\0'));
+}
+
+bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
+{
+    ProfileFile& f = doc.File();
+    if (!FoundAsNormalFile(path)) {
+        if (!PrepareNewFile(path, f)) return false;
+        touched = true;
+    } else if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) {
+        // The profile functions would lose every write to it without a word.
+        ShowFileMessage(1422);
+        return false;
+    }
+    if (MagicOf(f) != kMagicCode) {
+        ShowFileMessage(1747);
+        return false;
+    }
+    touched = true;
+    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
+    for (std::size_t i = 1; i < SectionDeleteList.size(); ++i) {
+        const std::string& s = SectionDeleteList[i];
+        // A section this run never read or wrote is not the program's to remove.
+        if (!s.empty() && KnownSections().count(FoldProfileName(s))) {
+            f.DeleteSection(s);
+            KnownSections().erase(FoldProfileName(s));
+        }
+    }
+
+    const int32_t count = DevSetStoreCount;
+    const int32_t k = static_cast<int32_t>(core::RoundHalfEven(count * 25.0 / kMaxSection));
+    int32_t counter = 0;
+    std::vector<int16_t> flags;
+    bool collected = false;
+    bool complete = true;
+    std::vector<std::pair<int, int>> moves;
+    for (int32_t i = 0; i < count; ++i) {
+        if (++counter >= k) {
+            Step(225);
+            counter = 0;
+        }
+        DevSettingRec& r = DevSetStoreRecs[static_cast<std::size_t>(i)];
+        if (r.DeviceSel == kDeviceUsb) continue;
+        std::string section;
+        if (r.bytSectionNameType != 1) {
+            section = ByteArrayToStr(r.SectoinName, 16);
+        } else {
+            if (!collected) {
+                if (UsedSections(f, kPrefix, flags, kMaxSection) == -1) {
+                    ShowFileMessage(112);
+                    complete = false;
+                    break;
+                }
+                flags[0] = 1;
+                collected = true;
+            }
+            int n = 1;
+            while (n <= kMaxSection && flags[static_cast<std::size_t>(n)] != 0) ++n;
+            if (n > kMaxSection) {
+                ShowFileMessage(112);
+                complete = false;
+                break;
+            }
+            flags[static_cast<std::size_t>(n)] = -1;
+            section = SettingSectionName(n);
+            const int old = SectionNumber(ByteArrayToStr(r.SectoinName, 16));
+            if (old >= 1 && old <= kMaxSection && old != n) moves.emplace_back(old - 1, n - 1);
+            SetRecText(r.SectoinName, section);
+            r.bytSectionNameType = 0;
+        }
+        WriteKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
+        Know(section);
+        SetRecText(r.SectoinName, section);
+    }
+    MoveGroupRows(moves);
+    if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
+    return complete;
+}
+
+}  // namespace
+
+bool WriteSettingList(const std::string& path)
+{
+    Doc doc(path);
+    bool complete = false;
+    bool touched = false;
+    try {
+        complete = WriteSettings(doc, path, touched);
+    } catch (const std::exception&) {
+        complete = false;
+    }
+    doc.Shared().settingsStopped = !complete;
+    StoppedPath() = complete ? std::string() : path;
+    // Whatever got into the model before a stop is written, as the profile
+    // functions would have written it key by key.
+    const bool saved = !touched || doc.Finish();
+    return complete && saved;
+}
+
+int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path, std::vector<int16_t>& flags,
+                               int16_t max)
+{
+    try {
+        Doc doc(path);
+        return UsedSections(doc.File(), prefix, flags, max);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+namespace {
+
+// One section into a record; false when a key fails its test.
+bool ReadSection(const ProfileFile& f, const std::string& section, DevSettingRec& r, std::string& name)
+{
+    DevSettingDefaults(r);
+    name = LeftAnsiBytes(f.GetString(section, "SettingName", "", kValueBuffer), 32);
+    std::string device = f.GetString(section, "DeviceType", "LAN", kValueBuffer);
+    if (device.empty()) device = "LAN";
+    if (EqualNoCase(device, "Serial")) {
+        r.DeviceSel = kDeviceSerial;
+        std::string port = f.GetString(section, "CommPort", "COM1", kValueBuffer);
+        if (port.empty()) port = "COM1";
+        if (port.size() < 4 || port.size() > 6 || lstrcmpiA(port.substr(0, 3).c_str(), "COM") != 0) return false;
+        const std::string digits = port.substr(3);
+        if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int n = std::atoi(digits.c_str());
+        if (n < 1 || n > 256) return false;
+        r.CommPort = static_cast<int16_t>(n - 1);
+    } else if (EqualNoCase(device, "LAN")) {
+        r.DeviceSel = kDeviceLan;
+        const std::string type = f.GetString(section, "LanType", "IP", kValueBuffer);
+        if (EqualNoCase(type, "IP")) {
+            r.LanType = 0;
+            const std::string ip = f.GetString(section, "IPAddress", "", kValueBuffer);
+            if (!IpAddressCheck(ip, 0)) return false;
+            SetRecText(r.IpAddress, ip);
+        } else if (EqualNoCase(type, "HOST")) {
+            r.LanType = 1;
+            const std::string host = f.GetString(section, "HostName", "", kValueBuffer);
+            if (host.empty()) return false;
+            SetRecText(r.HostName, LeftChars(host, 32));
+        } else if (EqualNoCase(type, "Network") || EqualNoCase(type, "RANGE")) {
+            r.LanType = EqualNoCase(type, "RANGE") ? 3 : 2;
+            const std::string net = f.GetString(section, "Network", "", kValueBuffer);
+            if (!IpAddressCheck(net, r.LanType == 2 ? 1 : 2)) return false;
+            SetRecText(r.HostName, LeftChars(net, 32));
+        } else {
+            return false;
+        }
+        const int port = f.GetInt(section, "LanPort", 7142);
+        if (port < 0 || port > 65535) return false;
+        r.PortNo = port;
+    } else {
+        return false;
+    }
+    SetRecText(r.PjName, LeftChars(f.GetString(section, "LastPjName", "", kValueBuffer), 48));
+    r.CurrentPj = EqualNoCase(f.GetString(section, "Enabled", "False", kValueBuffer), "True") ? 1 : 0;
+    SetRecText(r.SectoinName, section);
+    r.bytSectionNameType = 0;
+    return true;
+}
+
+}  // namespace
+
+bool ReadSettingList(const std::string& path)
+{
+    if (!FoundAsNormalFile(path)) {
+        settings::ProjectorTable().clear();
+        return false;
+    }
+    try {
+        Doc doc(path);
+        const ProfileFile& f = doc.File();
+        if (MagicOf(f) != kMagicCode) {
+            ShowFileMessage(1747);
+            return false;
+        }
+        int32_t count = 0;
+        DevSettingRec r{};
+        std::string name;
+        for (int n = 1; n <= kMaxSection; ++n) {
+            if (n % 25 == 0) Step(25);
+            const std::string section = SettingSectionName(n);
+            if (!f.HasSection(section) || f.KeyNames(section).empty()) continue;
+            if (!ReadSection(f, section, r, name)) continue;
+            if (++count > kMaxSettings) return true;
+            DevSetStoreRecs.resize(static_cast<std::size_t>(count));
+            DevSetStoreNames.resize(static_cast<std::size_t>(count));
+            DevSetStoreRecs[static_cast<std::size_t>(count - 1)] = r;
+            DevSetStoreNames[static_cast<std::size_t>(count - 1)] = name;
+            DevSetStoreCount = count;
+            Know(section);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void GroupListDataLoadFile(const std::string& path)
+{
+    Doc doc(path);
+    const ProfileFile& f = doc.File();
+    GroupDataReset();
+    int counter = 0;
+    char key[8];
+    for (int slot = 0; slot < kGroupSlots; ++slot) {
+        if (++counter % 25 == 0) Step(25);
+        std::snprintf(key, sizeof key, "%03d", slot + 1);
+        std::string v = f.GetString(kGroupRoot, key, "", kGroupBuffer);
+        if (!v.empty() && v.back() == '\\') v.pop_back();
+        GroupTbl.GroupPath[static_cast<std::size_t>(slot)] = v;
+    }
+    for (int row = 0; row < kSettingRows; ++row) {
+        if (++counter % 25 == 0) Step(25);
+        SettingGroupTbl[static_cast<std::size_t>(row)].KeyCount = 0;
+        GroupListDataSet(f.GetString(SettingSectionName(row + 1), "GroupList", "", kGroupBuffer),
+                         static_cast<int16_t>(row));
+    }
+}
+
+void GroupListDataSaveFile(const std::string& path)
+{
+    Doc doc(path);
+    const bool stopped = doc.Shared().settingsStopped || lstrcmpiA(StoppedPath().c_str(), path.c_str()) == 0;
+    StoppedPath().clear();
+    if (stopped) return;
+    ProfileFile& f = doc.File();
+    // A file that is not ours (or not there) gets no group keys.
+    if (!FoundAsNormalFile(path) || MagicOf(f) != kMagicCode) return;
+    int counter = 0;
+    bool changed = false;
+    char key[8];
+    for (int slot = 0; slot < kGroupSlots; ++slot) {
+        if (++counter % 25 == 0) Step(25);
+        auto& flag = GroupTbl.EditFlag[static_cast<std::size_t>(slot)];
+        if (flag == 0) continue;
+        std::snprintf(key, sizeof key, "%03d", slot + 1);
+        f.SetString(kGroupRoot, key, "\"" + GroupTbl.GroupPath[static_cast<std::size_t>(slot)] + "\"");
+        flag = 0;
+        changed = true;
+    }
+    const auto index = settings::GroupKeyIndex();
+    std::string list;
+    for (int row = 0; row < kSettingRows; ++row) {
+        if (++counter % 25 == 0) Step(25);
+        auto& g = SettingGroupTbl[static_cast<std::size_t>(row)];
+        if (g.ListFlag == 0) continue;
+        settings::GroupListDataGet(list, static_cast<int16_t>(row), &index);
+        f.SetString(SettingSectionName(row + 1), "GroupList", list);
+        g.ListFlag = 0;
+        changed = true;
+    }
+    if (changed) doc.Finish();
+}
