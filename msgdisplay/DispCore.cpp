@@ -179,8 +179,11 @@ INT_PTR DialogBase::Handle(UINT msg, WPARAM wp, LPARAM) {
     case WM_INITDIALOG:
         OnInitDialog();
         return TRUE;
+    case WM_CLOSE:
+        // The default handling would only post IDCANCEL; the close box cancels at once.
+        OnCancel();
+        return TRUE;
     case WM_COMMAND:
-        // The close box arrives here as IDCANCEL as well.
         if (LOWORD(wp) == IDCANCEL) {
             OnCancel();
             return TRUE;
