@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
 
+#include <algorithm>
+
 #include "ui/Form.h"
 
 namespace ui {
@@ -11,12 +13,45 @@ std::string WindowText(HWND hwnd) {
   return s;
 }
 
+bool RegisterClassOnce(const char* className, WNDPROC proc, HBRUSH background, UINT style) {
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc{};
+  if (GetClassInfoExA(inst, className, &wc)) return true;
+  wc = WNDCLASSEXA{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = background;
+  wc.lpszClassName = className;
+  return RegisterClassExA(&wc) != 0;
+}
+
 RECT Control::Bounds() const {
   RECT r{};
   if (!m_hwnd) return r;
   GetWindowRect(m_hwnd, &r);
   MapWindowPoints(nullptr, GetParent(m_hwnd), reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+int ScrollBar::TrackedValue(WPARAM wParam, int smallStep, int largeStep) const {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(m_hwnd, SB_CTL, &si);
+  int v = si.nPos;
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: v -= smallStep; break;
+    case SB_LINERIGHT: v += smallStep; break;
+    case SB_PAGELEFT: v -= largeStep; break;
+    case SB_PAGERIGHT: v += largeStep; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: v = si.nTrackPos; break;
+    case SB_LEFT: v = si.nMin; break;
+    case SB_RIGHT: v = si.nMax; break;
+    default: break;
+  }
+  return std::clamp(v, si.nMin, si.nMax);
 }
 
 ImageList::~ImageList() {

@@ -29,6 +29,8 @@ class KeyError : public std::runtime_error {
 };
 
 std::string WindowText(HWND hwnd);
+// Registers a window class of this module once (later calls find it).
+bool RegisterClassOnce(const char* className, WNDPROC proc, HBRUSH background, UINT style = 0);
 
 class Control {
  public:
@@ -83,6 +85,21 @@ class ProgressBar : public Control {
   int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
   void SetValue(int v) const { SendMessageA(m_hwnd, PBM_SETPOS, v, 0); }
   int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
+};
+
+// A scroll-bar control (the adjustment sliders); its WM_HSCROLL / WM_VSCROLL
+// reach the form's OnMessage with this control's handle in lParam.
+class ScrollBar : public Control {
+ public:
+  using Control::Control;
+  void SetRange(int min, int max) const {
+    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
+    SetScrollInfo(m_hwnd, SB_CTL, &si, TRUE);
+  }
+  int Value() const { return GetScrollPos(m_hwnd, SB_CTL); }
+  void SetValue(int v) const { SetScrollPos(m_hwnd, SB_CTL, v, TRUE); }
+  // The position a WM_HSCROLL asks for, from its code and the current value.
+  int TrackedValue(WPARAM wParam, int smallStep = 1, int largeStep = 10) const;
 };
 
 // Image list whose images are found by key.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Controls.h"
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 
@@ -18,21 +19,6 @@ void DefaultErrorSink(const char* what) {
 }
 
 HandlerErrorSink g_errorSink = DefaultErrorSink;
-
-bool RegisterFormClass(const char* className, WNDPROC proc) {
-  WNDCLASSEXA wc{};
-  HINSTANCE inst = GetModuleHandleA(nullptr);
-  if (GetClassInfoExA(inst, className, &wc)) return true;
-  wc = WNDCLASSEXA{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = className;
-  return RegisterClassExA(&wc) != 0;
-}
 
 struct ThreadWindows {
   HWND except;
@@ -71,7 +57,7 @@ int ShiftState() {
          (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-MouseArgs MouseArgsFrom(WPARAM wParam, LPARAM lParam) {
+MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam) {
   MouseArgs a;
   a.button = ((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
              ((wParam & MK_MBUTTON) ? 4 : 0);
@@ -79,6 +65,22 @@ MouseArgs MouseArgsFrom(WPARAM wParam, LPARAM lParam) {
             (GetKeyState(VK_MENU) < 0 ? 4 : 0);
   a.x = GET_X_LPARAM(lParam);
   a.y = GET_Y_LPARAM(lParam);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      a.button = 1;
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      a.button = 2;
+      break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      a.button = 4;
+      break;
+    default:
+      break;
+  }
   return a;
 }
 
@@ -90,6 +92,7 @@ Form::~Form() {
     HWND hwnd = m_hwnd;
     m_hwnd = nullptr;
     EndModal();
+    if (GetMenu(hwnd)) SetMenu(hwnd, nullptr);  // its ui::Menu destroys it
     DestroyWindow(hwnd);
   }
 }
@@ -101,7 +104,7 @@ bool Form::Load(const FormSpec& spec) {
     return InitCommonControlsEx(&icc) != FALSE;
   }();
   (void)commonControls;
-  if (!spec.className || !RegisterFormClass(spec.className, WndProc)) return false;
+  if (!spec.className || !RegisterClassOnce(spec.className, WndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), CS_DBLCLKS)) return false;
   RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
          spec.height == CW_USEDEFAULT ? 300 : spec.height};
   AdjustWindowRectEx(&r, spec.style, spec.menuBar != nullptr, spec.exStyle);
@@ -194,6 +197,11 @@ void Form::Destroyed() {
     KillTimer(m_hwnd, t->Id());
     t->FormGone();
   }
+  // OnLoad makes them again with the controls of the next window.
+  m_commands.clear();
+  m_notifies.clear();
+  m_sinks.clear();
+  m_textColors.clear();
 }
 
 void Form::SetCaption(const std::string& text) {
@@ -229,6 +237,14 @@ void Form::OnCommandRange(int first, int count, WORD code, std::function<void(in
 
 void Form::OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler) {
   m_notifies.push_back({id, code, std::move(handler)});
+}
+
+void Form::SetTextColor(HWND control, COLORREF color) {
+  if (color == CLR_DEFAULT)
+    m_textColors.erase(control);
+  else
+    m_textColors[control] = color;
+  InvalidateRect(control, nullptr, TRUE);
 }
 
 void Form::AddNotifySink(HWND child, NotifySink* sink) {
@@ -317,6 +333,16 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
       Destroyed();
       OnUnload();
       return true;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      auto it = m_textColors.find(reinterpret_cast<HWND>(lParam));
+      if (it == m_textColors.end()) return OnMessage(msg, wParam, lParam, result);
+      auto dc = reinterpret_cast<HDC>(wParam);
+      ::SetTextColor(dc, it->second);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      return true;
+    }
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return false;
@@ -325,23 +351,17 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
       return false;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      MouseArgs a = MouseArgsFrom(wParam, lParam);
-      a.button = msg == WM_LBUTTONDOWN ? 1 : msg == WM_RBUTTONDOWN ? 2 : 4;
-      OnMouseDown(a);
+    case WM_MBUTTONDOWN:
+      OnMouseDown(MouseArgsFrom(msg, wParam, lParam));
       return false;
-    }
     case WM_MOUSEMOVE:
-      OnMouseMove(MouseArgsFrom(wParam, lParam));
+      OnMouseMove(MouseArgsFrom(msg, wParam, lParam));
       return false;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      MouseArgs a = MouseArgsFrom(wParam, lParam);
-      a.button = msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 4;
-      OnMouseUp(a);
+    case WM_MBUTTONUP:
+      OnMouseUp(MouseArgsFrom(msg, wParam, lParam));
       return false;
-    }
     default:
       return OnMessage(msg, wParam, lParam, result);
   }

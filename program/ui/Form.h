@@ -28,7 +28,9 @@ struct MouseArgs {
   int y = 0;
 };
 int ShiftState();                                // of the keyboard right now
-MouseArgs MouseArgsFrom(WPARAM wParam, LPARAM lParam);
+// From a mouse message: a press or release names its own button, a move the
+// buttons held down.
+MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Something that answers WM_NOTIFY of one child (keyed controls draw rows,
 // keep their key tables and give tool tips this way).
@@ -109,10 +111,14 @@ class Form : private MessageFilter {
   HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
 
   // Routing of WM_COMMAND to named handlers; a range serves a control array
-  // (ids first .. first+count-1, the handler gets the index).
+  // (ids first .. first+count-1, the handler gets the index). Routes belong to
+  // one window: make them in OnLoad; an unload drops them.
   void OnClick(int id, std::function<void()> handler);  // BN_CLICKED, menu and toolbar
   void OnCommandRange(int first, int count, WORD code, std::function<void(int index)> handler);
   void OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler);
+  // Text colour of a label, check box or option button (the message line that
+  // turns red); CLR_DEFAULT goes back to the system's.
+  void SetTextColor(HWND control, COLORREF color);
   void AddNotifySink(HWND child, NotifySink* sink);
 
  protected:
@@ -163,6 +169,7 @@ class Form : private MessageFilter {
   std::vector<CommandRoute> m_commands;
   std::vector<NotifyRoute> m_notifies;
   std::unordered_map<HWND, NotifySink*> m_sinks;
+  std::unordered_map<HWND, COLORREF> m_textColors;
   std::vector<FormTimer*> m_timers;
 };
 

@@ -37,7 +37,9 @@ bool TranslateFiltered(MSG& msg) {
 
 bool PumpPending() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  // Bounded, so that a handler which keeps posting to itself cannot hold a
+  // wait inside one pass; the waits call again.
+  for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
     if (msg.message == WM_QUIT) {
       g_quitSeen = true;
       g_quitCode = static_cast<int>(msg.wParam);

@@ -8,6 +8,7 @@
 
 #include "UiTestForm.h"
 #include "ui/Controls.h"
+#include "ui/Panel.h"
 #include "ui/Pump.h"
 #include "ui/Timer.h"
 
@@ -303,6 +304,103 @@ TEST(UiForm, DialogKeysMoveTheFocusWithTab) {
   PostMessageA(f.cmdOk.Hwnd(), WM_KEYDOWN, VK_TAB, 0);
   ui::PumpPending();
   EXPECT_EQ(GetFocus(), f.cmdArray[0].Hwnd());
+}
+
+class PanelForm : public UiTestForm {
+ public:
+  PanelForm() : UiTestForm("KestruneUiPanelForm") {}
+  ui::Panel picLineV;
+  std::vector<std::string> events;
+
+ protected:
+  void OnLoad() override {
+    picLineV.Create(*this, 900, 200, 0, 4, 300);
+    auto log = [this](const char* what) {
+      return [this, what](const ui::MouseArgs& a) {
+        events.push_back(std::string(what) + " " + std::to_string(a.button) + " " +
+                         std::to_string(a.shift) + " " + std::to_string(a.x));
+      };
+    };
+    picLineV.OnMouseDown(log("down"));
+    picLineV.OnMouseMove(log("move"));
+    picLineV.OnMouseUp(log("up"));
+  }
+};
+
+TEST(UiPanel, APressCapturesTheMouseUntilTheRelease) {
+  PanelForm f;
+  ASSERT_TRUE(f.Open());
+  HWND bar = f.picLineV.Hwnd();
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(2, 10));
+  EXPECT_EQ(GetCapture(), bar);
+  // Dragged left of the bar: negative coordinates must stay negative.
+  SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-150, 10));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(-150, 10));
+  EXPECT_NE(GetCapture(), bar);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"down 1 1 2", "move 1 0 -150", "up 1 0 -150"}));
+
+  f.picLineV.SetBackSysColor(COLOR_GRAYTEXT);
+  EXPECT_EQ(f.picLineV.BackSysColor(), COLOR_GRAYTEXT);
+  EXPECT_EQ(f.picLineV.BackColor(), GetSysColor(COLOR_GRAYTEXT));
+}
+
+class SliderForm : public UiTestForm {
+ public:
+  SliderForm() : UiTestForm("KestruneUiSliderForm") {}
+  ui::ScrollBar fsbGain;
+  ui::Control lblMsg;
+  std::vector<int> asked;
+
+ protected:
+  void OnLoad() override {
+    fsbGain.Attach(AddControl("SCROLLBAR", 950, "", WS_VISIBLE | SBS_HORZ, 10, 10, 200, 16));
+    fsbGain.SetRange(0, 63);
+    lblMsg.Attach(AddControl("STATIC", 951, "MMMMMMMMMMMM", WS_VISIBLE, 10, 40, 200, 20));
+  }
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) override {
+    if (msg != WM_HSCROLL || reinterpret_cast<HWND>(lParam) != fsbGain.Hwnd()) return false;
+    asked.push_back(fsbGain.TrackedValue(wParam, 1, 8));
+    return true;
+  }
+};
+
+TEST(UiScrollBar, ScrollCodesGiveClampedPositions) {
+  SliderForm f;
+  ASSERT_TRUE(f.Open());
+  struct Case {
+    int from;
+    WPARAM code;
+    int expected;
+  } cases[] = {{10, SB_LINERIGHT, 11}, {10, SB_LINELEFT, 9}, {0, SB_LINELEFT, 0},
+               {60, SB_PAGERIGHT, 63}, {20, SB_PAGELEFT, 12}, {20, SB_LEFT, 0},
+               {20, SB_RIGHT, 63}, {20, SB_ENDSCROLL, 20}};
+  for (const Case& c : cases) {
+    f.fsbGain.SetValue(c.from);
+    SendMessageA(f.Hwnd(), WM_HSCROLL, c.code, reinterpret_cast<LPARAM>(f.fsbGain.Hwnd()));
+    EXPECT_EQ(f.asked.back(), c.expected) << "code " << c.code << " from " << c.from;
+  }
+}
+
+TEST(UiForm, ALabelTakesItsOwnTextColour) {
+  SliderForm f;
+  ASSERT_TRUE(f.Open());
+  f.Show();
+  auto redPixels = [&] {
+    UpdateWindow(f.Hwnd());
+    RedrawWindow(f.lblMsg.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(f.lblMsg.Hwnd());
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (GetPixel(dc, x, y) == RGB(255, 0, 0)) ++n;
+    ReleaseDC(f.lblMsg.Hwnd(), dc);
+    return n;
+  };
+  EXPECT_EQ(redPixels(), 0);
+  f.SetTextColor(f.lblMsg.Hwnd(), RGB(255, 0, 0));
+  EXPECT_GT(redPixels(), 0);
+  f.SetTextColor(f.lblMsg.Hwnd(), CLR_DEFAULT);
+  EXPECT_EQ(redPixels(), 0);
 }
 
 TEST(UiForm, TwipsAndPixelsConvertBothWays) {
