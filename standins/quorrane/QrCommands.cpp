@@ -1,6 +1,8 @@
 // The projector commands: each export builds its command, and on an answer
 // copies what it carries into the caller's outputs, bounded by their sizes.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "Quorrane.h"
 #include "QrLines.h"
@@ -21,6 +23,27 @@ int Query(int handle, std::uint8_t c2, const Bytes& args, Bytes& data) {
     if (rc == QR_NOT_READY) rc = QR_NO_RESPONSE;  // only a raw command reports it
     if (rc == QR_OK) data = DataOf(answer);
     if (Line* l = FindLine(handle)) l->functionResult = rc;
+    return rc;
+}
+
+// A query whose answer is a row of 32-bit values, one per output.
+int QueryInts(int handle, std::uint8_t c2, const Bytes& args, std::initializer_list<int*> outs) {
+    Bytes d;
+    const int rc = Query(handle, c2, args, d);
+    if (rc != QR_OK) return rc;
+    std::size_t at = 0;
+    for (int* out : outs) {
+        if (out) *out = ReadI32(d, at);
+        at += 4;
+    }
+    return rc;
+}
+
+// A query whose answer is one text, cut to the caller's buffer.
+int QueryText(int handle, std::uint8_t c2, const Bytes& args, char* out, int size) {
+    Bytes d;
+    const int rc = Query(handle, c2, args, d);
+    if (rc == QR_OK) CopyText(out, size, d.data(), static_cast<int>(d.size()));
     return rc;
 }
 
@@ -109,14 +132,7 @@ int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int
 }
 
 int WINAPI PJGetRunningStatus(int handle, int* v1, int* v2, int* v3, int* v4) {
-    return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetRunning, {}, d);
-        if (rc != QR_OK) return rc;
-        int* outs[] = {v1, v2, v3, v4};
-        for (int i = 0; i < 4; ++i) Put(outs[i], int(ReadI32(d, 4 * i)));
-        return rc;
-    });
+    return Guard([&]() -> int { return QueryInts(handle, kGetRunning, {}, {v1, v2, v3, v4}); });
 }
 
 int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* upper,
@@ -137,38 +153,19 @@ int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* up
 }
 
 int WINAPI PJGetHourMeter(int handle, int* v1, int* v2, int* v3, int* v4, int* v5) {
-    return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetHourMeter, {}, d);
-        if (rc != QR_OK) return rc;
-        int* outs[] = {v1, v2, v3, v4, v5};
-        for (int i = 0; i < 5; ++i) Put(outs[i], int(ReadI32(d, 4 * i)));
-        return rc;
-    });
+    return Guard([&]() -> int { return QueryInts(handle, kGetHourMeter, {}, {v1, v2, v3, v4, v5}); });
 }
 
 int WINAPI PJGetUsageInformation(int handle, int* lampUsed, int* lampWarn, int* lampLimit,
                                  int* filterUsed, int* filterLimit, int* pjUsage) {
     return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetUsage, {}, d);
-        if (rc != QR_OK) return rc;
-        int* outs[] = {lampUsed, lampWarn, lampLimit, filterUsed, filterLimit, pjUsage};
-        for (int i = 0; i < 6; ++i) Put(outs[i], int(ReadI32(d, 4 * i)));
-        return rc;
+        return QueryInts(handle, kGetUsage, {},
+                         {lampUsed, lampWarn, lampLimit, filterUsed, filterLimit, pjUsage});
     });
 }
 
 int WINAPI PJGetLampTimeInformation(int handle, int lamp, int* used, int* warn, int* limit) {
-    return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetLampTime, Byte(lamp), d);
-        if (rc != QR_OK) return rc;
-        Put(used, int(ReadI32(d, 0)));
-        Put(warn, int(ReadI32(d, 4)));
-        Put(limit, int(ReadI32(d, 8)));
-        return rc;
-    });
+    return Guard([&]() -> int { return QueryInts(handle, kGetLampTime, Byte(lamp), {used, warn, limit}); });
 }
 
 int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char* hFreq,
@@ -210,11 +207,9 @@ int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes) {
 
 int WINAPI PJGetInputTerminalName(int handle, int code, int language, char* name) {
     return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetTerminalName,
-                             {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(language)}, d);
-        if (rc == QR_OK) CopyText(name, QR_TERMINAL_BUF, d.data(), static_cast<int>(d.size()));
-        return rc;
+        return QueryText(handle, kGetTerminalName,
+                         {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(language)}, name,
+                         QR_TERMINAL_BUF);
     });
 }
 
@@ -231,12 +226,7 @@ int WINAPI PJGetPjSettingInformation(int handle, PjSettingInfo* info) {
 }
 
 int WINAPI PJGetProjectorName(int handle, char* name) {
-    return Guard([&]() -> int {
-        Bytes d;
-        const int rc = Query(handle, kGetName, {}, d);
-        if (rc == QR_OK) CopyText(name, QR_NAME_BUF, d.data(), static_cast<int>(d.size()));
-        return rc;
-    });
+    return Guard([&]() -> int { return QueryText(handle, kGetName, {}, name, QR_NAME_BUF); });
 }
 
 int WINAPI PJGetTestPatternInformation(int handle, int* value) {
