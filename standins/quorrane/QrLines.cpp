@@ -24,6 +24,7 @@ Ack g_ack[3] = {{1000, 0}, {2000, 0}, {1000, 0}};
 int g_lanRepeat = 0;
 int g_lanWaitMs = 0;
 bool g_dialogShown = false;
+int g_workerDevice = -1;  // the device whose open the LAN worker runs, or ran last
 
 const Ack& AckOf(int kind) { return g_ack[(kind >= 0 && kind <= 2) ? kind : 0]; }
 
@@ -206,6 +207,7 @@ int StartLanOpen(Line& l) {
     }
     if (r == 0 || r == kSorrixLanOpening) {
         l.state = LineState::Opening;
+        g_workerDevice = l.device;
         return QR_STILL_OPENING;
     }
     return FailOpen(l, MapOpenError(r), r);
@@ -218,6 +220,12 @@ int FinishOpen(Line& l, bool lan) {
     l.lastTraffic = GetTickCount();
     if (lan) CloseConnectDialog();
     return QR_OK;
+}
+
+void RunPendingCloses() {
+    if (SorrixCall::Active()) return;
+    for (int h = 0; h <= QR_HANDLE_MAX; ++h)
+        if (g_lines[h].state != LineState::Free && g_lines[h].closePending && !g_lines[h].busy) CloseLine(h);
 }
 
 }  // namespace
@@ -245,9 +253,11 @@ int OpenLine(int kind, const char* port, const char* param, int option) {
     const std::string name = DeviceName(kind, port);
     if (name.empty()) return kind == QR_KIND_LAN ? QR_OPEN_HOST : QR_OPEN_NO_PORT;
     if (name.size() > 255) return QR_OPEN_NAME_TOO_LONG;
+    // A Sorrix call of another command is pumping this thread: its receive
+    // buffer must not be used under it.
+    if (SorrixCall::Active()) return QR_OPEN_OTHER;
     const int h = AllocHandle();
     if (h < 0) return QR_OPEN_TABLE_FULL;
-    if (kind == QR_KIND_LAN) WaitLanWorker(-1);
     int dev;
     {
         SorrixCall g;
@@ -295,7 +305,7 @@ int CheckOpenStatus(int handle) {
         case LineState::PendingStart: return StartLanOpen(*l);
         default: break;
     }
-    if (l->busy) return QR_STILL_OPENING;
+    if (l->busy || SorrixCall::Active()) return QR_STILL_OPENING;  // asked again later
     int st;
     {
         SorrixCall g;
@@ -306,19 +316,22 @@ int CheckOpenStatus(int handle) {
     l->busy = true;
     const int r = FinishOpen(*l, true);
     l->busy = false;
+    RunPendingCloses();
     return r;
 }
 
 int CloseLine(int handle) {
     Line* l = FindLine(handle);
     if (!l) return QR_INVALID_HANDLE;
-    if (l->busy) {
-        l->closePending = true;  // the command waiting on it closes it when it returns
+    if (l->busy || SorrixCall::Active()) {
+        // Closed once the command waiting inside Sorrix has returned.
+        l->closePending = true;
         return QR_OK;
     }
     if (l->device >= 0) {
         const SorrixApi* s = Sorrix();
-        if (l->kind == QR_KIND_LAN && l->state == LineState::Opening) {
+        if (l->kind == QR_KIND_LAN && l->state == LineState::Opening && g_workerDevice == l->device &&
+            s->OpenDeviceStsCheck(l->device) == kSorrixLanOpening) {
             s->ExcuteCancel();
             const DWORD start = GetTickCount();
             while (s->OpenDeviceStsCheck(l->device) == kSorrixLanOpening &&
@@ -335,7 +348,7 @@ int CloseLine(int handle) {
 int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Bytes& answer) {
     if (!Sorrix()) return QR_NOT_INITIALISED;
     Line* l = FindLine(handle);
-    if (!l || l->state != LineState::Open) return QR_INVALID_HANDLE;
+    if (!l || l->state != LineState::Open || l->closePending) return QR_INVALID_HANDLE;
     // One thread, one exchange per line: a call that arrives through the
     // message pump of another's wait gets no answer rather than its frames.
     if (l->busy || SorrixCall::Active()) return QR_NO_RESPONSE;
@@ -355,7 +368,7 @@ int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Byt
         answer = reply;
     }
     l->busy = false;
-    if (l->closePending) CloseLine(handle);
+    RunPendingCloses();
     return rc;
 }
 

@@ -153,4 +153,27 @@ TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
     EXPECT_EQ(heard[0].bytes[1], 0x00);
 }
 
+void CALLBACK NestedClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_nestedResult = QR(PJCommDevClose)(g_nestedHandle);
+}
+
+TEST_F(QuorraneLines, AConnectionClosedDuringAWaitClosesWhenTheWaitEnds) {
+    ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
+    g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
+    ASSERT_GE(g_nestedHandle, 0);
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1500, 0);
+    ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 400)));
+    g_nestedResult = 99;
+    ASSERT_NE(SetTimer(nullptr, 0, 50, NestedClose), 0u);
+    int v[5] = {};
+    EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0)
+        << "the waiting command still gets its answer";
+    EXPECT_EQ(g_nestedResult, 0);
+    EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), QR_INVALID_HANDLE);
+    // The port is free again.
+    const int again = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
+    EXPECT_GE(again, 0);
+}
+
 }  // namespace
