@@ -204,6 +204,45 @@ void Form::Destroyed() {
   m_textColors.clear();
 }
 
+TwipsRect Form::RectTwips() const {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!m_hwnd || !GetWindowPlacement(m_hwnd, &wp)) return {};
+  RECT r = wp.rcNormalPosition;
+  if (State() == WindowState::Normal) GetWindowRect(m_hwnd, &r);
+  return {PixelsToTwipsX(r.left), PixelsToTwipsY(r.top), PixelsToTwipsX(r.right - r.left),
+          PixelsToTwipsY(r.bottom - r.top)};
+}
+
+void Form::MoveTwips(const TwipsRect& rect) {
+  if (!m_hwnd) return;
+  MoveWindow(m_hwnd, TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width),
+             TwipsToPixelsY(rect.height), TRUE);
+}
+
+void Form::CenterOnScreen() {
+  RECT r{};
+  if (!m_hwnd || !GetWindowRect(m_hwnd, &r)) return;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SetWindowPos(m_hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WindowState Form::State() const {
+  if (!m_hwnd) return WindowState::Normal;
+  if (IsIconic(m_hwnd)) return WindowState::Minimized;
+  if (IsZoomed(m_hwnd)) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+void Form::SetState(WindowState state) {
+  if (!m_hwnd) return;
+  const int cmd = state == WindowState::Minimized   ? SW_MINIMIZE
+                  : state == WindowState::Maximized ? SW_MAXIMIZE
+                                                    : SW_RESTORE;
+  ShowWindow(m_hwnd, cmd);
+}
+
 void Form::SetCaption(const std::string& text) {
   if (m_hwnd) SetWindowTextA(m_hwnd, text.c_str());
 }

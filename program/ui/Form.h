@@ -58,6 +58,15 @@ struct FormSpec {
 
 enum class ModalResult { Closed, AlreadyShown, LoadFailed, Quit };
 
+// A window's outer rectangle in twips of the screen (left, top, width, height).
+struct TwipsRect {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
 // Where an exception caught at a window procedure, timer or hook goes.
 using HandlerErrorSink = void (*)(const char* what);
 void SetHandlerErrorSink(HandlerErrorSink sink);
@@ -99,6 +108,14 @@ class Form : private MessageFilter {
   // Destroys the window: OnUnload runs, timers stop, a modal run ends. Safe
   // inside the form's own handlers; they see Hwnd() == nullptr afterwards.
   void Unload();
+
+  // Outer rectangle in twips; while minimised or maximised, the one the window
+  // returns to.
+  TwipsRect RectTwips() const;
+  void MoveTwips(const TwipsRect& rect);
+  void CenterOnScreen();
+  WindowState State() const;
+  void SetState(WindowState state);
 
   void SetCaption(const std::string& text);
   std::string Caption() const;

@@ -403,6 +403,25 @@ TEST(UiForm, ALabelTakesItsOwnTextColour) {
   EXPECT_EQ(redPixels(), 0);
 }
 
+TEST(UiForm, RectangleInTwipsSurvivesMaximising) {
+  UiTestForm f("KestruneUiRectForm");
+  ASSERT_TRUE(f.Open());
+  f.Show();
+  const ui::TwipsRect want{1500, 900, 6000, 4500};
+  f.MoveTwips(want);
+  ui::TwipsRect got = f.RectTwips();
+  EXPECT_NEAR(got.left, want.left, 15);
+  EXPECT_NEAR(got.width, want.width, 15);
+  f.SetState(ui::WindowState::Maximized);
+  ui::PumpPending();
+  EXPECT_EQ(f.State(), ui::WindowState::Maximized);
+  got = f.RectTwips();  // the rectangle it returns to
+  EXPECT_NEAR(got.top, want.top, 15);
+  EXPECT_NEAR(got.height, want.height, 15);
+  f.SetState(ui::WindowState::Normal);
+  EXPECT_EQ(f.State(), ui::WindowState::Normal);
+}
+
 TEST(UiForm, TwipsAndPixelsConvertBothWays) {
   HDC dc = GetDC(nullptr);
   const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
