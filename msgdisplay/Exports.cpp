@@ -49,6 +49,17 @@ int CreateInto(Dialog*& slot, Dialog* d, int templateId) {
     return 0;
 }
 
+// Close: 1 had been cancelled, 0 not, -1 none (1 when the last one was cancelled).
+template <class Dialog>
+int CloseDialog(Dialog*& slot, int lastCancelled) {
+    if (!slot) return lastCancelled ? 1 : -1;
+    int wasCancelled = slot->cancelled ? 1 : 0;
+    DestroyDialog(slot);
+    Wait(200);
+    MessagePump();
+    return wasCancelled;
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,13 +146,8 @@ int WINAPI PjDispCheckIndicDialog(int* phase) {
 int WINAPI PjDispCloseIndicDialog(void) {
     try {
         DispApp& app = App();
-        if (!app.indic) return app.indicCancelled ? 1 : -1;
-        int wasCancelled = app.indic->cancelled ? 1 : 0;
-        DestroyDialog(app.indic);
-        app.mainWnd = nullptr;
-        Wait(200);
-        MessagePump();
-        return wasCancelled;
+        if (app.indic) app.mainWnd = nullptr;
+        return CloseDialog(app.indic, app.indicCancelled);
     } catch (...) {
         return -1;
     }
@@ -174,12 +180,7 @@ int WINAPI PjDispCheckConnectDialog(void) {
 int WINAPI PjDispCloseConnectDialog(void) {
     try {
         DispApp& app = App();
-        if (!app.connect) return app.connectCancelled ? 1 : -1;
-        int wasCancelled = app.connect->cancelled ? 1 : 0;
-        DestroyDialog(app.connect);
-        Wait(200);
-        MessagePump();
-        return wasCancelled;
+        return CloseDialog(app.connect, app.connectCancelled);
     } catch (...) {
         return -1;
     }

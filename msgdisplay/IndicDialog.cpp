@@ -85,6 +85,8 @@ int IndicDialog::SetStatus(int newState, int totalArg, int startTickArg) {
         }
         break;
     case 2: {
+        // Stop first: a control already playing ignores a new play request.
+        Animate_Stop(GetDlgItem(m_hwnd, IDC_INDIC_ANIM));
         Animate_Play(GetDlgItem(m_hwnd, IDC_INDIC_ANIM), 0, -1, -1);
         auto newTotal = static_cast<std::uint16_t>(totalArg & 0xFFFF);
         if (newTotal != 0) {
