@@ -43,5 +43,16 @@ protected:
     void TearDown() override {
         for (int h = 0; h <= QR_HANDLE_MAX; ++h) QR(PJCommDevClose)(h);
     }
+    // Polls a LAN open as the program does, pumping messages, until it ends.
+    static int WaitOpen(int h) {
+        for (int i = 0; i < 500; ++i) {
+            const int s = QR(PJCommDevCheckOpenStatus)(h);
+            if (s != QR_STILL_OPENING) return s;
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            Sleep(10);
+        }
+        return 999;
+    }
     SimClient sim;
 };

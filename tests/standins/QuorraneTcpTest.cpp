@@ -22,17 +22,6 @@ protected:
         EXPECT_GT(port, 0) << sim.LastError();
         return port;
     }
-    // Polls as the program does, pumping messages, until the open ends.
-    static int WaitOpen(int h) {
-        for (int i = 0; i < 500; ++i) {
-            const int s = QR(PJCommDevCheckOpenStatus)(h);
-            if (s != QR_STILL_OPENING) return s;
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-            Sleep(10);
-        }
-        return 999;
-    }
     static int Open(const char* addr, int port) {
         return QR(PJCommDevOpen)(QR_KIND_LAN, addr, std::to_string(port).c_str(), 0);
     }

@@ -1,5 +1,5 @@
-// The whole road over a serial line: Quorrane over Sorrix over a pty to the
-// simulated projector (COM30 to COM39 of the test prefix).
+// The whole road, once over a serial line (a pty as COM30 of the test prefix)
+// and once over loopback TCP: Quorrane over Sorrix to the simulated projector.
 #include <windows.h>
 
 #include <cstring>
@@ -10,24 +10,37 @@ namespace {
 
 using quorrane::Bytes;
 
-constexpr int kCom = 30;
-const std::string kLine = SimCom(kCom);
+enum class Road { Serial, Tcp };
 
-class QuorraneSerial : public QuorraneSim {
+class QuorraneRoad : public QuorraneSim, public ::testing::WithParamInterface<Road> {
 protected:
     void SetUp() override {
         QuorraneSim::SetUp();
         // Model 7: image sensor, family 1, sub-type 3.
-        ASSERT_TRUE(sim.AddSerialLine(kCom, 9600, {{4, 0, 7, ""}})) << sim.LastError();
-        ASSERT_TRUE(sim.SetState(kLine, 4, "warm_ms", "0"));
-        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 400, 0);
-        handle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "\\\\.\\COM30", "9600", QR_OPEN_CONNECT_OPTION);
-        ASSERT_GE(handle, 0);
+        const std::vector<SimProjector> pj{{4, 0, 7, ""}};
+        if (GetParam() == Road::Serial) {
+            ASSERT_TRUE(sim.AddSerialLine(30, 9600, pj)) << sim.LastError();
+            target = SimCom(30);
+            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 400, 0);
+            handle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "\\\\.\\COM30", "9600", QR_OPEN_CONNECT_OPTION);
+            ASSERT_GE(handle, 0);
+        } else {
+            const int port = sim.AddTcpProjector("127.0.0.31", 0, pj);
+            ASSERT_GT(port, 0) << sim.LastError();
+            target = SimTcp("127.0.0.31", port);
+            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, 400, 0);
+            handle = QR(PJCommDevOpen)(QR_KIND_LAN, "127.0.0.31", std::to_string(port).c_str(),
+                                       QR_OPEN_CONNECT_OPTION);
+            ASSERT_GE(handle, 0);
+            ASSERT_EQ(WaitOpen(handle), 0);
+        }
+        ASSERT_TRUE(sim.SetState(target, 4, "warm_ms", "0"));
     }
     int handle = -1;
+    std::string target;
 };
 
-TEST_F(QuorraneSerial, ReadsTheProjectorsInformation) {
+TEST_P(QuorraneRoad, ReadsTheProjectorsInformation) {
     EXPECT_EQ(QR(PJCommDevCheckOpenStatus)(handle), 0);
     PjSettingInfo info;
     memset(&info, 0xEE, sizeof info);
@@ -41,7 +54,7 @@ TEST_F(QuorraneSerial, ReadsTheProjectorsInformation) {
 
     char name[QR_NAME_BUF + 8];
     memset(name, 'x', sizeof name);
-    ASSERT_TRUE(sim.SetState(kLine, 4, "name", std::string(60, 'N')));
+    ASSERT_TRUE(sim.SetState(target, 4, "name", std::string(60, 'N')));
     ASSERT_EQ(QR(PJGetProjectorName)(handle, name), 0);
     EXPECT_EQ(std::string(name), std::string(48, 'N'));
     EXPECT_EQ(name[QR_NAME_BUF], 'x') << "wrote past the 49-byte buffer";
@@ -85,7 +98,7 @@ TEST_F(QuorraneSerial, ReadsTheProjectorsInformation) {
     int i32 = 0;
     EXPECT_EQ(QR(PJGetGain2)(handle, 9, 0, &v, &v, &v, &i32, &i32, &v), -141);
 
-    ASSERT_TRUE(sim.SetState(kLine, 4, "lamp_used", "7200"));
+    ASSERT_TRUE(sim.SetState(target, 4, "lamp_used", "7200"));
     int t[6] = {};
     ASSERT_EQ(QR(PJGetUsageInformation)(handle, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]), 0);
     EXPECT_EQ(t[0], 7200);
@@ -104,7 +117,7 @@ TEST_F(QuorraneSerial, ReadsTheProjectorsInformation) {
     EXPECT_STREQ(src[3], "H:(+) V:(+)");
     EXPECT_EQ(QR(PJGetSourceInformation2)(handle, 3, src[0], src[1], src[2], src[3]), -112);
 
-    ASSERT_TRUE(sim.SetState(kLine, 4, "error_status", "800001000000000000000040"));
+    ASSERT_TRUE(sim.SetState(target, 4, "error_status", "800001000000000000000040"));
     BYTE err[QR_ERROR_STATUS_SIZE + 4];
     memset(err, 0xEE, sizeof err);
     ASSERT_EQ(QR(PJGetErrorStatus)(handle, err), 0);
@@ -115,7 +128,7 @@ TEST_F(QuorraneSerial, ReadsTheProjectorsInformation) {
     EXPECT_EQ(pattern, 0);
 }
 
-TEST_F(QuorraneSerial, SetCommandsChangeTheProjector) {
+TEST_P(QuorraneRoad, SetCommandsChangeTheProjector) {
     ASSERT_EQ(QR(PJSetInput)(handle, 6), 0);
     EXPECT_EQ(QR(PJSetInput)(handle, 18), -113) << "a connector the model lacks";
     ASSERT_EQ(QR(PJSetPictureMute)(handle, 1), 0);
@@ -124,7 +137,7 @@ TEST_F(QuorraneSerial, SetCommandsChangeTheProjector) {
     EXPECT_EQ(QR(PJSetGain)(handle, 5, 0, 0, 65), -142) << "beyond the volume's range";
     char newName[QR_NAME_BUF] = "Room 101";
     ASSERT_EQ(QR(PJSetProjectorName)(handle, newName), 0);
-    auto st = sim.GetState(kLine, 4);
+    auto st = sim.GetState(target, 4);
     EXPECT_EQ(st["input"], "6");
     EXPECT_EQ(st["picture_mute"], "1");
     EXPECT_EQ(st["sound_mute"], "0");
@@ -136,7 +149,7 @@ TEST_F(QuorraneSerial, SetCommandsChangeTheProjector) {
     ASSERT_EQ(QR(PJGetGain2)(handle, 1, 0, &value, &s, &s, &i, &i, &s), 0);
     EXPECT_EQ(value, -7);
     ASSERT_EQ(QR(PJSetImageSensorControl)(handle, 3), 0);
-    EXPECT_EQ(sim.GetState(kLine, 4)["sensor_control"], "3");
+    EXPECT_EQ(sim.GetState(target, 4)["sensor_control"], "3");
 }
 
 // The status byte through the program's own frame, as the program reads it.
@@ -149,15 +162,15 @@ int StatusByte(int handle) {
     return length == 7 ? reply[5] : -1;
 }
 
-TEST_F(QuorraneSerial, PowerCycleShowsInTheStatusByte) {
-    ASSERT_TRUE(sim.SetState(kLine, 4, "cool_ms", "600"));
+TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte) {
+    ASSERT_TRUE(sim.SetState(target, 4, "cool_ms", "600"));
     EXPECT_EQ(StatusByte(handle), 0x02);
     ASSERT_EQ(QR(PJSetPower)(handle, 0), 0);
     EXPECT_EQ(StatusByte(handle), 0xA0) << "cooling, first half";
     EXPECT_EQ(QR(PJSetPower)(handle, 1), -133) << "power refused while cooling";
     Sleep(700);
     EXPECT_EQ(StatusByte(handle), 0x00);
-    ASSERT_TRUE(sim.SetState(kLine, 4, "warm_ms", "400"));
+    ASSERT_TRUE(sim.SetState(target, 4, "warm_ms", "400"));
     ASSERT_EQ(QR(PJSetPower)(handle, 1), 0);
     EXPECT_EQ(StatusByte(handle), 0x80) << "warming";
     EXPECT_EQ(QR(PJSetInput)(handle, 2), -110) << "not on yet";
@@ -167,29 +180,29 @@ TEST_F(QuorraneSerial, PowerCycleShowsInTheStatusByte) {
     EXPECT_EQ(StatusByte(handle), 0x42) << "input switching";
 }
 
-TEST_F(QuorraneSerial, RawCommandsPassThroughWithTheProjectorsId) {
+TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId) {
     // The lamp-time frame of the program: 03 96 00 00 02 01 08 A4.
     const BYTE frame[] = {0x03, 0x96, 0x00, 0x00, 0x02, 0x01, 0x08, 0xA4};
-    ASSERT_TRUE(sim.SetState(kLine, 4, "lamp2_remain", "3600"));
+    ASSERT_TRUE(sim.SetState(target, 4, "lamp2_remain", "3600"));
     BYTE reply[QR_ANY_REPLY_BUF];
     int length = 0;
     ASSERT_EQ(QR(PJAnyCommand)(handle, frame, 8, reply, &length), 0);
     ASSERT_EQ(length, 12);
     EXPECT_EQ(Bytes(reply, reply + 12),
               (Bytes{0x23, 0x96, 0x04, 0x00, 0x06, 0x01, 0x00, 0x10, 0x0E, 0x00, 0x00, 0xE2}));
-    auto heard = sim.ReceivedFrames(kLine);
+    auto heard = sim.ReceivedFrames(target);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back().bytes, (std::vector<uint8_t>{0x03, 0x96, 0x04, 0x00, 0x02, 0x01, 0x08, 0xA8}))
         << "the frame goes out addressed to the projector that was confirmed";
 
     // The image-sensor readiness frame: "not ready yet" is 1, then ready.
     const BYTE ready[] = {0x03, 0xB0, 0x00, 0x00, 0x02, 0x28, 0x00, 0xDD};
-    ASSERT_TRUE(sim.SetFault(kLine, Fault("reply", Cmd(0x03, 0xB0), 1, 0, ErrorReplyHex(0x03, 0xB0, 4, 0xFF))));
+    ASSERT_TRUE(sim.SetFault(target, Fault("reply", Cmd(0x03, 0xB0), 1, 0, ErrorReplyHex(0x03, 0xB0, 4, 0xFF))));
     EXPECT_EQ(QR(PJAnyCommand)(handle, ready, 8, reply, &length), 1);
     EXPECT_EQ(QR(PJAnyCommand)(handle, ready, 8, reply, &length), 0);
 }
 
-TEST_F(QuorraneSerial, ImageSensorBlocksCarryThePicture) {
+TEST_P(QuorraneRoad, ImageSensorBlocksCarryThePicture) {
     BYTE block[QR_SENSOR_BLOCK_SIZE + 4];
     memset(block, 0xEE, sizeof block);
     int blockOut = -1, length = -1;
@@ -205,7 +218,7 @@ TEST_F(QuorraneSerial, ImageSensorBlocksCarryThePicture) {
     EXPECT_EQ(QR(PJGetImageSensorPicture)(handle, 73, &blockOut, &length, block), -110);
 }
 
-TEST_F(QuorraneSerial, FaultsMapToResultCodes) {
+TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
     struct Case {
         const char* what;
         SimFault fault;
@@ -220,19 +233,22 @@ TEST_F(QuorraneSerial, FaultsMapToResultCodes) {
                                         SimHex(quorrane::MakeFrame(0x23, 0x00, 9, 0, {1, 1, 0, 0, 0}))), -3},
     };
     for (auto& c : cases) {
-        ASSERT_TRUE(sim.ClearFaults(kLine));
-        ASSERT_TRUE(sim.SetFault(kLine, c.fault)) << sim.LastError();
+        ASSERT_TRUE(sim.ClearFaults(target));
+        ASSERT_TRUE(sim.SetFault(target, c.fault)) << sim.LastError();
         int v[5];
         EXPECT_EQ(QR(PJGetStatus)(handle, &v[0], &v[1], &v[2], &v[3], &v[4]), c.expected) << c.what;
         EXPECT_EQ(QR(PJGetFunctionResult)(handle), c.expected) << c.what;
     }
-    ASSERT_TRUE(sim.ClearFaults(kLine));
+    ASSERT_TRUE(sim.ClearFaults(target));
     // A resend after silence: one lost answer is made good.
-    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 300, 1);
-    ASSERT_TRUE(sim.SetFault(kLine, Fault("silent", Cmd(0x03, 0x0B), 1)));
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(GetParam() == Road::Serial ? QR_KIND_SERIAL : QR_KIND_LAN, 300, 1);
+    ASSERT_TRUE(sim.SetFault(target, Fault("silent", Cmd(0x03, 0x0B), 1)));
     char name[QR_NAME_BUF];
     EXPECT_EQ(QR(PJGetProjectorName)(handle, name), 0);
     EXPECT_STREQ(name, "SIM4");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, QuorraneRoad, ::testing::Values(Road::Serial, Road::Tcp),
+                         [](const auto& info) { return info.param == Road::Serial ? "Serial" : "Tcp"; });
 
 }  // namespace
