@@ -54,6 +54,82 @@ int ScrollBar::TrackedValue(WPARAM wParam, int smallStep, int largeStep) const {
   return std::clamp(v, si.nMin, si.nMax);
 }
 
+int ComboBox::AddItem(const std::string& text, LONG_PTR data) const {
+  const auto index = SendMessageA(m_hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (index >= 0) SendMessageA(m_hwnd, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+  return static_cast<int>(index);
+}
+
+std::string ComboBox::ItemText(int index) const {
+  const auto len = SendMessageA(m_hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (len < 0) return {};
+  std::string s(static_cast<size_t>(len) + 1, '\0');
+  SendMessageA(m_hwnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(static_cast<size_t>(len));
+  return s;
+}
+
+int TabStrip::AddTab(const std::string& caption) const {
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(caption.c_str());
+  return static_cast<int>(SendMessageA(m_hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(Count()),
+                                       reinterpret_cast<LPARAM>(&item)));
+}
+
+std::string TabStrip::Caption(int index) const {
+  char buf[256] = {};
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = buf;
+  item.cchTextMax = sizeof buf;
+  SendMessageA(m_hwnd, TCM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return buf;
+}
+
+void TabStrip::SetCaption(int index, const std::string& caption) const {
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(caption.c_str());
+  SendMessageA(m_hwnd, TCM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+ToolTips::~ToolTips() {
+  if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+}
+
+bool ToolTips::Create(HWND form) {
+  if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+  m_owner = form;
+  m_hwnd = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  return m_hwnd != nullptr;
+}
+
+void ToolTips::SetTip(HWND control, const std::string& text) {
+  TTTOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = m_owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = nullptr;  // a text pointer here would be written to
+  const bool known = SendMessageA(m_hwnd, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
+  ti.lpszText = const_cast<char*>(text.c_str());
+  SendMessageA(m_hwnd, known ? TTM_UPDATETIPTEXTA : TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+std::string ToolTips::Tip(HWND control) const {
+  char buf[512] = {};
+  TTTOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = m_owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = buf;
+  SendMessageA(m_hwnd, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+  return buf;
+}
+
 ImageList::~ImageList() {
   if (m_list) ImageList_Destroy(m_list);
 }

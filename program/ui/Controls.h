@@ -102,6 +102,55 @@ class ScrollBar : public Control {
   int TrackedValue(WPARAM wParam, int smallStep = 1, int largeStep = 10) const;
 };
 
+// Drop-down list or combo box (the setting dialog's port, speed and kind).
+class ComboBox : public Control {
+ public:
+  using Control::Control;
+  int AddItem(const std::string& text, LONG_PTR data = 0) const;
+  void Clear() const { SendMessageA(m_hwnd, CB_RESETCONTENT, 0, 0); }
+  int Count() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCOUNT, 0, 0)); }
+  int ListIndex() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCURSEL, 0, 0)); }
+  void SetListIndex(int index) const { SendMessageA(m_hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+  std::string ItemText(int index) const;
+  LONG_PTR ItemData(int index) const {
+    return static_cast<LONG_PTR>(SendMessageA(m_hwnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  }
+  int FindExact(const std::string& text) const {
+    return static_cast<int>(SendMessageA(m_hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str())));
+  }
+};
+
+// Tab strip (the information tabs); selection changes arrive as TCN_SELCHANGE.
+class TabStrip : public Control {
+ public:
+  using Control::Control;
+  int AddTab(const std::string& caption) const;
+  int Count() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETITEMCOUNT, 0, 0)); }
+  int Selected() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETCURSEL, 0, 0)); }
+  void Select(int index) const { SendMessageA(m_hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0); }
+  std::string Caption(int index) const;
+  void SetCaption(int index, const std::string& caption) const;
+};
+
+// Tool tips for any control of a form (button tips, the progress percentage).
+class ToolTips {
+ public:
+  ToolTips() = default;
+  ~ToolTips();
+  ToolTips(const ToolTips&) = delete;
+  ToolTips& operator=(const ToolTips&) = delete;
+  bool Create(HWND form);
+  HWND Hwnd() const { return m_hwnd; }
+  // Adds the control's tip or changes its text.
+  void SetTip(HWND control, const std::string& text);
+  std::string Tip(HWND control) const;
+
+ private:
+  HWND m_hwnd = nullptr;
+  HWND m_owner = nullptr;
+};
+
 // Image list whose images are found by key.
 class ImageList {
  public:

@@ -1,6 +1,7 @@
 // Forms, timers, the pump and the modal loop, driven by real messages.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -420,6 +421,56 @@ TEST(UiForm, RectangleInTwipsSurvivesMaximising) {
   EXPECT_NEAR(got.height, want.height, 15);
   f.SetState(ui::WindowState::Normal);
   EXPECT_EQ(f.State(), ui::WindowState::Normal);
+}
+
+class ChoicesForm : public UiTestForm {
+ public:
+  ChoicesForm() : UiTestForm("KestruneUiChoicesForm") {}
+  ui::ComboBox cboSpeed;
+  ui::TabStrip tbsPjInfo;
+  ui::ToolTips tips;
+  ui::Button cmdRefresh;
+  std::vector<int> tabChanges;
+
+ protected:
+  void OnLoad() override {
+    cboSpeed.Attach(AddControl("COMBOBOX", 960, "", WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 200));
+    tbsPjInfo.Attach(AddControl(WC_TABCONTROLA, 961, "", WS_VISIBLE, 10, 60, 300, 100));
+    cmdRefresh.Attach(AddControl("BUTTON", 962, "Refresh", WS_VISIBLE, 10, 200, 80, 24));
+    tips.Create(Hwnd());
+    OnNotifyCode(961, TCN_SELCHANGE, [this](NMHDR*) {
+      tabChanges.push_back(tbsPjInfo.Selected());
+      return LRESULT{0};
+    });
+  }
+};
+
+TEST(UiControls, ComboTabsAndTips) {
+  ChoicesForm f;
+  ASSERT_TRUE(f.Open());
+  for (int speed : {38400, 4800, 9600}) f.cboSpeed.AddItem(std::to_string(speed), speed);
+  EXPECT_EQ(f.cboSpeed.Count(), 3);
+  EXPECT_EQ(f.cboSpeed.ListIndex(), -1);
+  const int at = f.cboSpeed.FindExact("9600");
+  ASSERT_EQ(at, 2);
+  f.cboSpeed.SetListIndex(at);
+  EXPECT_EQ(f.cboSpeed.Text(), "9600");
+  EXPECT_EQ(f.cboSpeed.ItemData(at), 9600);
+  EXPECT_EQ(f.cboSpeed.ItemText(0), "38400");
+
+  f.tbsPjInfo.AddTab("Information");
+  f.tbsPjInfo.AddTab("Status");
+  f.tbsPjInfo.SetCaption(1, "Lamp");
+  EXPECT_EQ(f.tbsPjInfo.Caption(1), "Lamp");
+  f.tbsPjInfo.SetFocus();
+  SendMessageA(f.tbsPjInfo.Hwnd(), WM_KEYDOWN, VK_RIGHT, 0);  // as the user moves to the next tab
+  EXPECT_EQ(f.tbsPjInfo.Selected(), 1);
+  EXPECT_EQ(f.tabChanges, std::vector<int>{1});
+
+  f.tips.SetTip(f.cmdRefresh.Hwnd(), "50%");
+  f.tips.SetTip(f.cmdRefresh.Hwnd(), "75%");
+  EXPECT_EQ(f.tips.Tip(f.cmdRefresh.Hwnd()), "75%");
+  EXPECT_EQ(SendMessageA(f.tips.Hwnd(), TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 
 TEST(UiForm, TwipsAndPixelsConvertBothWays) {
