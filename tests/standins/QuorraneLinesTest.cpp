@@ -8,12 +8,16 @@
 
 namespace {
 
+int g_nestedHandle = -1;
+int g_nestedResult = 99;
+
 class QuorraneLines : public QuorraneSim {
 protected:
     void SetUp() override {
         QuorraneSim::SetUp();
         QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 300, 0);
     }
+    void OpenWithSlowStatus(TIMERPROC duringTheWait);
 };
 
 TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
@@ -128,22 +132,27 @@ TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach) {
 
 // A call that arrives through the message pump while another waits on the
 // same line must not put its frame between the other's frame and answer.
-int g_nestedHandle = -1;
-int g_nestedResult = 99;
 void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     char name[QR_NAME_BUF];
     g_nestedResult = QR(PJGetProjectorName)(g_nestedHandle, name);
 }
 
-TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
+// COM40 with a projector whose next status answer comes 400 ms late, and a
+// timer that fires during that wait.
+void QuorraneLines::OpenWithSlowStatus(TIMERPROC duringTheWait) {
     ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
     g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
     ASSERT_GE(g_nestedHandle, 0);
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1500, 0);
     ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 400)));
     sim.ReceivedFrames(SimCom(40), true);
-    ASSERT_NE(SetTimer(nullptr, 0, 50, NestedCall), 0u);
+    g_nestedResult = 99;
+    ASSERT_NE(SetTimer(nullptr, 0, 50, duringTheWait), 0u);
+}
+
+TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithSlowStatus(NestedCall));
     int v[5] = {};
     EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
     EXPECT_EQ(v[0], 1);
@@ -159,13 +168,7 @@ void CALLBACK NestedClose(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(QuorraneLines, AConnectionClosedDuringAWaitClosesWhenTheWaitEnds) {
-    ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
-    g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
-    ASSERT_GE(g_nestedHandle, 0);
-    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1500, 0);
-    ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 400)));
-    g_nestedResult = 99;
-    ASSERT_NE(SetTimer(nullptr, 0, 50, NestedClose), 0u);
+    ASSERT_NO_FATAL_FAILURE(OpenWithSlowStatus(NestedClose));
     int v[5] = {};
     EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0)
         << "the waiting command still gets its answer";

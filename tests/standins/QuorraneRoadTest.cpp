@@ -178,6 +178,9 @@ TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte) {
     EXPECT_EQ(StatusByte(handle), 0x02);
     ASSERT_EQ(QR(PJSetInput)(handle, 2), 0);
     EXPECT_EQ(StatusByte(handle), 0x42) << "input switching";
+    ASSERT_TRUE(sim.SetState(target, 4, "status", "0x80"));
+    Sleep(350);
+    EXPECT_EQ(StatusByte(handle), 0x82) << "a projector that stays busy";
 }
 
 TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId) {
