@@ -226,8 +226,10 @@ void DevSettingLoad()
             std::size_t kept = 0;
             for (std::size_t i = 0; i < DevSetWorkRecs.size(); ++i) {
                 if (DevSetWorkRecs[i].DeviceSel == kDeviceUsb) continue;
-                DevSetWorkRecs[kept] = DevSetWorkRecs[i];
-                DevSetWorkNames[kept] = std::move(DevSetWorkNames[i]);
+                if (kept != i) {
+                    DevSetWorkRecs[kept] = DevSetWorkRecs[i];
+                    DevSetWorkNames[kept] = std::move(DevSetWorkNames[i]);
+                }
                 ++kept;
             }
             DevSetWorkRecs.resize(kept);
