@@ -74,6 +74,7 @@ int WINAPI DeleteDeviceData(int index) {
     int last = index == -1 ? kDeviceMax - 1 : index;
     for (int d = first; d <= last; ++d) {
         if (!DeviceTbl[d].inUse) continue;
+        LanDeviceRelease(d);  // a worker still opening it must not write into the cleared entry
         if (DeviceTbl[d].data.openState == kStateOpen) DeviceCloseSub(d);
         PjDataDelete(d);
         DeviceEntryClear(DeviceTbl[d]);
@@ -115,6 +116,9 @@ int WINAPI CloseDevice(int index) {
     index = Arg16(index);
     if (!DeviceIndexValid(index)) return -1;
     if (!DeviceTbl[index].inUse) return -2;
+    // Closing a device that is still being opened ends that open first, so it
+    // cannot turn open behind the caller's back.
+    LanDeviceRelease(index);
     if (DeviceTbl[index].data.openState != kStateOpen) return -3;
     return DeviceCloseSub(index) == 1 ? 0 : -4;
 }

@@ -100,10 +100,9 @@ int DeviceOpenSub(int device, bool wait) {
     DeviceData& d = DeviceTbl[device].data;
     if (d.openState == kStateOpen) return 1;
     INT_PTR h = PjCreateFile(device, wait);
-    if (h == kNoHandle) {
-        d.handle = kNoHandle;
-        return -1;
-    }
+    // No handle here: a closed device has none, and after an open without
+    // wait the worker stores the socket itself (overwriting it would race).
+    if (h == kNoHandle) return -1;
     d.handle = h;
     d.openState = kStateOpen;
     return 1;

@@ -286,3 +286,33 @@ TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting) {
     EXPECT_EQ(OpenDevice(dev, 1), 0) << "nothing is left busy";
     EXPECT_EQ(CloseDevice(dev), 0);
 }
+
+TEST_F(LanTest, DeletingADeviceWhileTheWorkerOpensItWaitsForTheWorker) {
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int slow = RegisterLan("127.0.0.4", jammed.port);
+    ASSERT_EQ(OpenDevice(slow, 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+
+    EXPECT_EQ(DeleteDeviceData(slow), 0);
+    EXPECT_FALSE(LanWorkerRunning());
+    EXPECT_EQ(DeviceTbl[slow].inUse, 0);
+    EXPECT_EQ(DeviceTbl[slow].data.handle, kNoHandle);
+    EXPECT_EQ(DeviceTbl[slow].data.openState, kStateClosed);
+    EXPECT_EQ(DeviceTbl[slow].errorCode, 0);
+}
+
+TEST_F(LanTest, ClosingADeviceWhileTheWorkerOpensItEndsTheOpen) {
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int slow = RegisterLan("127.0.0.4", jammed.port);
+    ASSERT_EQ(OpenDevice(slow, 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+
+    EXPECT_EQ(CloseDevice(slow), -3) << "it never became open";
+    EXPECT_FALSE(LanWorkerRunning());
+    EXPECT_NE(DeviceTbl[slow].data.openState, kStateOpen);
+    EXPECT_EQ(DeviceTbl[slow].data.handle, kNoHandle);
+}
