@@ -246,7 +246,9 @@ void SetLanRecovery(int repeatCount, int leastWaitMs) {
     g_lanWaitMs = std::clamp(leastWaitMs, 0, 60000);
 }
 
-int OpenLine(int kind, const char* port, const char* param, int option) {
+namespace {
+
+int OpenNew(int kind, const char* port, const char* param, int option) {
     if (kind < QR_KIND_SERIAL || kind > QR_KIND_USB) return QR_OPEN_BAD_KIND;
     const SorrixApi* s = Sorrix();
     if (!s) return QR_OPEN_OTHER;
@@ -294,6 +296,14 @@ int OpenLine(int kind, const char* port, const char* param, int option) {
         return r;
     }
     return h;
+}
+
+}  // namespace
+
+int OpenLine(int kind, const char* port, const char* param, int option) {
+    const int r = OpenNew(kind, port, param, option);
+    RunPendingCloses();  // closes asked for while the handshake waited
+    return r;
 }
 
 int CheckOpenStatus(int handle) {
