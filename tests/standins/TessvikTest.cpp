@@ -156,7 +156,7 @@ protected:
 
 // Through the simulator, whose projectors answer from their own addresses:
 // the search goes to the loopback adapter's directed broadcast, as the
-// program computes it, on the program's port.
+// program computes it, on a port that only this test's simulator hears.
 TEST_F(TessvikSearch, FindsSimulatedProjectorsOnceEachAndEndsAfterTheStop) {
     SimClient sim;
     ASSERT_TRUE(sim.Connected()) << sim.LastError();
@@ -165,12 +165,15 @@ TEST_F(TessvikSearch, FindsSimulatedProjectorsOnceEachAndEndsAfterTheStop) {
     const int port = sim.AddTcpProjector("127.0.0.232", 0, {{1, 0, 5, ""}});
     ASSERT_GT(port, 0) << sim.LastError();
     ASSERT_TRUE(sim.SetState(SimTcp("127.0.0.232", port), 1, "power", "0"));
+    std::string searchPort;
+    ASSERT_TRUE(sim.Request("SEARCH port=0", &searchPort)) << sim.LastError();
+    ASSERT_EQ(searchPort.rfind("port=", 0), 0u);
     PjSearchNicRec nic = Nic();
     g_context = TV(PjSearchCreate)(&nic);
     ASSERT_NE(g_context, 0);
     PjSearchDestRec dest{};
     dest.Family = AF_INET;
-    dest.Port = htons(5320);
+    dest.Port = htons(static_cast<u_short>(atoi(searchPort.c_str() + 5)));
     dest.Address = (nic.Address & nic.Mask) | ~nic.Mask;
     ASSERT_EQ(ntohl(dest.Address), 0x7FFFFFFFu);
     ASSERT_NE(TV(PjSearchStart2)(g_context, 2, 1, &dest, 50, 3, Collect), 0);

@@ -362,12 +362,27 @@ class SearchResponder:
     def __init__(self, sim, addr="127.255.255.255", port=SEARCH_PORT):
         self.sim = sim
         self.senders = {}
+        self.sock = None
+        self.bind(addr, port)
+
+    def bind(self, addr, port):
+        """Listens on addr:port instead (port 0: a free one); returns the port."""
+        if not addr.startswith("127."):
+            raise ValueError("the search address must be a loopback address")
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((addr, port))
+        try:
+            s.bind((addr, port))
+        except OSError:
+            s.close()
+            raise
         s.setblocking(False)
+        if self.sock is not None:
+            self.sim.sel.unregister(self.sock)
+            self.sock.close()
         self.sock = s
-        sim.sel.register(s, 1, self.on_read)  # selectors.EVENT_READ
+        self.sim.sel.register(s, 1, self.on_read)  # selectors.EVENT_READ
+        return s.getsockname()[1]
 
     def sender(self, addr):
         if addr not in self.senders:
@@ -394,9 +409,22 @@ class SearchResponder:
 
 
 def install(sim):
-    """Adds the search responder; a search port that is taken leaves the simulator without it."""
+    """Adds the search responder and the control request `SEARCH [addr=A] [port=P]`, which
+    moves it (port 0: a free one, so that a test hears only its own simulator) and answers
+    `port=P`. A search port that is taken leaves the simulator without the responder."""
     try:
-        sim.standins_search = SearchResponder(sim)
+        responder = SearchResponder(sim)
     except OSError as e:
         print("simstandins: no LAN search responder: %s" % e, file=sys.stderr)
+        return
+
+    def op_search(kv, pjs):
+        try:
+            port = responder.bind(kv.get("addr", "127.255.255.255"), int(kv.get("port", SEARCH_PORT)))
+        except OSError as e:
+            raise ValueError("cannot listen for searches: %s" % e.strerror)
+        return "port=%d" % port
+
+    sim.standins_search = responder
+    sim.op_search = op_search
 
