@@ -42,6 +42,7 @@ DEFAULT_STATE.update({
     "pj_usage": 720000,
     "error_status": "00" * 12,  # hex of the 12 status bytes
     "sensor_control": 0,
+    "subtype": -1,          # -1: the model's; 0 makes an hour-meter model without a name
 })
 
 # Signal texts by input kind ((code - 1) // 5 + 1).
@@ -185,9 +186,13 @@ def set_gain(pj, frame):
     return b""
 
 
+def _subtype(pj):
+    return pj.state["subtype"] if pj.state["subtype"] >= 0 else pj.model["subtype"]
+
+
 @handler(SET, 0x06)
 def set_name(pj, frame):
-    if pj.model["subtype"] == 0:
+    if _subtype(pj) == 0:
         return error(1)
     pj.state["name"] = bytes(frame.data[:48]).split(b"\0")[0].decode("latin-1")
     return b""
@@ -297,14 +302,14 @@ def get_terminal_name(pj, frame):
 @handler(QUERY, 0x0A)
 def get_setting(pj, frame):
     m = pj.model
-    block = bytes([m["family"], m["variant"], m["subtype"], 0, 0, 0])
+    block = bytes([m["family"], m["variant"], _subtype(pj) & 0xFF, 0, 0, 0])
     block += struct.pack("<5H", *m["caps"])
     return block + m["model_name"].encode("ascii")[:32].ljust(32, b"\0")
 
 
 @handler(QUERY, 0x0B)
 def get_name(pj, frame):
-    if pj.model["subtype"] == 0:
+    if _subtype(pj) == 0:
         return error(1)
     return projector_name(pj).encode("latin-1")[:48]
 
