@@ -40,7 +40,9 @@ kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
   export WINEPREFIX=$KESTRUNE_BUILD/$KESTRUNE_TEST_ARCH/wineprefix
   export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   local ver stamp cache
-  ver=$($WINE_BIN --version)
+  # The prefix's configuration version follows the Wine version: bump the
+  # suffix when kestrune_prefix_config changes.
+  ver="$($WINE_BIN --version) cfg2"
   stamp="$WINEPREFIX/.kestrune-ready"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then return 0; fi
   rm -rf "$WINEPREFIX"
@@ -56,8 +58,20 @@ kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
   DISPLAY= $WINE_BIN wineboot -i >/dev/null 2>&1
   $WINESERVER_BIN -w
   rm -f "$WINEPREFIX"/dosdevices/com*
+  kestrune_prefix_config
+  $WINESERVER_BIN -w
   tar -czf "$tpl.tmp" -C "$WINEPREFIX" . && mv "$tpl.tmp" "$tpl"
   echo "$ver" > "$stamp"
+}
+
+# Xvfb runs without a window manager; Wine then waits up to 2 s for one each
+# time a captioned window goes away. Letting Wine manage its windows itself
+# removes that wait from every window test.
+kestrune_prefix_config() {
+  local reg="$WINEPREFIX/kestrune-config.reg"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' > "$reg"
+  DISPLAY= $WINE_BIN regedit /S "$reg" >/dev/null 2>&1
+  rm -f "$reg"
 }
 
 KESTRUNE_STARTED_PIDS=()
