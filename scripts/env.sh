@@ -12,6 +12,10 @@ WINE_BIN=/usr/lib/wine/wine64
 WINESERVER_BIN=/usr/lib/wine/wineserver64
 export WINELOADER=$WINE_BIN
 
+# A fresh clone in another folder still hits the compiler cache: paths are
+# hashed relative to the checkout.
+export CCACHE_BASEDIR="$KESTRUNE_ROOT" CCACHE_NOHASHDIR=1
+
 kestrune_build() {  # kestrune_build <arch> [targets...]
   local arch=$1; shift
   local dir=$KESTRUNE_BUILD/$arch
