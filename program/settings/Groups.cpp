@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/ByteText.h"
 
@@ -38,6 +39,19 @@ std::vector<std::string> Split(const std::string& s, char sep)
         if (p == std::string::npos) return parts;
         start = p + 1;
     }
+}
+
+// Plain digits, the usual content, without asking the locale.
+bool PlainNumber(std::string_view s, double& v)
+{
+    if (s.empty() || s.size() > 15) return false;
+    long long n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    v = static_cast<double>(n);
+    return true;
 }
 
 bool RowInRange(int16_t row) { return row >= 0 && row < kSettingRows; }
@@ -246,26 +260,40 @@ void GroupListDataSet(const std::string& list, int16_t row)
     g.ListFlag = 0;
     int k = 0;
     if (!list.empty()) {
-        std::vector<std::string> parts = Split(list, ',');
-        if (parts.size() > 10) parts.resize(10);
-        std::vector<int> slots;
-        for (const auto& p : parts) {
+        // Read without building a text per part: this runs for every row at start-up.
+        int slots[10];
+        int found = 0;
+        std::size_t start = 0;
+        for (int part = 0; part < 10 && start <= list.size(); ++part) {
+            std::size_t end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            const std::string_view p(list.data() + start, end - start);
+            start = end + 1;
             double v = 0;
-            if (!core::ParseLocaleNumber(p, v)) continue;
-            v = core::RoundHalfEven(v);
+            if (!PlainNumber(p, v)) {
+                if (!core::ParseLocaleNumber(std::string(p), v)) continue;
+                v = core::RoundHalfEven(v);
+            }
             // The whole number must name a slot: 1005 is no group 5.
             if (!(v >= 1 && v <= kGroupSlots)) continue;
             const int slot = static_cast<int>(v) - 1;
             // A number naming an empty slot would become a membership that the
             // next new group in that slot inherits.
             if (GroupTbl.GroupPath[static_cast<std::size_t>(slot)].empty()) continue;
-            slots.push_back(slot);
+            // At most ten: insertion keeps them ascending and drops repeats.
+            int at = found;
+            while (at > 0 && slots[at - 1] > slot) --at;
+            if (at > 0 && slots[at - 1] == slot) continue;
+            for (int i = found; i > at; --i) slots[i] = slots[i - 1];
+            slots[at] = slot;
+            ++found;
         }
-        std::sort(slots.begin(), slots.end());
-        slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
-        for (int s : slots)
-            g.GroupKey[static_cast<std::size_t>(k++)] =
-                std::string(kGroupRoot) + "\\" + GroupTbl.GroupPath[static_cast<std::size_t>(s)];
+        for (int i = 0; i < found; ++i) {
+            std::string& key = g.GroupKey[static_cast<std::size_t>(k++)];
+            key.assign(kGroupRoot);
+            key += '\\';
+            key += GroupTbl.GroupPath[static_cast<std::size_t>(slots[i])];
+        }
     }
     g.GroupKey[static_cast<std::size_t>(k)] = kAllProjectors;
     g.KeyCount = k + 1;

@@ -215,6 +215,19 @@ std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const {
     return names;
 }
 
+bool ProfileFile::HasKeys(std::string_view section) const {
+    auto it = m_byName.find(FoldProfileName(section));
+    if (it == m_byName.end()) return false;
+    for (std::size_t i : it->second) {
+        const Section& s = m_sections[i];
+        if (s.deleted) continue;
+        for (const auto& l : s.lines)
+            if (l.isKey && l.hasValue && !l.name.empty() && l.name[0] != ';') return true;
+        return false;
+    }
+    return false;
+}
+
 void ProfileFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     std::string clean(Trim(value));
     for (char& c : clean)

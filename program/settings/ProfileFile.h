@@ -32,6 +32,8 @@ public:
     std::size_t SectionNamesLength(std::size_t size) const;
     bool HasSection(std::string_view section) const;
     // Names of the keys of the first section of that name (blank and comment lines excluded).
+    // HasKeys answers whether there is one, without listing them.
+    bool HasKeys(std::string_view section) const;
     std::vector<std::string> KeyNames(std::string_view section) const;
 
     // As WritePrivateProfileString: changes the first matching key in place,

@@ -477,7 +477,7 @@ bool ReadSettingList(const std::string& path)
         for (int n = 1; n <= kMaxSection; ++n) {
             if (n % 25 == 0) Step(25);
             const std::string section = SettingSectionName(n);
-            if (!f.HasSection(section) || f.KeyNames(section).empty()) continue;
+            if (!f.HasKeys(section)) continue;
             if (!ReadSection(f, section, r, name)) continue;
             if (++count > kMaxSettings) return true;
             DevSetStoreRecs.resize(static_cast<std::size_t>(count));

@@ -1,0 +1,174 @@
+// Load and save of user.lst with 500, 1000 and 2000 settings in 100 groups,
+// through the file model, next to the same work done key by key with the
+// system's profile functions on the same file.
+//   UserListBench [--profile-max N]   (profile functions up to N settings; default 1000)
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/MsgBox.h"
+#include "settings/DevSetting.h"
+#include "settings/Groups.h"
+#include "settings/UserList.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+int NoBox(const std::string& text, const std::string&, uint32_t)
+{
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return IDOK;
+}
+
+// 100 groups on two levels; setting n belongs to (n % 11) of them.
+std::string Generate(int settings)
+{
+    std::string t = "[Header Info]\r\nMagicCode=417-3052-893-2-6C\r\nRevCode=Rev.1.0\r\n[Group]\r\n";
+    char buf[256];
+    for (int g = 1; g <= 100; ++g) {
+        if (g <= 10)
+            std::snprintf(buf, sizeof buf, "%03d=\"Floor %d\"\r\n", g, g);
+        else
+            std::snprintf(buf, sizeof buf, "%03d=\"Floor %d\\Room %d\"\r\n", g, (g - 1) % 10 + 1, g);
+        t += buf;
+    }
+    for (int n = 1; n <= settings; ++n) {
+        std::string groups;
+        for (int k = 0; k < n % 11; ++k) {
+            if (!groups.empty()) groups += ',';
+            groups += std::to_string((n * 7 + k * 13) % 100 + 1);
+        }
+        std::snprintf(buf, sizeof buf,
+                      "[Setting %03d]\r\nSettingName=Projector %d\r\nDeviceType=LAN\r\nLanType=IP\r\n"
+                      "IPAddress=10.%d.%d.%d\r\nLanPort=7142\r\nEnabled=True\r\nLastPjName=PJ-%d\r\nGroupList=",
+                      n, n, n / 62500, n / 250 % 250, n % 250 + 1, n);
+        t += buf + groups + "\r\n";
+    }
+    return t;
+}
+
+void Reset()
+{
+    DevSettingClear();
+    GroupDataReset();
+    SettingGroupTbl.assign(2257, SettingGroup{});
+    settings::ForgetKnownSections();
+}
+
+struct Figures {
+    double load = 0, save = 0, groups = 0;
+    int read = 0;
+};
+
+Figures RunModel(const std::string& path)
+{
+    Figures f;
+    Reset();
+    auto t = Clock::now();
+    {
+        settings::UserListSession session(path);
+        const auto g = Clock::now();
+        GroupListDataLoadFile(path);
+        f.groups = MsSince(g);
+        ReadSettingList(path);
+    }
+    f.load = MsSince(t);
+    f.read = DevStoreCount();
+    // Every setting renamed and every membership changed: the whole file is touched.
+    for (int i = 0; i < DevStoreCount(); ++i) DevSetStoreNames[static_cast<std::size_t>(i)] += " (moved)";
+    for (int r = 0; r < f.read; ++r) SettingGroupTbl[static_cast<std::size_t>(r)].ListFlag = 2;
+    for (int s = 0; s < 100; ++s) GroupTbl.EditFlag[static_cast<std::size_t>(s)] = 2;
+    t = Clock::now();
+    {
+        settings::UserListSession session(path);
+        WriteSettingList(path);
+        GroupListDataSaveFile(path);
+        session.Commit();
+    }
+    f.save = MsSince(t);
+    return f;
+}
+
+// The same keys, one call of the system's profile functions each.
+Figures RunProfileFunctions(const std::string& path, int settings)
+{
+    Figures f;
+    char buf[325];
+    const char* keys[] = {"SettingName", "DeviceType", "LanType", "IPAddress", "LanPort", "Enabled", "LastPjName"};
+    auto t = Clock::now();
+    GetPrivateProfileStringA("Header Info", "MagicCode", "", buf, 256, path.c_str());
+    for (int g = 1; g <= 256; ++g) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%03d", g);
+        GetPrivateProfileStringA("Group", key, "", buf, sizeof buf, path.c_str());
+    }
+    for (int n = 1; n <= settings; ++n) {
+        const std::string section = SettingSectionName(n);
+        for (const char* k : keys) GetPrivateProfileStringA(section.c_str(), k, "", buf, 256, path.c_str());
+        GetPrivateProfileStringA(section.c_str(), "GroupList", "", buf, sizeof buf, path.c_str());
+        ++f.read;
+    }
+    f.load = MsSince(t);
+    t = Clock::now();
+    WritePrivateProfileStringA("Header Info", "RevCode", "Rev.1.0", path.c_str());
+    for (int n = 1; n <= settings; ++n) {
+        const std::string section = SettingSectionName(n);
+        const std::string name = "Projector " + std::to_string(n) + " (moved)";
+        WritePrivateProfileStringA(section.c_str(), "SettingName", name.c_str(), path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "DeviceType", "LAN", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "LanType", "IP", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "IPAddress", "10.0.0.1", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "LanPort", "7142", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "Enabled", "True", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "LastPjName", "PJ", path.c_str());
+        WritePrivateProfileStringA(section.c_str(), "GroupList", "1,2,3", path.c_str());
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    f.save = MsSince(t);
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int profileMax = 1000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--profile-max") == 0) profileMax = std::atoi(argv[i + 1]);
+    core::MessageBoxHook() = NoBox;
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    const std::string path = std::string(tmp) + "kestrune-bench-user.lst";
+
+    std::printf("%-9s %-22s %10s %10s %8s\n", "settings", "how", "load ms", "save ms", "read");
+    for (int n : {500, 1000, 2000}) {
+        const std::string text = Generate(n);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        const Figures m = RunModel(path);
+        std::printf("%-9d %-22s %10.1f %10.1f %8d   (group data %.1f ms of the load)\n", n, "file model", m.load,
+                    m.save, m.read, m.groups);
+        std::fflush(stdout);
+        if (n <= profileMax) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            const Figures p = RunProfileFunctions(path, n);
+            std::printf("%-9d %-22s %10.1f %10.1f %8d\n", n, "profile, key by key", p.load, p.save, p.read);
+        } else {
+            std::printf("%-9d %-22s %10s %10s\n", n, "profile, key by key", "skipped", "skipped");
+        }
+        std::fflush(stdout);
+    }
+    DeleteFileA(path.c_str());
+    return 0;
+}
