@@ -112,8 +112,10 @@ int WINAPI PjDispUpdateStatusIndicDialog(int state, int totalBlocks, int startTi
 int WINAPI PjDispUpdateBlockIndicDialog(int sentBlocks) {
     try {
         if (int g = IndicGuard()) return g;
+        // While connecting a count only freezes the bar and returns at once.
+        bool connecting = App().indic->state == 6;
         int rc = App().indic->SetBlocks(sentBlocks);
-        if (rc != 0) return rc;
+        if (rc != 0 || connecting) return rc;
         MessagePump();
         return 0;
     } catch (...) {

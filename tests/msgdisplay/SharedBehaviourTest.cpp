@@ -123,6 +123,19 @@ TEST_F(Shared, PumpRunsTheCallersMessagesAndKeepsItsQuit) {
     ASSERT_EQ(PjDispOpenConnectDialog("h", 1), 0);
     EXPECT_EQ(g_dispatched, 1);
 
+    // A count while connecting returns at once; the next state change pumps.
+    ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
+    ASSERT_EQ(PjDispUpdateStatusIndicDialog(6, 0, 0), 0);
+    PostMessageA(own, WM_APP, 0, 0);
+    EXPECT_EQ(PjDispUpdateBlockIndicDialog(1), 0);
+    EXPECT_EQ(g_dispatched, 1);
+    EXPECT_EQ(PjDispUpdateStatusIndicDialog(2, 0, 0), 0);
+    EXPECT_EQ(g_dispatched, 2);
+    EXPECT_EQ(PjDispUpdateBlockIndicDialog(1), 0);
+    PostMessageA(own, WM_APP, 0, 0);
+    EXPECT_EQ(PjDispUpdateBlockIndicDialog(2), 0);
+    EXPECT_EQ(g_dispatched, 3);
+
     PostQuitMessage(7);
     EXPECT_EQ(PjDispCloseConnectDialog(), 0);
     MSG msg{};
