@@ -4,6 +4,7 @@
 //   UserListBench [--profile-max N]   (profile functions up to N settings; default 1000)
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ void Reset()
 }
 
 struct Figures {
-    double load = 0, save = 0, groups = 0;
+    double load = 0, save = 0;
     int read = 0;
 };
 
@@ -79,9 +80,7 @@ Figures RunModel(const std::string& path)
     auto t = Clock::now();
     {
         settings::UserListSession session(path);
-        const auto g = Clock::now();
         GroupListDataLoadFile(path);
-        f.groups = MsSince(g);
         ReadSettingList(path);
     }
     f.load = MsSince(t);
@@ -155,10 +154,21 @@ int main(int argc, char** argv)
     std::printf("%-9s %-22s %10s %10s %8s\n", "settings", "how", "load ms", "save ms", "read");
     for (int n : {500, 1000, 2000}) {
         const std::string text = Generate(n);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        const Figures m = RunModel(path);
-        std::printf("%-9d %-22s %10.1f %10.1f %8d   (group data %.1f ms of the load)\n", n, "file model", m.load,
-                    m.save, m.read, m.groups);
+        // Five rounds: the median, and the worst next to it (the save waits for the disk).
+        std::vector<Figures> rounds;
+        for (int r = 0; r < 5; ++r) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            rounds.push_back(RunModel(path));
+        }
+        auto pick = [&](double Figures::*field, bool worst) {
+            std::vector<double> v;
+            for (const auto& f : rounds) v.push_back(f.*field);
+            std::sort(v.begin(), v.end());
+            return worst ? v.back() : v[v.size() / 2];
+        };
+        std::printf("%-9d %-22s %10.1f %10.1f %8d   (worst of 5: load %.1f, save %.1f)\n", n, "file model, median",
+                    pick(&Figures::load, false), pick(&Figures::save, false), rounds[0].read,
+                    pick(&Figures::load, true), pick(&Figures::save, true));
         std::fflush(stdout);
         if (n <= profileMax) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
