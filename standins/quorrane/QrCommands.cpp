@@ -257,6 +257,9 @@ int WINAPI PJGetImageSensorPicture(int handle, int block, int* blockOut, int* le
             buffer[2] = static_cast<BYTE>(n & 0xFF);
             buffer[3] = static_cast<BYTE>((n >> 8) & 0xFF);
             std::memcpy(buffer + QR_SENSOR_HEADER, d.data(), n);
+            // The caller reads all 960 picture bytes: a short block must not
+            // show the previous block's bytes.
+            std::memset(buffer + QR_SENSOR_HEADER + n, 0, QR_SENSOR_DATA - n);
         }
         return rc;
     });

@@ -15,7 +15,7 @@ class QuorraneLines : public QuorraneSim {
 protected:
     void SetUp() override {
         QuorraneSim::SetUp();
-        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 300, 0);
+        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kAnswerMs, 0);
     }
     void OpenWithSlowStatus(TIMERPROC duringTheWait);
 };
@@ -37,8 +37,10 @@ TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
         {7, "COM42", "9600", 0, QR_OPEN_BAD_KIND},
         {QR_KIND_USB, "USB1", "", 0, QR_OPEN_NO_PORT},  // no USB projector on this machine
     };
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kSilenceMs, 0);
     for (const auto& c : cases)
         EXPECT_EQ(QR(PJCommDevOpen)(c.kind, c.port, c.param, c.option), c.expected) << c.port << " " << c.param;
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kAnswerMs, 0);
     std::string longName(300, 'h');
     EXPECT_EQ(QR(PJCommDevOpen)(QR_KIND_LAN, longName.c_str(), "7142", 0), QR_OPEN_NAME_TOO_LONG);
 
@@ -60,6 +62,7 @@ TEST_F(QuorraneLines, UsbListIsEmptyWithoutDevices) {
 
 TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {
     ASSERT_TRUE(sim.AddSerialLine(41, 9600, {}));
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kSilenceMs, 0);
     const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM41", "9600", QR_OPEN_PROBE_OPTION);
     ASSERT_GE(h, 0);
     int v[4];
@@ -71,6 +74,8 @@ TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {
 
 TEST_F(QuorraneLines, AProbeFindsTheProjectorAtItsRate) {
     ASSERT_TRUE(sim.AddSerialLine(43, 19200, {{6, 0, 2, ""}}));
+    // The program's own time-out for a probe at 38400.
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1000, -1);
     int found = 0;
     for (const char* rate : {"38400", "19200", "9600"}) {
         const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "\\\\.\\COM43", rate, QR_OPEN_PROBE_OPTION);
@@ -91,18 +96,22 @@ TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless) {
     ASSERT_TRUE(sim.AddSerialLine(44, 9600, {{2, 0, 5, ""}}));
     const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM44", "9600", 0);
     ASSERT_GE(h, 0);
+    const auto close = QR(PJCommDevClose);
     const DWORD start = GetTickCount();
     for (int other = 0; other <= QR_HANDLE_MAX; ++other)
         if (other != h) {
-            EXPECT_EQ(QR(PJCommDevClose)(other), QR_INVALID_HANDLE);
+            EXPECT_EQ(close(other), QR_INVALID_HANDLE);
         }
-    EXPECT_EQ(QR(PJCommDevClose)(2001), QR_INVALID_HANDLE);
-    EXPECT_EQ(QR(PJCommDevClose)(-1), QR_INVALID_HANDLE);
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(close(2001), QR_INVALID_HANDLE);
+    EXPECT_EQ(close(-1), QR_INVALID_HANDLE);
+    // A wait of even 10 ms per unknown handle would take 20 s.
+    EXPECT_LT(GetTickCount() - start, 5000u);
     int v[5];
+    const DWORD before = GetTickCount();
     ASSERT_EQ(QR(PJGetStatus)(h, &v[0], &v[1], &v[2], &v[3], &v[4]), 0) << "the open line kept working";
+    const DWORD after = GetTickCount();
     const DWORD traffic = static_cast<DWORD>(QR(PJGetConnectLogTime)(h));
-    EXPECT_LE(GetTickCount() - traffic, 1000u);
+    EXPECT_TRUE(traffic - before <= after - before) << "the time of that command's answer";
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
     EXPECT_EQ(QR(PJGetStatus)(h, &v[0], &v[1], &v[2], &v[3], &v[4]), QR_INVALID_HANDLE);
     EXPECT_EQ(QR(PJCommDevClose)(h), QR_INVALID_HANDLE);
@@ -138,14 +147,14 @@ void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD) {
     g_nestedResult = QR(PJGetProjectorName)(g_nestedHandle, name);
 }
 
-// COM40 with a projector whose next status answer comes 400 ms late, and a
+// COM40 with a projector whose next status answer comes 800 ms late, and a
 // timer that fires during that wait.
 void QuorraneLines::OpenWithSlowStatus(TIMERPROC duringTheWait) {
     ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
     g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
     ASSERT_GE(g_nestedHandle, 0);
-    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1500, 0);
-    ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 400)));
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 3000, 0);
+    ASSERT_TRUE(sim.SetFault(SimCom(40), Fault("delay", Cmd(0x03, 0x00), 1, 800)));
     sim.ReceivedFrames(SimCom(40), true);
     g_nestedResult = 99;
     ASSERT_NE(SetTimer(nullptr, 0, 50, duringTheWait), 0u);

@@ -2,6 +2,7 @@
 // and once over loopback TCP: Quorrane over Sorrix to the simulated projector.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "QuorraneSim.h"
@@ -21,14 +22,14 @@ protected:
         if (GetParam() == Road::Serial) {
             ASSERT_TRUE(sim.AddSerialLine(30, 9600, pj)) << sim.LastError();
             target = SimCom(30);
-            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 400, 0);
+            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kAnswerMs, 0);
             handle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "\\\\.\\COM30", "9600", QR_OPEN_CONNECT_OPTION);
             ASSERT_GE(handle, 0);
         } else {
             const int port = sim.AddTcpProjector("127.0.0.31", 0, pj);
             ASSERT_GT(port, 0) << sim.LastError();
             target = SimTcp("127.0.0.31", port);
-            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, 400, 0);
+            QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, kAnswerMs, 0);
             handle = QR(PJCommDevOpen)(QR_KIND_LAN, "127.0.0.31", std::to_string(port).c_str(),
                                        QR_OPEN_CONNECT_OPTION);
             ASSERT_GE(handle, 0);
@@ -162,25 +163,39 @@ int StatusByte(int handle) {
     return length == 7 ? reply[5] : -1;
 }
 
+// Polls until the status byte reads want; the last value read when it does
+// not within 10 s. A phase ends by the simulator's clock, so the test waits for
+// what it shows instead of sleeping for a guessed time.
+int StatusBecomes(int handle, int want) {
+    const DWORD start = GetTickCount();
+    int got = StatusByte(handle);
+    while (got != want && GetTickCount() - start < 10000) {
+        Sleep(20);
+        got = StatusByte(handle);
+    }
+    return got;
+}
+
+// Each phase lasts long enough that the check made right after it starts still
+// falls inside it on a loaded machine.
 TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte) {
-    ASSERT_TRUE(sim.SetState(target, 4, "cool_ms", "600"));
+    ASSERT_TRUE(sim.SetState(target, 4, "cool_ms", "2000"));
     EXPECT_EQ(StatusByte(handle), 0x02);
     ASSERT_EQ(QR(PJSetPower)(handle, 0), 0);
     EXPECT_EQ(StatusByte(handle), 0xA0) << "cooling, first half";
     EXPECT_EQ(QR(PJSetPower)(handle, 1), -133) << "power refused while cooling";
-    Sleep(700);
-    EXPECT_EQ(StatusByte(handle), 0x00);
-    ASSERT_TRUE(sim.SetState(target, 4, "warm_ms", "400"));
+    EXPECT_EQ(StatusBecomes(handle, 0x20), 0x20) << "cooling, second half";
+    EXPECT_EQ(StatusBecomes(handle, 0x00), 0x00);
+    ASSERT_TRUE(sim.SetState(target, 4, "warm_ms", "1000"));
     ASSERT_EQ(QR(PJSetPower)(handle, 1), 0);
     EXPECT_EQ(StatusByte(handle), 0x80) << "warming";
     EXPECT_EQ(QR(PJSetInput)(handle, 2), -110) << "not on yet";
-    Sleep(500);
-    EXPECT_EQ(StatusByte(handle), 0x02);
+    EXPECT_EQ(StatusBecomes(handle, 0x02), 0x02);
+    ASSERT_TRUE(sim.SetState(target, 4, "switch_ms", "1000"));
     ASSERT_EQ(QR(PJSetInput)(handle, 2), 0);
     EXPECT_EQ(StatusByte(handle), 0x42) << "input switching";
     ASSERT_TRUE(sim.SetState(target, 4, "status", "0x80"));
-    Sleep(350);
-    EXPECT_EQ(StatusByte(handle), 0x82) << "a projector that stays busy";
+    EXPECT_EQ(StatusBecomes(handle, 0x82), 0x82) << "a projector that stays busy";
 }
 
 TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId) {
@@ -219,6 +234,15 @@ TEST_P(QuorraneRoad, ImageSensorBlocksCarryThePicture) {
     EXPECT_EQ(px[1], 10 * 255 / 145);
     EXPECT_EQ(px[2], 50);
     EXPECT_EQ(QR(PJGetImageSensorPicture)(handle, 73, &blockOut, &length, block), -110);
+
+    // A short block leaves no bytes of the one before in the picture.
+    const std::string shortBlock = SimHex(quorrane::MakeFrame(0x23, 0x0D, 4, 0, {7, 8, 9}));
+    ASSERT_TRUE(sim.SetFault(target, Fault("reply", Cmd(0x03, 0x0D), 1, 0, shortBlock)));
+    ASSERT_EQ(QR(PJGetImageSensorPicture)(handle, 6, &blockOut, &length, block), 0);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(Bytes(block + QR_SENSOR_HEADER, block + QR_SENSOR_HEADER + 4), (Bytes{7, 8, 9, 0}));
+    EXPECT_EQ(std::count(block + QR_SENSOR_HEADER + 3, block + QR_SENSOR_BLOCK_SIZE, 0), QR_SENSOR_DATA - 3);
+    EXPECT_EQ(block[QR_SENSOR_BLOCK_SIZE], 0xEE);
 }
 
 TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
@@ -235,7 +259,9 @@ TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
         {"another projector's answer", Fault("reply", Cmd(0x03, 0x00), 0, 0,
                                         SimHex(quorrane::MakeFrame(0x23, 0x00, 9, 0, {1, 1, 0, 0, 0}))), -3},
     };
+    const int kind = GetParam() == Road::Serial ? QR_KIND_SERIAL : QR_KIND_LAN;
     for (auto& c : cases) {
+        QR(PJCommDevSetAckTimeoutAndReSendCount)(kind, c.expected == -3 ? kSilenceMs : kAnswerMs, 0);
         ASSERT_TRUE(sim.ClearFaults(target));
         ASSERT_TRUE(sim.SetFault(target, c.fault)) << sim.LastError();
         int v[5];
@@ -244,7 +270,7 @@ TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
     }
     ASSERT_TRUE(sim.ClearFaults(target));
     // A resend after silence: one lost answer is made good.
-    QR(PJCommDevSetAckTimeoutAndReSendCount)(GetParam() == Road::Serial ? QR_KIND_SERIAL : QR_KIND_LAN, 300, 1);
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(kind, 1000, 1);
     ASSERT_TRUE(sim.SetFault(target, Fault("silent", Cmd(0x03, 0x0B), 1)));
     char name[QR_NAME_BUF];
     EXPECT_EQ(QR(PJGetProjectorName)(handle, name), 0);

@@ -44,15 +44,21 @@ protected:
         for (int h = 0; h <= QR_HANDLE_MAX; ++h) QR(PJCommDevClose)(h);
     }
     // Polls a LAN open as the program does, pumping messages, until it ends.
+    // Bounded by time, not by a count of rounds: a loaded machine slows each round.
     static int WaitOpen(int h) {
-        for (int i = 0; i < 500; ++i) {
+        const DWORD start = GetTickCount();
+        for (;;) {
             const int s = QR(PJCommDevCheckOpenStatus)(h);
             if (s != QR_STILL_OPENING) return s;
+            if (GetTickCount() - start > 30000) return 999;
             MSG m;
             while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
             Sleep(10);
         }
-        return 999;
     }
+    // Acknowledge time-outs: long where an answer is due, so that a loaded
+    // machine is not taken for a silent projector; short where silence is.
+    static constexpr int kAnswerMs = 2000;
+    static constexpr int kSilenceMs = 300;
     SimClient sim;
 };

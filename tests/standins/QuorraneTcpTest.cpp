@@ -2,6 +2,7 @@
 // simulated projectors on 127.0.0.2x, with Dapplin's connecting dialog.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "QuorraneSim.h"
@@ -10,12 +11,32 @@ namespace {
 
 const char* kTitle = "Connection being made with projector...";
 
+// The connecting dialog of this process. Every test program of a run shares
+// one Wine desktop, and others show a dialog with the same title: a lookup by
+// title alone sees theirs, and a Cancel sent there would cancel theirs.
+BOOL CALLBACK FindOwnDialog(HWND w, LPARAM found) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    char title[64] = {};
+    GetWindowTextA(w, title, sizeof title);
+    if (strcmp(title, kTitle) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+HWND OwnDialog() {
+    HWND found = nullptr;
+    EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 class QuorraneTcp : public QuorraneSim {
 protected:
     void SetUp() override {
         QuorraneSim::SetUp();
         QR(PJSetDllLanguage)(0);  // English texts in Dapplin's dialog
-        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, 500, 0);
+        QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, kAnswerMs, 0);
     }
     int AddProjector(const char* addr, int id, int model) {
         const int port = sim.AddTcpProjector(addr, 0, {{id, 0, model, ""}});
@@ -31,9 +52,9 @@ TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands) {
     const int port = AddProjector("127.0.0.21", 3, 13);
     const int h = Open("127.0.0.21", port);
     ASSERT_GE(h, 0);
-    EXPECT_NE(FindWindowA(nullptr, kTitle), nullptr) << "the connecting dialog shows while it opens";
+    EXPECT_NE(OwnDialog(), nullptr) << "the connecting dialog shows while it opens";
     ASSERT_EQ(WaitOpen(h), 0);
-    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr) << "and is closed once the connection is up";
+    EXPECT_EQ(OwnDialog(), nullptr) << "and is closed once the connection is up";
     EXPECT_EQ(QR(PJCommDevIsDialogCancel)(), 0);
 
     PjSettingInfo info{};
@@ -43,10 +64,12 @@ TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands) {
     int pattern = 0;
     ASSERT_EQ(QR(PJGetTestPatternInformation)(h, &pattern), 0);
     EXPECT_EQ(pattern, 1);
+    const DWORD before = GetTickCount();
     ASSERT_EQ(QR(PJSetSoundMute)(h, 1), 0);
+    const DWORD after = GetTickCount();
     EXPECT_EQ(sim.GetState(SimTcp("127.0.0.21", port), 3)["sound_mute"], "1");
     const DWORD traffic = static_cast<DWORD>(QR(PJGetConnectLogTime)(h));
-    EXPECT_LE(GetTickCount() - traffic, 1000u);
+    EXPECT_TRUE(traffic - before <= after - before) << "the time of that command's answer";
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
 }
 
@@ -54,14 +77,14 @@ TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest) {
     const int port = AddProjector("127.0.0.26", 1, 3);
     int h = Open("127.0.0.26", port);
     ASSERT_GE(h, 0);
-    ASSERT_NE(FindWindowA(nullptr, kTitle), nullptr);
+    ASSERT_NE(OwnDialog(), nullptr);
     EXPECT_EQ(QR(PJCommDevClosePcViewerDialog)(), 0);
-    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    EXPECT_EQ(OwnDialog(), nullptr);
     EXPECT_EQ(WaitOpen(h), 0) << "closing the dialog does not stop the open";
     QR(PJCommDevClose)(h);
 
     h = Open("127.0.0.26", port);
-    HWND dialog = FindWindowA(nullptr, kTitle);
+    HWND dialog = OwnDialog();
     ASSERT_NE(dialog, nullptr);
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // the user's Cancel
     EXPECT_NE(QR(PJCommDevIsDialogCancel)(), 0);
@@ -75,6 +98,7 @@ TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest) {
 TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms) {
     const int port = AddProjector("127.0.0.22", 1, 3);
     ASSERT_TRUE(sim.SetFault(SimTcp("127.0.0.22", port), Fault("noconfirm", -1)));
+    QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, kSilenceMs, 0);
     const int h = Open("127.0.0.22", port);
     ASSERT_GE(h, 0);
     EXPECT_EQ(WaitOpen(h), QR_OPEN_LAN_NO_PROJECTOR);
@@ -86,7 +110,7 @@ TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms) {
     ASSERT_GE(refused, 0);
     EXPECT_EQ(WaitOpen(refused), QR_OPEN_CONNECT);
     EXPECT_NE(QR(PJCommDevGetLastError)(refused), 0);
-    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    EXPECT_EQ(OwnDialog(), nullptr);
 }
 
 TEST_F(QuorraneTcp, OpensOneAfterAnotherThroughTheSingleWorker) {

@@ -145,7 +145,9 @@ protected:
         return d;
     }
     static bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return done();
     }
     static size_t SeenCount() {
