@@ -68,8 +68,20 @@ void Reset()
     settings::ForgetKnownSections();
 }
 
+// CPU time of this thread: what the work costs without the wait for the disk
+// or for other processes on a busy machine.
+double CpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    auto ms = [](const FILETIME& f) {
+        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
 struct Figures {
-    double load = 0, save = 0;
+    double load = 0, save = 0, loadCpu = 0, saveCpu = 0;
     int read = 0;
 };
 
@@ -77,6 +89,7 @@ Figures RunModel(const std::string& path)
 {
     Figures f;
     Reset();
+    double c = CpuMs();
     auto t = Clock::now();
     {
         settings::UserListSession session(path);
@@ -84,11 +97,13 @@ Figures RunModel(const std::string& path)
         ReadSettingList(path);
     }
     f.load = MsSince(t);
+    f.loadCpu = CpuMs() - c;
     f.read = DevStoreCount();
     // Every setting renamed and every membership changed: the whole file is touched.
     for (int i = 0; i < DevStoreCount(); ++i) DevSetStoreNames[static_cast<std::size_t>(i)] += " (moved)";
     for (int r = 0; r < f.read; ++r) SettingGroupTbl[static_cast<std::size_t>(r)].ListFlag = 2;
     for (int s = 0; s < 100; ++s) GroupTbl.EditFlag[static_cast<std::size_t>(s)] = 2;
+    c = CpuMs();
     t = Clock::now();
     {
         settings::UserListSession session(path);
@@ -97,6 +112,7 @@ Figures RunModel(const std::string& path)
         session.Commit();
     }
     f.save = MsSince(t);
+    f.saveCpu = CpuMs() - c;
     return f;
 }
 
@@ -166,9 +182,10 @@ int main(int argc, char** argv)
             std::sort(v.begin(), v.end());
             return worst ? v.back() : v[v.size() / 2];
         };
-        std::printf("%-9d %-22s %10.1f %10.1f %8d   (worst of 5: load %.1f, save %.1f)\n", n, "file model, median",
-                    pick(&Figures::load, false), pick(&Figures::save, false), rounds[0].read,
-                    pick(&Figures::load, true), pick(&Figures::save, true));
+        std::printf("%-9d %-22s %10.1f %10.1f %8d   (worst of 5: load %.1f, save %.1f; cpu: load %.1f, save %.1f)\n",
+                    n, "file model, median", pick(&Figures::load, false), pick(&Figures::save, false),
+                    rounds[0].read, pick(&Figures::load, true), pick(&Figures::save, true),
+                    pick(&Figures::loadCpu, false), pick(&Figures::saveCpu, false));
         std::fflush(stdout);
         if (n <= profileMax) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
