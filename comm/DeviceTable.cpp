@@ -90,6 +90,9 @@ int WINAPI OpenDevice(int index, int wait) {
     if (DeviceTbl[index].data.openState == kStateOpen) return 5004;
     CancelFlag = false;
     if (DeviceOpenSub(index, wait != 0) != 1) {
+        // A worker that fails at once may already have replaced the 2009; the
+        // caller learns its code from OpenDeviceStsCheck, as for a slower one.
+        if (LanOpenQueued(index)) return 2009;
         // A transport that failed without storing a code must still fail the open.
         return DeviceTbl[index].errorCode != 0 ? DeviceTbl[index].errorCode : 1000;
     }

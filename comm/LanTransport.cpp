@@ -38,6 +38,9 @@ std::atomic<bool> g_busy{false};
 std::atomic<int> g_activeWorker{0};
 int g_lastWorkerId = 0;
 int g_workerDevice = -1;  // the device the last worker opens
+// The device whose open the last LanCreateFile handed to a worker; -1 none.
+// Caller's thread only.
+int g_queuedDevice = -1;
 HANDLE g_worker = nullptr;
 // The connecting socket is shut down by ExcuteCancel from the caller's thread
 // while the worker may be closing it: both sides hold the lock.
@@ -79,7 +82,8 @@ uint32_t LanHostAddrGet(const char* host) {
 namespace {
 
 // Non-blocking connect in short slices, so a cancel ends a connect that would
-// otherwise run for the system's whole time-out. Returns 0 connected, else the code.
+// otherwise run for the system's whole time-out; the connect then counts as
+// failed (2005), as one ended by the cancel's shutdown. Returns 0 or the code.
 int ConnectCancellable(SOCKET s, const sockaddr_in& to) {
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
@@ -105,7 +109,11 @@ int ConnectCancellable(SOCKET s, const sockaddr_in& to) {
                 }
                 break;
             }
-            if (CancelFlag) return 2010;
+            if (CancelFlag) {
+                // The cancel's shutdown ends this connect as a failed one.
+                WSASetLastError(WSAECONNABORTED);
+                return 2005;
+            }
         }
     }
     nonBlocking = 0;
@@ -312,6 +320,7 @@ bool RefuseWhileBusy(int device) {
 }  // namespace
 
 INT_PTR LanCreateFile(int device, bool wait) {
+    g_queuedDevice = -1;
     if (RefuseWhileBusy(device)) return kNoHandle;
     std::memcpy(g_req.host, DeviceTbl[device].name, sizeof g_req.host);
     g_req.host[sizeof g_req.host - 1] = '\0';
@@ -321,6 +330,7 @@ INT_PTR LanCreateFile(int device, bool wait) {
         // Stored before the worker starts, so its own result always comes later.
         DeviceTbl[device].errorCode = 2009;
         LanCtlRequest(device, kLanOpen, false);
+        g_queuedDevice = g_worker ? device : -1;
         return kNoHandle;
     }
     LanCtlRequest(device, kLanOpen, true);
@@ -356,6 +366,8 @@ bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length
 }
 
 DWORD LanSystemError() { return static_cast<DWORD>(WSAGetLastError()); }
+
+bool LanOpenQueued(int device) { return g_queuedDevice == device; }
 
 bool LanWorkerRunning() { return g_activeWorker.load(std::memory_order_acquire) != 0; }
 

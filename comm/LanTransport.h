@@ -22,6 +22,8 @@ int LanReadFile(int device, INT_PTR socket, BYTE* chunk, int size);
 bool LanWriteFile(int device, INT_PTR socket, const BYTE* data, int length, DWORD* written);
 // The socket library's last error.
 DWORD LanSystemError();
+// True when the last LanCreateFile started a worker opening this device.
+bool LanOpenQueued(int device);
 // True while an open without wait runs on the worker.
 bool LanWorkerRunning();
 // ExcuteCancel's LAN part (the cancel flag is already set): shut the

@@ -177,6 +177,17 @@ TEST_F(LanTest, FailedOpensStoreTheirCodes) {
     }
 }
 
+// A worker that fails at once must not overtake the 2009 the caller is promised.
+TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsAtOnce) {
+    const int dev = RegisterLan("0.0.0.0", 5000);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(OpenDevice(dev, 0), 2009);
+        ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }));
+        ASSERT_EQ(OpenDeviceStsCheck(dev), 2004);
+    }
+}
+
 TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
     Listener server("127.0.0.2");
     const int dev = RegisterLan("127.0.0.2", server.port);
@@ -264,8 +275,9 @@ TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
     DestroyWindow(wnd);
 
     ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
-    const int code = OpenDeviceStsCheck(slow);
-    EXPECT_EQ(code, 2010);
+    // Cancelled while connecting: the connect fails, and a failed open keeps its code.
+    EXPECT_EQ(OpenDeviceStsCheck(slow), 2005);
+    EXPECT_EQ(LastErrorGet(slow), WSAECONNABORTED);
     EXPECT_FALSE(DeviceOpen(slow));
     EXPECT_EQ(OpenDevice(other, 1), 0);
     EXPECT_EQ(CloseDevice(open), 0);
