@@ -196,8 +196,14 @@ TEST_F(Indicator, LongPathsAreFittedWithAnEllipsis) {
 }
 
 TEST_F(Indicator, OpenCutsThePathTo259Bytes) {
-    std::string path = "C:\\" + std::string(300, 'a');
+    // 300 bytes: the cut at 259 shortens the extension.
+    std::string path = "C:\\" + std::string(250, 'a') + "." + std::string(46, 'e');
+    ASSERT_EQ(path.size(), 300u);
     ASSERT_EQ(PjDispOpenIndicDialog(path.c_str(), 10, 0), 0);
+    EXPECT_EQ(Text(Dlg()), "0 % / " + std::string(250, 'a') + ".eeeee");
+    EXPECT_EQ(PjDispUpdatePathMsgIndicDialog(path.c_str(), 1), 0);
+    EXPECT_EQ(Text(Dlg()), "0 % / " + std::string(250, 'a') + ".eeeee");
+    EXPECT_EQ(PjDispUpdatePathMsgIndicDialog(("C:\\" + std::string(300, 'a')).c_str(), 1), 0);
     EXPECT_EQ(Text(Dlg()), "0 % / " + std::string(255, 'a'));  // name parts hold 255
     EXPECT_EQ(PjDispUpdatePathMsgIndicDialog(("D:\\" + std::string(300, 'b') + ".jpg").c_str(), 1), 0);
     EXPECT_EQ(Text(Dlg()), "0 % / " + std::string(255, 'b'));
