@@ -145,6 +145,21 @@ DevSettingRec UsbRec(int n)
     return r;
 }
 
+// The numeric members the record and the object share, either way.
+template <class From, class To>
+void CopyNumbers(const From& f, To& t)
+{
+    t.bytSectionNameType = f.bytSectionNameType;
+    t.DeviceSel = f.DeviceSel;
+    t.CommPort = static_cast<decltype(t.CommPort)>(f.CommPort);
+    t.HistCommPort = f.HistCommPort;
+    t.HistSpeed = f.HistSpeed;
+    t.LanType = f.LanType;
+    t.PortNo = f.PortNo;
+    t.CurrentPj = f.CurrentPj;
+    t.AutoSerch = f.AutoSerch;
+}
+
 std::string UsbName(int n) { return "PnP(USB" + std::to_string(n) + ")"; }
 
 }  // namespace
@@ -277,15 +292,8 @@ void DevSettingLoad()
             d.DevSettingName = DevSetWorkNames[static_cast<std::size_t>(i)];
             d.PjName = ByteArrayToStr(r.PjName, 256);
             d.SectoinName = ByteArrayToStr(r.SectoinName, 16);
+            CopyNumbers(r, d);
             d.bytSectionNameType = 0;
-            d.DeviceSel = r.DeviceSel;
-            d.CommPort = static_cast<uint8_t>(r.CommPort);
-            d.HistCommPort = r.HistCommPort;
-            d.HistSpeed = r.HistSpeed;
-            d.LanType = r.LanType;
-            d.PortNo = r.PortNo;
-            d.CurrentPj = r.CurrentPj;
-            d.AutoSerch = r.AutoSerch;
             d.IpAddress = RecText(r.IpAddress);
             d.HostName = RecText(r.HostName);
             d.Key = NewDevSettingKey();
@@ -310,15 +318,7 @@ void DevListStore()
         SetRecText(r.SectoinName, d.SectoinName);
         SetRecText(r.IpAddress, d.IpAddress);
         SetRecText(r.HostName, d.HostName);
-        r.bytSectionNameType = d.bytSectionNameType;
-        r.DeviceSel = d.DeviceSel;
-        r.CommPort = d.CommPort;
-        r.HistCommPort = d.HistCommPort;
-        r.HistSpeed = d.HistSpeed;
-        r.LanType = d.LanType;
-        r.PortNo = d.PortNo;
-        r.CurrentPj = d.CurrentPj;
-        r.AutoSerch = d.AutoSerch;
+        CopyNumbers(d, r);
     }
 }
 

@@ -218,30 +218,34 @@ TEST_F(SettingsTest, FirstWriteCreatesTheFileAsTheProfileFunctionsWould)
 
     const std::string ref = m_dir + "\\reference.lst";
     WriteAll(ref, "");
-    auto put = [&](const char* s, const char* k, const std::string& v) {
-        WritePrivateProfileStringA(s, k, v.c_str(), ref.c_str());
+    const struct {
+        const char* section;
+        const char* key;
+        std::string value;
+    } keys[] = {
+        {"Header Info", "MagicCode", "417-3052-893-2-6C"},
+        {"Header Info", "RevCode", "Rev.1.0"},
+        {"Setting 001", "SettingName", "Serial one"},
+        {"Setting 001", "DeviceType", "Serial"},
+        {"Setting 001", "CommPort", "COM3"},
+        {"Setting 001", "Enabled", "False"},
+        {"Setting 001", "LastPjName", ""},
+        {"Setting 002", "SettingName", "Host"},
+        {"Setting 002", "DeviceType", "LAN"},
+        {"Setting 002", "LanType", "HOST"},
+        {"Setting 002", "HostName", std::string(32, 'h')},
+        {"Setting 002", "LanPort", "7142"},
+        {"Setting 002", "Enabled", "True"},
+        {"Setting 002", "LastPjName", std::string(48, 'p')},
+        {"Setting 003", "SettingName", "Range"},
+        {"Setting 003", "DeviceType", "LAN"},
+        {"Setting 003", "LanType", "RANGE"},
+        {"Setting 003", "Network", "10.0.0.1-10.0.0.9"},
+        {"Setting 003", "LanPort", "7142"},
+        {"Setting 003", "Enabled", "False"},
+        {"Setting 003", "LastPjName", ""},
     };
-    put("Header Info", "MagicCode", "417-3052-893-2-6C");
-    put("Header Info", "RevCode", "Rev.1.0");
-    put("Setting 001", "SettingName", "Serial one");
-    put("Setting 001", "DeviceType", "Serial");
-    put("Setting 001", "CommPort", "COM3");
-    put("Setting 001", "Enabled", "False");
-    put("Setting 001", "LastPjName", "");
-    put("Setting 002", "SettingName", "Host");
-    put("Setting 002", "DeviceType", "LAN");
-    put("Setting 002", "LanType", "HOST");
-    put("Setting 002", "HostName", std::string(32, 'h'));
-    put("Setting 002", "LanPort", "7142");
-    put("Setting 002", "Enabled", "True");
-    put("Setting 002", "LastPjName", std::string(48, 'p'));
-    put("Setting 003", "SettingName", "Range");
-    put("Setting 003", "DeviceType", "LAN");
-    put("Setting 003", "LanType", "RANGE");
-    put("Setting 003", "Network", "10.0.0.1-10.0.0.9");
-    put("Setting 003", "LanPort", "7142");
-    put("Setting 003", "Enabled", "False");
-    put("Setting 003", "LastPjName", "");
+    for (const auto& k : keys) WritePrivateProfileStringA(k.section, k.key, k.value.c_str(), ref.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ref.c_str());
     EXPECT_EQ(ReadAll(path), ReadAll(ref));
 
