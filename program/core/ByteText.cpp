@@ -19,6 +19,26 @@ size_t AnsiCharLen(const std::string& text, size_t i)
     return (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
 }
 
+size_t FindAnsi(const std::string& text, const std::string& part, size_t from)
+{
+    for (size_t i = 0; i < text.size(); i += AnsiCharLen(text, i))
+        if (i >= from && text.compare(i, part.size(), part) == 0) return i;
+    return std::string::npos;
+}
+
+size_t FindLastAnsiChar(const std::string& text, char c)
+{
+    size_t found = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += AnsiCharLen(text, i))
+        if (text[i] == c && AnsiCharLen(text, i) == 1) found = i;
+    return found;
+}
+
+bool EndsWithAnsiChar(const std::string& text, char c)
+{
+    return !text.empty() && FindLastAnsiChar(text, c) == text.size() - 1;
+}
+
 namespace {
 
 std::string LocaleInfo(LCTYPE type, const char* fallback)

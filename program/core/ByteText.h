@@ -21,6 +21,13 @@ namespace core {
 // trail byte present, else 1.
 size_t AnsiCharLen(const std::string& text, size_t i);
 bool IsLeadByte(uint8_t b);
+// Searches that step over whole characters, so the trail byte of a double-byte
+// character (which can equal "\\" or "[") is never taken for a character of
+// its own. npos when not found.
+size_t FindAnsi(const std::string& text, const std::string& part, size_t from = 0);
+size_t FindLastAnsiChar(const std::string& text, char c);
+// The last character of the text is the single-byte character c.
+bool EndsWithAnsiChar(const std::string& text, char c);
 
 // The number rules of the program's texts. The locale variants accept blanks
 // around the number, a sign, the user's decimal and thousands separators and an

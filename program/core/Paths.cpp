@@ -7,13 +7,23 @@
 
 #include "core/ByteText.h"
 
+namespace {
+
+// Only a whole character counts: 0x5C is also a trail byte in the Japanese code page.
+bool EndsWithSeparator(const std::string& s)
+{
+    return core::EndsWithAnsiChar(s, '\\') || core::EndsWithAnsiChar(s, '/');
+}
+
+}  // namespace
+
 std::string GetSpecialFolder(int32_t csidl)
 {
     char buf[MAX_PATH + 1] = {};
     if (!SHGetSpecialFolderPathA(nullptr, buf, csidl, FALSE)) return {};
     buf[MAX_PATH] = 0;
     std::string s = buf;
-    if (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+    if (s.size() > 3 && EndsWithSeparator(s)) s.pop_back();
     return s;
 }
 
@@ -42,15 +52,15 @@ void MakeFolderTree(const std::string& path)
 {
     const std::string folder = PathPartGet(path, 1);
     if (folder.empty() || IsFolder(folder)) return;
-    for (size_t i = 3; i < folder.size(); ++i)
-        if (folder[i] == '\\' && !EnsureFolder(folder.substr(0, i))) return;
+    for (size_t i = 0; i < folder.size(); i += core::AnsiCharLen(folder, i))
+        if (i >= 3 && folder[i] == '\\' && !EnsureFolder(folder.substr(0, i))) return;
     EnsureFolder(folder);
 }
 
 void MakeFolderTreeApi(const std::string& path)
 {
     size_t i = 0;
-    while ((i = path.find('\\', i)) != std::string::npos) {
+    while ((i = core::FindAnsi(path, "\\", i)) != std::string::npos) {
         std::string level = path.substr(0, i);
         if (level.empty()) {
             ++i;
@@ -58,8 +68,8 @@ void MakeFolderTreeApi(const std::string& path)
         }
         if (level == "\\") {
             // \\server\share is one level: skip to the backslash after the share.
-            const size_t server = path.find('\\', i + 1);
-            const size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
+            const size_t server = core::FindAnsi(path, "\\", i + 1);
+            const size_t share = server == std::string::npos ? server : core::FindAnsi(path, "\\", server + 1);
             if (share == std::string::npos) return;  // no share part: nothing to create
             i = share;
             level = path.substr(0, i);
@@ -71,7 +81,7 @@ void MakeFolderTreeApi(const std::string& path)
 
 std::string PathPartGet(const std::string& path, int16_t kind)
 {
-    const size_t slash = path.rfind('\\');
+    const size_t slash = core::FindLastAnsiChar(path, '\\');
     if (slash == std::string::npos) return {};
     switch (kind) {
     case 0:
@@ -81,7 +91,7 @@ std::string PathPartGet(const std::string& path, int16_t kind)
     case 2:
         return path.substr(0, 3);
     case 3: {
-        const size_t dot = path.rfind('.');
+        const size_t dot = core::FindLastAnsiChar(path, '.');
         return (dot != std::string::npos && dot > slash) ? path.substr(dot + 1) : std::string();
     }
     default:
@@ -122,13 +132,13 @@ std::string TrimCtrl(const std::string& text)
 std::string DelLastSlash(const std::string& path)
 {
     std::string s = TrimCtrl(path);
-    if (s.size() > 3 && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+    if (s.size() > 3 && EndsWithSeparator(s)) s.pop_back();
     return s;
 }
 
 std::string AddLastSlash(const std::string& path)
 {
-    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path;
+    if (EndsWithSeparator(path)) return path;
     return path + "\\";
 }
 

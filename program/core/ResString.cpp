@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/ByteText.h"
 #include "core/Globals.h"
 #include "core/Quorrane.h"
 
@@ -55,7 +56,7 @@ std::string GetResString(int32_t id) {
 
 std::string ReplaceParam(std::string& text, const std::string& value) {
   static const std::string kParam = "[@]";
-  const size_t at = text.find(kParam);
+  const size_t at = core::FindAnsi(text, kParam);
   if (at == std::string::npos) return text;
   std::string result = text.substr(0, at) + value + text.substr(at + kParam.size());
   const size_t first = result.find_first_not_of(' ');

@@ -7,6 +7,7 @@
 #include "core/ByteText.h"
 #include "core/InputCheck.h"
 #include "core/Paths.h"
+#include "core/ResString.h"
 
 namespace {
 
@@ -58,6 +59,33 @@ TEST_F(Dbcs, DoubleByteCheckAndTrimming)
     const std::string wideSpace = "\x81\x40";
     EXPECT_EQ(TrimCtrl(" " + wideSpace + " "), wideSpace);
     EXPECT_EQ(TrimCtrlRight("x" + wideSpace), "x" + wideSpace);
+}
+
+// Katakana so: its trail byte is 0x5C, the code of the backslash.
+const std::string kSo = "\x83\x5c";
+
+TEST_F(Dbcs, APathSeparatorIsAWholeCharacterNeverATrailByte)
+{
+    const std::string dir = "C:\\" + kSo;
+    EXPECT_EQ(PathPartGet(dir + "\\file.txt", 1), dir);
+    EXPECT_EQ(PathPartGet(dir, 0), kSo);
+    EXPECT_EQ(PathPartGet(dir, 1), "C:\\");
+    EXPECT_EQ(PathPartGet("C:\\a" + kSo + ".txt", 3), "txt");
+    EXPECT_EQ(AddLastSlash(dir), dir + "\\");
+    EXPECT_EQ(AddLastSlash(dir + "\\"), dir + "\\");
+    EXPECT_EQ(DelLastSlash(dir), dir);
+    EXPECT_EQ(DelLastSlash(dir + "\\"), dir);
+    // The folder walks find their levels the same way.
+    EXPECT_EQ(core::FindAnsi(dir + "\\x", "\\", 3), dir.size());
+    EXPECT_EQ(core::FindAnsi(kSo, "\\"), std::string::npos);
+}
+
+TEST_F(Dbcs, ReplaceParamFindsOnlyAWholePlaceholder)
+{
+    // Long-vowel mark (0x81 0x5B) followed by "@]": the bytes 5B 40 5D are no placeholder.
+    std::string text = "\x81\x5b@] [@]";
+    EXPECT_EQ(ReplaceParam(text, "5"), "\x81\x5b@] 5");
+    EXPECT_EQ(text, "\x81\x5b@] 5");
 }
 
 }  // namespace
