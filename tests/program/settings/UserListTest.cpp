@@ -7,6 +7,7 @@
 
 #include "SettingsFixture.h"
 #include "core/ByteText.h"
+#include "settings/ProfileFile.h"
 
 namespace {
 
@@ -461,4 +462,51 @@ TEST_F(SettingsTest, UsedNumbersCountOnlyExactThreeDigitNames)
     for (std::size_t i = 0; i < flags.size(); ++i)
         if (flags[i]) used.push_back(static_cast<int>(i));
     EXPECT_EQ(used, (std::vector<int>{12, 1234}));
+}
+
+// A generated user.lst with the variations users' files show (key case,
+// blanks, quotes, repeated keys, missing keys): every value the reader asks
+// for is the same through the file model as through the profile functions.
+TEST_F(SettingsTest, GeneratedFileReadsTheSameThroughTheModelAndTheProfileFunctions)
+{
+    const char* keyForms[] = {"SettingName", "settingname", " SettingName ", "SETTINGNAME"};
+    const char* valueForms[] = {"Name %d", "\"Name %d\"", "  Name %d  ", "'Name %d'", "\"Name %d'", ""};
+    std::string text = kHead + "[Group]\r\n001=\"A\\\"\r\n002=B\r\n";
+    char buf[128];
+    const int count = 150;
+    for (int n = 1; n <= count; ++n) {
+        text += (n % 7 == 0 ? "[ " : "[") + SettingSectionName(n) + (n % 5 == 0 ? " ]\r\n" : "]\r\n");
+        std::snprintf(buf, sizeof buf, valueForms[n % 6], n);
+        text += std::string(keyForms[n % 4]) + "=" + buf + "\r\n";
+        if (n % 3 == 0) text += "DeviceType = serial\r\nCommPort=COM" + std::to_string(n % 260) + "\r\n";
+        if (n % 3 == 1) text += "devicetype=LAN\r\nLanType=ip\r\nIPAddress=10.0.0." + std::to_string(n) + "\r\n";
+        if (n % 3 == 2) text += "LanType=Host\r\nHostName=\"host" + std::to_string(n) + "\"\r\nLanPort=0x1F\r\n";
+        if (n % 4 == 0) text += "SettingName=second\r\n";
+        text += "Enabled=" + std::string(n % 2 ? "true" : "False") + "\r\nGroupList= 1,2 \r\n";
+    }
+    WriteAll(m_path, text);
+
+    ProfileFile model;
+    ASSERT_TRUE(model.Load(m_path));
+    const char* keys[] = {"SettingName", "DeviceType", "CommPort", "LanType", "IPAddress", "HostName", "Network",
+                          "LanPort", "Enabled", "LastPjName", "GroupList"};
+    for (int n = 1; n <= count; ++n) {
+        const std::string section = SettingSectionName(n);
+        for (const char* key : keys) {
+            char real[325] = {};
+            GetPrivateProfileStringA(section.c_str(), key, "<default>", real, 256, m_path.c_str());
+            EXPECT_EQ(model.GetString(section, key, "<default>", 256), real) << section << " " << key;
+        }
+        EXPECT_EQ(model.GetInt(section, "LanPort", 7142),
+                  static_cast<int>(GetPrivateProfileIntA(section.c_str(), "LanPort", 7142, m_path.c_str())))
+            << section;
+    }
+    // And the reader takes what those values allow.
+    ASSERT_TRUE(ReadSettingList(m_path));
+    ASSERT_EQ(DevStoreCount(), count);
+    EXPECT_EQ(DevSetStoreNames[0], "Name 1");
+    EXPECT_EQ(DevSetStoreRecs[2].DeviceSel, kDeviceSerial);
+    EXPECT_EQ(DevSetStoreRecs[2].CommPort, 2);
+    EXPECT_EQ(RecText(DevSetStoreRecs[1].HostName), "host2");
+    EXPECT_EQ(DevSetStoreRecs[1].PortNo, 31);
 }
