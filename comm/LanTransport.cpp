@@ -68,6 +68,8 @@ bool OnWorker() { return g_req.waitFlag == 0; }
 
 }  // namespace
 
+void (*LanWorkerStarted)() = nullptr;
+
 uint32_t LanHostAddrGet(const char* host) {
     if (!host || !*host) return 0;
     const unsigned long dotted = inet_addr(host);
@@ -307,6 +309,8 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait) {
         ErrorSet(device, 2005);
         g_activeWorker = 0;
         g_busy = false;
+    } else if (LanWorkerStarted) {
+        LanWorkerStarted();
     }
     return -1;
 }

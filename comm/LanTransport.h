@@ -22,6 +22,9 @@ int LanReadFile(int device, INT_PTR socket, BYTE* chunk, int size);
 bool LanWriteFile(int device, INT_PTR socket, const BYTE* data, int length, DWORD* written);
 // The socket library's last error.
 DWORD LanSystemError();
+// Called on the caller's thread right after a worker was started; tests use
+// it to let the worker finish first. nullptr: nothing.
+extern void (*LanWorkerStarted)();
 // True when the last LanCreateFile started a worker opening this device.
 bool LanOpenQueued(int device);
 // True while an open without wait runs on the worker.

@@ -177,15 +177,16 @@ TEST_F(LanTest, FailedOpensStoreTheirCodes) {
     }
 }
 
-// A worker that fails at once must not overtake the 2009 the caller is promised.
-TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsAtOnce) {
+// A worker that fails before the caller's open has returned must not take
+// the 2009 from it: the caller learns the failure from OpenDeviceStsCheck.
+TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsFirst) {
     const int dev = RegisterLan("0.0.0.0", 5000);
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(OpenDevice(dev, 0), 2009);
-        ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }));
-        ASSERT_EQ(OpenDeviceStsCheck(dev), 2004);
-    }
+    LanWorkerStarted = [] { WaitFor([] { return !LanWorkerRunning(); }); };
+    const int result = OpenDevice(dev, 0);
+    LanWorkerStarted = nullptr;
+    EXPECT_EQ(result, 2009);
+    EXPECT_FALSE(LanWorkerRunning());
+    EXPECT_EQ(OpenDeviceStsCheck(dev), 2004);
 }
 
 TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
