@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <exception>
 
 #include "core/ByteText.h"
@@ -24,7 +25,9 @@ IniValue IniRead(const std::string& path, const char* section, const std::string
     char buf[512] = {};
     const DWORD n = GetPrivateProfileStringA(section, key.c_str(), def, buf, sizeof buf, path.c_str());
     IniValue v;
-    v.text.assign(buf, std::min<size_t>(n, sizeof buf - 1));
+    // Up to the first zero byte: a cut double-byte character leaves a zero
+    // inside the count the read returns.
+    v.text.assign(buf, strnlen(buf, std::min<size_t>(n, sizeof buf - 1)));
     v.present = n >= 1;
     return v;
 }

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <vector>
 
 #include "core/ByteText.h"
+#include "core/IniFile.h"
 #include "core/InputCheck.h"
 #include "core/Paths.h"
 #include "core/ResString.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -86,6 +89,18 @@ TEST_F(Dbcs, ReplaceParamFindsOnlyAWholePlaceholder)
     std::string text = "\x81\x5b@] [@]";
     EXPECT_EQ(ReplaceParam(text, "5"), "\x81\x5b@] 5");
     EXPECT_EQ(text, "\x81\x5b@] 5");
+}
+
+TEST_F(Dbcs, AnIniValueCutAtItsLimitKeepsWholeCharacters)
+{
+    const std::string dir = MakeScratchDir("coredbcsini");
+    const std::string path = dir + "\\t.ini";
+    std::ofstream(path, std::ios::binary) << "[S]\r\nK=" << std::string(510, 'a') << kA << "\r\n";
+    const core::IniValue v = core::IniRead(path, "S", "K");
+    // The last character does not fit the 511 bytes: it is left out, not halved.
+    EXPECT_EQ(v.text, std::string(510, 'a'));
+    EXPECT_TRUE(v.present);
+    RemoveTree(dir);
 }
 
 }  // namespace
