@@ -396,6 +396,12 @@ TEST_F(SettingsTest, AReadOnlyFileIsReportedAndLeftAsItWas)
     EXPECT_FALSE(WriteSettingList(m_path));
     EXPECT_EQ(ReadAll(m_path), text);
     EXPECT_EQ(BoxTexts(), GetResString(1422) + "|");
+
+    // A hidden file is not found as a normal file and fails the attribute check.
+    ASSERT_TRUE(SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(WriteSettingList(m_path));
+    EXPECT_EQ(ReadAll(m_path), text);
+    EXPECT_EQ(BoxTexts(), GetResString(1422) + "|" + GetResString(1422) + "|");
 }
 
 TEST_F(SettingsTest, AFailedSaveIsReportedAndTheOldFileStays)
