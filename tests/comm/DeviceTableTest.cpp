@@ -31,34 +31,7 @@ TEST(SorrixExports, BothBuildsExportExactlyTheLibraryNames) {
 }
 
 // The version box and the caller read the DLL's own version resource.
-TEST(SorrixExports, BothBuildsCarryTheirVersionResource) {
-    const char* i686 = getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr);
-    for (const std::string& path : {BinFile("Sorrix.dll"), std::string(i686) + "\\Sorrix.dll"}) {
-        DWORD ignored = 0;
-        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-        ASSERT_GT(size, 0u) << path;
-        std::vector<char> info(size);
-        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data())) << path;
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT len = 0;
-        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len)) << path;
-        ASSERT_GE(len, sizeof(VS_FIXEDFILEINFO));
-        EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1)) << path;
-        EXPECT_EQ(fixed->dwFileVersionLS, 0u) << path;
-        auto text = [&](const char* key) {
-            char* value = nullptr;
-            UINT n = 0;
-            const std::string query = std::string("\\StringFileInfo\\040904b0\\") + key;
-            if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &n) || !value)
-                return std::string();
-            return std::string(value);
-        };
-        EXPECT_EQ(text("FileVersion"), "1.0.0.0") << path;
-        EXPECT_EQ(text("ProductName"), "Kestrune") << path;
-        EXPECT_EQ(text("OriginalFilename"), "Sorrix.dll") << path;
-    }
-}
+TEST(SorrixExports, BothBuildsCarryTheirVersionResource) { ExpectVersionResource("Sorrix.dll"); }
 
 TEST(SorrixExports, LoadingAndUnloadingTheDllLeavesTheProcessWorking) {
     HMODULE dll = LoadLibraryA(BinFile("Sorrix.dll").c_str());

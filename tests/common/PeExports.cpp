@@ -1,13 +1,18 @@
 #include "PeExports.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
+
+#include "TestPaths.h"
 
 namespace {
 
@@ -97,4 +102,33 @@ void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport
         if (!have.count(k)) ADD_FAILURE() << dllPath << " lacks export " << k;
     for (const auto& [k, _] : have)
         if (!want.count(k)) ADD_FAILURE() << dllPath << " has unexpected export " << k;
+}
+
+void ExpectVersionResource(const std::string& dllName) {
+    const char* i686 = std::getenv("KESTRUNE_I686_BIN");
+    ASSERT_NE(i686, nullptr) << "KESTRUNE_I686_BIN is set by scripts/test";
+    for (const std::string& path : {BinFile(dllName), std::string(i686) + "\\" + dllName}) {
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << path;
+        std::vector<char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data())) << path;
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT len = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len)) << path;
+        ASSERT_GE(len, sizeof(VS_FIXEDFILEINFO)) << path;
+        EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << path;
+        EXPECT_EQ(fixed->dwFileVersionLS, 0u) << path;
+        auto text = [&](const char* key) {
+            char* value = nullptr;
+            UINT n = 0;
+            const std::string query = std::string("\\StringFileInfo\\040904b0\\") + key;
+            if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &n) || !value)
+                return std::string();
+            return std::string(value);
+        };
+        EXPECT_EQ(text("FileVersion"), "1.0.0.0") << path;
+        EXPECT_EQ(text("ProductName"), "Kestrune") << path;
+        EXPECT_EQ(text("OriginalFilename"), dllName) << path;
+    }
 }

@@ -17,3 +17,8 @@ std::vector<PeExport> ReadPeExports(const std::string& path);
 // Compares the DLL's exports with the expected list (order-insensitive) and
 // reports every missing, surplus or misnumbered entry as a gtest failure.
 void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected);
+
+// Checks that both builds of a DLL of ours (the tested one beside the test and
+// the i686 deliverable) carry the version resource callers read: file version
+// 1.0.0.0, product "Kestrune", the DLL's own original file name.
+void ExpectVersionResource(const std::string& dllName);

@@ -69,32 +69,7 @@ TEST(DapplinDll, ExportsTheElevenFunctionsByNameAndOrdinal) {
 }
 
 // The projector-control library reads the version of every file it names.
-TEST(DapplinDll, CarriesItsVersionResource) {
-    const char* i686 = std::getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr) << "run through scripts/test";
-    for (const std::string& file : {BinFile("Dapplin.dll"), std::string(i686) + "\\Dapplin.dll"}) {
-        DWORD ignored = 0;
-        DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
-        ASSERT_GT(size, 0u) << file;
-        std::vector<char> data(size);
-        ASSERT_TRUE(GetFileVersionInfoA(file.c_str(), 0, size, data.data())) << file;
-        VS_FIXEDFILEINFO* fixed = nullptr;
-        UINT len = 0;
-        ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &len)) << file;
-        EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << file;
-        EXPECT_EQ(fixed->dwFileVersionLS, 0u) << file;
-        auto value = [&](const char* name) {
-            char* text = nullptr;
-            UINT n = 0;
-            std::string key = std::string("\\StringFileInfo\\040904b0\\") + name;
-            if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &n) || !text) return std::string();
-            return std::string(text);
-        };
-        EXPECT_EQ(value("FileVersion"), "1.0.0.0") << file;
-        EXPECT_EQ(value("ProductName"), "Kestrune") << file;
-        EXPECT_EQ(value("OriginalFilename"), "Dapplin.dll") << file;
-    }
-}
+TEST(DapplinDll, CarriesItsVersionResource) { ExpectVersionResource("Dapplin.dll"); }
 
 TEST(DapplinDll, UnloadRemovesOpenDialogs) {
     HMODULE dll = LoadLibraryA(BinFile("Dapplin.dll").c_str());

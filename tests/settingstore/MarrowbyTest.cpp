@@ -140,6 +140,8 @@ TEST(MarrowbyExports, NamesAndOrdinals) {
     ExpectExportsExactly(std::string(i686) + "\\Marrowby.dll", expected);
 }
 
+TEST(MarrowbyExports, VersionResource) { ExpectVersionResource("Marrowby.dll"); }
+
 TEST_F(Marrowby, MissingKeyAndMissingCount) {
     std::int16_t number = 42;
     PJDeviceSetting r{};
