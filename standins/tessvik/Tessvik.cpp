@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kMaxSearches = 16;
-constexpr DWORD kStopWaitMs = 3000;
 
 struct Search {
     bool used = false;
@@ -95,10 +94,21 @@ DWORD WINAPI SearchThread(void* param) {
     return 0;
 }
 
+// Waits for the thread to end, with no time bound: closing its handles while
+// it still ran would pull them from under it and let its end event arrive
+// after the stop has returned. Messages sent to the caller's windows (a
+// callback that reports to the window) are delivered meanwhile.
+void WaitEnded(HANDLE thread) {
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 bool StopThread(Search& s) {
     if (!s.thread) return false;
     SetEvent(s.stop);
-    WaitForSingleObject(s.thread, kStopWaitMs);
+    WaitEnded(s.thread);
     CloseHandle(s.thread);
     CloseHandle(s.stop);
     s.thread = nullptr;

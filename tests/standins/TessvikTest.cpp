@@ -244,6 +244,28 @@ TEST_F(TessvikSearch, EveryAnswerIsReportedWhenAskedTo) {
     EXPECT_EQ(SeenCount(), 2u);
 }
 
+// The end event reports to a window of the thread that stops the search, as a
+// program's callback may: the stop must deliver it, not wait it out.
+HWND g_reportTo = nullptr;
+void CALLBACK ReportToWindow(int context, int code, const PjSearchInfo* info) {
+    if (code == PJSEARCH_END) SendMessageA(g_reportTo, WM_NULL, 0, 0);
+    Collect(context, code, info);
+}
+
+TEST_F(TessvikSearch, AStopDeliversAnEndThatReportsToTheCallersWindow) {
+    g_reportTo = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(g_reportTo, nullptr);
+    PjSearchNicRec nic = Nic();
+    g_context = TV(PjSearchCreate)(&nic);
+    ASSERT_NE(g_context, 0);
+    PjSearchDestRec dest = Dest(htons(9));
+    ASSERT_NE(TV(PjSearchStart2)(g_context, 2, 1, &dest, 50, 1, ReportToWindow), 0);
+    EXPECT_NE(TV(PjSearchStop)(g_context), 0);
+    EXPECT_EQ(g_ends, 1) << "the end event arrived before the stop returned";
+    EXPECT_NE(TV(PjSearchDestroy)(g_context), 0);
+    DestroyWindow(g_reportTo);
+}
+
 TEST_F(TessvikSearch, RefusesWhatItCannotRun) {
     PjSearchNicRec bad = Nic();
     bad.Family = 23;
