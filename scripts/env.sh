@@ -34,8 +34,7 @@ kestrune_build() {  # kestrune_build <arch> [targets...]
 kestrune_host_com_links() {  # COM links of the prefix that reach anything but a test pty
   local l t
   for l in "$WINEPREFIX"/dosdevices/com*; do
-    [ -L "$l" ] || continue
-    t=$(readlink "$l")
+    t=$(readlink "$l") || continue
     case "$t" in /dev/pts/*|/tmp/*) ;; *) echo "$l -> $t" ;; esac
   done
 }

@@ -11,17 +11,6 @@
 
 namespace {
 
-// Without a window manager Wine waits whenever a shown window goes; unmanaged
-// windows go at once (read when the process starts, so from the next run on).
-const bool g_unmanaged = [] {
-    char exe[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string name(exe);
-    name = name.substr(name.find_last_of("\\/") + 1);
-    const std::string key = "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
-    return RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2) == ERROR_SUCCESS;
-}();
-
 UINT_PTR g_driveTimer = 0;
 UINT_PTR g_formTimer = 0;
 void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD)
@@ -62,7 +51,6 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        ASSERT_TRUE(g_unmanaged);
         m_file = UserListPath();
         m_folder = GetAppDataPath("Halvane");
         RemoveTree(m_folder);

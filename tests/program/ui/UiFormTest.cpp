@@ -15,19 +15,6 @@
 
 namespace {
 
-// Without a window manager (Xvfb has none) Wine waits 2 s for one to confirm
-// every top-level window that is hidden or destroyed; windows it does not hand
-// to a manager go at once. The driver reads this when the process starts, so
-// it serves the runs after the first one in a prefix.
-[[maybe_unused]] const bool g_unmanagedWindows = [] {
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string name(exe);
-  name = name.substr(name.find_last_of("\\/") + 1);
-  const std::string key = "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
-  return RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2) == ERROR_SUCCESS;
-}();
-
 std::vector<std::string> g_errors;
 void CollectError(const char* what) { g_errors.push_back(what); }
 
