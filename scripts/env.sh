@@ -97,6 +97,12 @@ kestrune_start() {  # persistent wineserver + Xvfb for this run
   # The first process starts Wine's services; their device manager links every
   # host serial device it finds as a COM port. Undo that before any test runs.
   $WINE_BIN cmd /c exit >/dev/null 2>&1 || true
+  # The first window of the run starts Wine's desktop process, which keeps the
+  # standard error of its starter: start it here, so no test's ctest pipe stays
+  # open (and that test running) until the desktop ends.
+  if [ -n "${DISPLAY:-}" ]; then
+    $WINE_BIN rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
+  fi
   local l
   while read -r l; do [ -n "$l" ] && rm -f "${l%% -> *}"; done < <(kestrune_host_com_links)
   if [ -n "$(kestrune_host_com_links)" ]; then

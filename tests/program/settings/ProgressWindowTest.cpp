@@ -52,7 +52,8 @@ protected:
     {
         SettingsTest::SetUp();
         m_file = UserListPath();
-        m_folder = GetAppDataPath("Halvane");
+        // Only the settings folder: the program ini file beside it belongs to other tests.
+        m_folder = GetAppDataPath("Halvane\\Communication Settings");
         RemoveTree(m_folder);
         g_seen = Seen();
     }
