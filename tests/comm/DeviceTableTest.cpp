@@ -24,10 +24,7 @@ TEST(SorrixExports, BothBuildsExportExactlyTheLibraryNames) {
         {"_USBConnectPjUpdate", 23}, {"_USBConnectPjChangeCheck", 24}, {"PjInfoGet", 25},
         {"MachineTableGet", 26}, {"DeviceIdGet", 27}, {"ConnectPjIdListGet", 28},
     };
-    ExpectExportsExactly(BinFile("Sorrix.dll"), expected);
-    const char* i686 = getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr) << "KESTRUNE_I686_BIN is set by scripts/test";
-    ExpectExportsExactly(std::string(i686) + "\\Sorrix.dll", expected);
+    ExpectExportsInBothBuilds("Sorrix.dll", expected);
 }
 
 // The version box and the caller read the DLL's own version resource.

@@ -104,10 +104,28 @@ void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport
         if (!want.count(k)) ADD_FAILURE() << dllPath << " has unexpected export " << k;
 }
 
-void ExpectVersionResource(const std::string& dllName) {
+namespace {
+
+// The DLL beside the test and its i686 deliverable; empty when the harness did
+// not say where the deliverables are.
+std::vector<std::string> BothBuilds(const std::string& dllName) {
     const char* i686 = std::getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr) << "KESTRUNE_I686_BIN is set by scripts/test";
-    for (const std::string& path : {BinFile(dllName), std::string(i686) + "\\" + dllName}) {
+    if (!i686) return {};
+    return {BinFile(dllName), std::string(i686) + "\\" + dllName};
+}
+
+}  // namespace
+
+void ExpectExportsInBothBuilds(const std::string& dllName, const std::vector<PeExport>& expected) {
+    const auto paths = BothBuilds(dllName);
+    ASSERT_FALSE(paths.empty()) << "KESTRUNE_I686_BIN is set by scripts/test";
+    for (const auto& path : paths) ExpectExportsExactly(path, expected);
+}
+
+void ExpectVersionResource(const std::string& dllName) {
+    const auto paths = BothBuilds(dllName);
+    ASSERT_FALSE(paths.empty()) << "KESTRUNE_I686_BIN is set by scripts/test";
+    for (const std::string& path : paths) {
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
         ASSERT_GT(size, 0u) << path;

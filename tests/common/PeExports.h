@@ -18,6 +18,10 @@ std::vector<PeExport> ReadPeExports(const std::string& path);
 // reports every missing, surplus or misnumbered entry as a gtest failure.
 void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected);
 
+// ExpectExportsExactly for both builds of a DLL of ours: the tested one beside
+// the test and the i686 deliverable, where stdcall decoration can go wrong.
+void ExpectExportsInBothBuilds(const std::string& dllName, const std::vector<PeExport>& expected);
+
 // Checks that both builds of a DLL of ours (the tested one beside the test and
 // the i686 deliverable) carry the version resource callers read: file version
 // 1.0.0.0, product "Kestrune", the DLL's own original file name.

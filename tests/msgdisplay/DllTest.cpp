@@ -62,10 +62,7 @@ BOOL CALLBACK Subclass(HWND hwnd, LPARAM) {
 }  // namespace
 
 TEST(DapplinDll, ExportsTheElevenFunctionsByNameAndOrdinal) {
-    ExpectExportsExactly(BinFile("Dapplin.dll"), kExports);
-    const char* i686 = std::getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr) << "run through scripts/test";
-    ExpectExportsExactly(std::string(i686) + "\\Dapplin.dll", kExports);
+    ExpectExportsInBothBuilds("Dapplin.dll", kExports);
 }
 
 // The projector-control library reads the version of every file it names.

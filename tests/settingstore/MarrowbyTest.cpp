@@ -134,10 +134,7 @@ TEST(MarrowbyExports, NamesAndOrdinals) {
         {"PJGetActiveDeviceSetting", 4}, {"PJSetDeviceSettingAll", 5},    {"PJSetDeviceSetting", 6},
         {"PJGetDeviceSettingName", 7}, {"PJSetDeviceSettingName", 8},     {"PJGetKroFilerSettingNumber", 9},
         {"PJSetKroFilerSettingNumber", 10}};
-    ExpectExportsExactly(BinFile("Marrowby.dll"), expected);
-    const char* i686 = std::getenv("KESTRUNE_I686_BIN");
-    ASSERT_NE(i686, nullptr) << "scripts/test sets KESTRUNE_I686_BIN";
-    ExpectExportsExactly(std::string(i686) + "\\Marrowby.dll", expected);
+    ExpectExportsInBothBuilds("Marrowby.dll", expected);
 }
 
 TEST(MarrowbyExports, VersionResource) { ExpectVersionResource("Marrowby.dll"); }

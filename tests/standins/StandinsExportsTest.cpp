@@ -39,17 +39,9 @@ const std::vector<PeExport> kQuorrane = Named({
 const std::vector<PeExport> kTessvik =
     Named({"PjSearchCreate", "PjSearchStart2", "PjSearchStop", "PjSearchDestroy"});
 
-std::string I686(const char* file) {
-    const char* bin = getenv("KESTRUNE_I686_BIN");
-    return bin ? std::string(bin) + "\\" + file : std::string();
-}
-
 TEST(StandinExports, MatchInBothBuilds) {
-    ExpectExportsExactly(BinFile("Quorrane.dll"), kQuorrane);
-    ExpectExportsExactly(BinFile("Tessvik.dll"), kTessvik);
-    ASSERT_FALSE(I686("x").empty()) << "KESTRUNE_I686_BIN is not set";
-    ExpectExportsExactly(I686("Quorrane.dll"), kQuorrane);
-    ExpectExportsExactly(I686("Tessvik.dll"), kTessvik);
+    ExpectExportsInBothBuilds("Quorrane.dll", kQuorrane);
+    ExpectExportsInBothBuilds("Tessvik.dll", kTessvik);
 }
 
 TEST(QuorraneFileVersion, ReadsTheVersionOfABinaryInTheProgramFolder) {

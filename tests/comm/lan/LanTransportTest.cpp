@@ -300,14 +300,23 @@ TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting) {
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 
-TEST_F(LanTest, DeletingADeviceWhileTheWorkerOpensItWaitsForTheWorker) {
-    Listener jammed("127.0.0.4", 0);
-    jammed.Jam("127.0.0.4");
-    const int slow = RegisterLan("127.0.0.4", jammed.port);
-    ASSERT_EQ(OpenDevice(slow, 0), 2009);
-    Sleep(50);
-    ASSERT_TRUE(LanWorkerRunning());
+// A device whose open without wait hangs on the worker (the peer's accept
+// queue is full), for the tests that end such an open from outside.
+class LanWorkerBusyTest : public LanTest {
+protected:
+    void SetUp() override {
+        LanTest::SetUp();
+        m_jammed.Jam("127.0.0.4");
+        slow = RegisterLan("127.0.0.4", m_jammed.port);
+        ASSERT_EQ(OpenDevice(slow, 0), 2009);
+        Sleep(50);
+        ASSERT_TRUE(LanWorkerRunning());
+    }
+    Listener m_jammed{"127.0.0.4", 0};
+    int slow = -1;
+};
 
+TEST_F(LanWorkerBusyTest, DeletingTheDeviceWaitsForTheWorker) {
     EXPECT_EQ(DeleteDeviceData(slow), 0);
     EXPECT_FALSE(LanWorkerRunning());
     EXPECT_EQ(DeviceTbl[slow].inUse, 0);
@@ -316,14 +325,7 @@ TEST_F(LanTest, DeletingADeviceWhileTheWorkerOpensItWaitsForTheWorker) {
     EXPECT_EQ(DeviceTbl[slow].errorCode, 0);
 }
 
-TEST_F(LanTest, ClosingADeviceWhileTheWorkerOpensItEndsTheOpen) {
-    Listener jammed("127.0.0.4", 0);
-    jammed.Jam("127.0.0.4");
-    const int slow = RegisterLan("127.0.0.4", jammed.port);
-    ASSERT_EQ(OpenDevice(slow, 0), 2009);
-    Sleep(50);
-    ASSERT_TRUE(LanWorkerRunning());
-
+TEST_F(LanWorkerBusyTest, ClosingTheDeviceEndsTheOpen) {
     EXPECT_EQ(CloseDevice(slow), -3) << "it never became open";
     EXPECT_FALSE(LanWorkerRunning());
     EXPECT_NE(DeviceTbl[slow].data.openState, kStateOpen);
