@@ -295,14 +295,19 @@ std::string MagicOf(const ProfileFile& f)
     return v.substr(0, v.find('\0'));
 }
 
-bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
+// `unusable`: the file could not be prepared or written to, so the group
+// data must stay out of it as well.
+bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusable)
 {
     ProfileFile& f = doc.File();
     if (!FoundAsNormalFile(path)) {
+        unusable = true;
         if (!PrepareNewFile(path, f)) return false;
+        unusable = false;
         touched = true;
     } else if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) {
         // The profile functions would lose every write to it without a word.
+        unusable = true;
         ShowFileMessage(1422);
         return false;
     }
@@ -326,7 +331,6 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
     int32_t counter = 0;
     std::vector<int16_t> flags;
     bool collected = false;
-    bool complete = true;
     std::vector<std::pair<int, int>> moves;
     for (int32_t i = 0; i < count; ++i) {
         if (++counter >= k) {
@@ -342,7 +346,6 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
             if (!collected) {
                 if (UsedSections(f, kPrefix, flags, kMaxSection) == -1) {
                     ShowFileMessage(112);
-                    complete = false;
                     break;
                 }
                 flags[0] = 1;
@@ -352,7 +355,6 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
             while (n <= kMaxSection && flags[static_cast<std::size_t>(n)] != 0) ++n;
             if (n > kMaxSection) {
                 ShowFileMessage(112);
-                complete = false;
                 break;
             }
             flags[static_cast<std::size_t>(n)] = -1;
@@ -368,7 +370,8 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched)
     }
     MoveGroupRows(moves);
     if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
-    return complete;
+    // Also after 112: the settings before it are written and their groups must follow.
+    return true;
 }
 
 }  // namespace
@@ -378,16 +381,18 @@ bool WriteSettingList(const std::string& path)
     Doc doc(path);
     bool complete = false;
     bool touched = false;
+    bool unusable = false;
     try {
-        complete = WriteSettings(doc, path, touched);
+        complete = WriteSettings(doc, path, touched, unusable);
     } catch (const std::exception&) {
         complete = false;
     }
-    doc.Shared().settingsStopped = !complete;
-    StoppedPath() = complete ? std::string() : path;
     // Whatever got into the model before a stop is written, as the profile
     // functions would have written it key by key.
     const bool saved = !touched || doc.Finish();
+    const bool keepGroupsOut = unusable || !saved;
+    doc.Shared().settingsStopped = keepGroupsOut;
+    StoppedPath() = keepGroupsOut ? path : std::string();
     return complete && saved;
 }
 
@@ -522,8 +527,8 @@ void GroupListDataSaveFile(const std::string& path)
     StoppedPath().clear();
     if (stopped) return;
     ProfileFile& f = doc.File();
-    // A file that is not ours (or not there) gets no group keys.
-    if (!FoundAsNormalFile(path) || MagicOf(f) != kMagicCode) return;
+    // No header check: group keys reach even a file whose header did not match.
+    if (!FoundAsNormalFile(path)) return;
     int counter = 0;
     bool changed = false;
     char key[8];

@@ -15,8 +15,9 @@ inline constexpr const char* kMagicCode = "417-3052-893-2-6C";
 std::string UserListPath();
 void SaveUserListFile();
 void LoadUserListFile();
-// False when the write stopped before the end of the settings (a message was
-// shown), so the group data must not go into that file either.
+// True when the end of the settings was reached, also after message 112; false
+// when it stopped earlier. After 1422, 2569 or a failed save the group data
+// stays out of that file too; after 1747 and 112 it is still written.
 bool WriteSettingList(const std::string& path);
 int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path, std::vector<int16_t>& flags,
                                int16_t max);

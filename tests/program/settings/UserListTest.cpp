@@ -368,11 +368,11 @@ TEST_F(SettingsTest, GroupListValuesNameOnlyExistingSlots)
     EXPECT_EQ(list, "3,12");
 }
 
-TEST_F(SettingsTest, AStoppedSettingsWriteKeepsGroupDataOutOfTheFile)
+TEST_F(SettingsTest, AForeignHeaderKeepsTheSettingsOutButTakesTheGroupKeys)
 {
     const std::string foreign = "[Header Info]\r\nRevCode=Rev.1.0\r\n[Setting 001]\r\nIPAddress=10.0.0.1\r\n";
     WriteAll(m_path, foreign);
-    StoreAppend(LanRec("10.0.0.1", "Setting 001"), "one");
+    StoreAppend(LanRec("10.0.0.9", "Setting 001"), "one");
     GroupTableEdit(GroupTbl, "", "Group\\New");
     GroupListDataSet("", 0);
     GroupSettingAdd(SettingGroupTbl, 0, "", "Group\\New");
@@ -380,10 +380,36 @@ TEST_F(SettingsTest, AStoppedSettingsWriteKeepsGroupDataOutOfTheFile)
 
     EXPECT_FALSE(WriteSettingList(m_path));
     GroupListDataSaveFile(m_path);
-    EXPECT_EQ(ReadAll(m_path), foreign);
     EXPECT_EQ(BoxTexts(), GetResString(1747) + "|");
     EXPECT_EQ(SectionDeleteList.size(), 2u);
-    EXPECT_NE(GroupTbl.EditFlag[0], 0);  // still to be saved
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
+    EXPECT_EQ(RealValue(m_path, "Header Info", "MagicCode"), "<none>");
+    EXPECT_EQ(RealValue(m_path, "Group", "001"), "New");
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "1");
+    EXPECT_EQ(GroupTbl.EditFlag[0], 0);
+}
+
+TEST_F(SettingsTest, NoFreeNumberStopsAtThatSettingWhileEarlierOnesAndTheGroupsAreWritten)
+{
+    std::string text = kHead;
+    for (int n = 1; n <= 2256; ++n) text += "[" + SettingSectionName(n) + "]\r\nx=1\r\n";
+    WriteAll(m_path, text);
+    StoreAppend(LanRec("10.0.0.1", "Setting 001"), "first");
+    StoreAppend(LanRec("10.0.0.2", "Setting 002", 1), "new");
+    StoreAppend(LanRec("10.0.0.3", "Setting 003"), "after");
+    GroupTableEdit(GroupTbl, "", "Group\\New");
+    GroupListDataSet("", 0);
+    GroupSettingAdd(SettingGroupTbl, 0, "", "Group\\New");
+    SectionDeleteList = {"", "Setting 999"};
+
+    EXPECT_TRUE(WriteSettingList(m_path));  // the end counts as reached after 112
+    GroupListDataSaveFile(m_path);
+    EXPECT_EQ(BoxTexts(), GetResString(112) + "|");
+    EXPECT_EQ(SectionDeleteList.size(), 1u);
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
+    EXPECT_EQ(RealValue(m_path, "Setting 003", "IPAddress"), "<none>");
+    EXPECT_EQ(RealValue(m_path, "Group", "001"), "New");
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "1");
 }
 
 TEST_F(SettingsTest, AReadOnlyFileIsReportedAndLeftAsItWas)
