@@ -38,6 +38,29 @@ std::vector<std::string> StoreSections()
     return out;
 }
 
+// Group slot 0 holds a new group, and setting row 0 is a new member of it.
+void PutSettingOneInANewGroup()
+{
+    GroupTableEdit(GroupTbl, "", "Group\\New");
+    GroupListDataSet("", 0);
+    GroupSettingAdd(SettingGroupTbl, 0, "", "Group\\New");
+}
+
+// The order of the end of the program: settings first, group data after,
+// whatever the settings write returned.
+bool WriteSettingsThenGroups(const std::string& path)
+{
+    const bool reachedTheEnd = WriteSettingList(path);
+    GroupListDataSaveFile(path);
+    return reachedTheEnd;
+}
+
+void ExpectSettingOneInGroupOne(const std::string& path)
+{
+    EXPECT_EQ(RealValue(path, "Group", "001"), "New");
+    EXPECT_EQ(RealValue(path, "Setting 001", "GroupList"), "1");
+}
+
 }  // namespace
 
 TEST_F(SettingsTest, StoreOperationsKeepOneElementAndGrowOnSet)
@@ -373,19 +396,15 @@ TEST_F(SettingsTest, AForeignHeaderKeepsTheSettingsOutButTakesTheGroupKeys)
     const std::string foreign = "[Header Info]\r\nRevCode=Rev.1.0\r\n[Setting 001]\r\nIPAddress=10.0.0.1\r\n";
     WriteAll(m_path, foreign);
     StoreAppend(LanRec("10.0.0.9", "Setting 001"), "one");
-    GroupTableEdit(GroupTbl, "", "Group\\New");
-    GroupListDataSet("", 0);
-    GroupSettingAdd(SettingGroupTbl, 0, "", "Group\\New");
+    PutSettingOneInANewGroup();
     SectionDeleteList = {"", "Setting 001"};
 
-    EXPECT_FALSE(WriteSettingList(m_path));
-    GroupListDataSaveFile(m_path);
+    EXPECT_FALSE(WriteSettingsThenGroups(m_path));
     EXPECT_EQ(BoxTexts(), GetResString(1747) + "|");
     EXPECT_EQ(SectionDeleteList.size(), 2u);
     EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
     EXPECT_EQ(RealValue(m_path, "Header Info", "MagicCode"), "<none>");
-    EXPECT_EQ(RealValue(m_path, "Group", "001"), "New");
-    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "1");
+    ExpectSettingOneInGroupOne(m_path);
     EXPECT_EQ(GroupTbl.EditFlag[0], 0);
 }
 
@@ -397,19 +416,15 @@ TEST_F(SettingsTest, NoFreeNumberStopsAtThatSettingWhileEarlierOnesAndTheGroupsA
     StoreAppend(LanRec("10.0.0.1", "Setting 001"), "first");
     StoreAppend(LanRec("10.0.0.2", "Setting 002", 1), "new");
     StoreAppend(LanRec("10.0.0.3", "Setting 003"), "after");
-    GroupTableEdit(GroupTbl, "", "Group\\New");
-    GroupListDataSet("", 0);
-    GroupSettingAdd(SettingGroupTbl, 0, "", "Group\\New");
+    PutSettingOneInANewGroup();
     SectionDeleteList = {"", "Setting 999"};
 
-    EXPECT_TRUE(WriteSettingList(m_path));  // the end counts as reached after 112
-    GroupListDataSaveFile(m_path);
+    EXPECT_TRUE(WriteSettingsThenGroups(m_path));  // the end counts as reached after 112
     EXPECT_EQ(BoxTexts(), GetResString(112) + "|");
     EXPECT_EQ(SectionDeleteList.size(), 1u);
     EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
     EXPECT_EQ(RealValue(m_path, "Setting 003", "IPAddress"), "<none>");
-    EXPECT_EQ(RealValue(m_path, "Group", "001"), "New");
-    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "1");
+    ExpectSettingOneInGroupOne(m_path);
 }
 
 TEST_F(SettingsTest, AReadOnlyFileIsReportedAndLeftAsItWas)
