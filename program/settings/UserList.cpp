@@ -295,19 +295,18 @@ std::string MagicOf(const ProfileFile& f)
     return v.substr(0, v.find('\0'));
 }
 
-// `unusable`: the file could not be prepared or written to, so the group
-// data must stay out of it as well.
-bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusable)
+// `stopped`: the write ended before the last setting (a message was shown),
+// so the group data must stay out of that file too; a group list written
+// while its settings were not would describe settings the file lacks.
+bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopped)
 {
     ProfileFile& f = doc.File();
+    stopped = true;
     if (!FoundAsNormalFile(path)) {
-        unusable = true;
         if (!PrepareNewFile(path, f)) return false;
-        unusable = false;
         touched = true;
     } else if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) {
         // The profile functions would lose every write to it without a word.
-        unusable = true;
         ShowFileMessage(1422);
         return false;
     }
@@ -315,6 +314,7 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusa
         ShowFileMessage(1747);
         return false;
     }
+    stopped = false;
     touched = true;
     f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
     for (std::size_t i = 1; i < SectionDeleteList.size(); ++i) {
@@ -346,6 +346,7 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusa
             if (!collected) {
                 if (UsedSections(f, kPrefix, flags, kMaxSection) == -1) {
                     ShowFileMessage(112);
+                    stopped = true;
                     break;
                 }
                 flags[0] = 1;
@@ -355,6 +356,7 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusa
             while (n <= kMaxSection && flags[static_cast<std::size_t>(n)] != 0) ++n;
             if (n > kMaxSection) {
                 ShowFileMessage(112);
+                stopped = true;
                 break;
             }
             flags[static_cast<std::size_t>(n)] = -1;
@@ -370,7 +372,7 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& unusa
     }
     MoveGroupRows(moves);
     if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
-    // Also after 112: the settings before it are written and their groups must follow.
+    // The end counts as reached also after 112 (the settings before it are written).
     return true;
 }
 
@@ -381,16 +383,17 @@ bool WriteSettingList(const std::string& path)
     Doc doc(path);
     bool complete = false;
     bool touched = false;
-    bool unusable = false;
+    bool stopped = true;
     try {
-        complete = WriteSettings(doc, path, touched, unusable);
+        complete = WriteSettings(doc, path, touched, stopped);
     } catch (const std::exception&) {
         complete = false;
+        stopped = true;
     }
     // Whatever got into the model before a stop is written, as the profile
     // functions would have written it key by key.
     const bool saved = !touched || doc.Finish();
-    const bool keepGroupsOut = unusable || !saved;
+    const bool keepGroupsOut = stopped || !saved;
     doc.Shared().settingsStopped = keepGroupsOut;
     StoppedPath() = keepGroupsOut ? path : std::string();
     return complete && saved;
@@ -527,8 +530,8 @@ void GroupListDataSaveFile(const std::string& path)
     StoppedPath().clear();
     if (stopped) return;
     ProfileFile& f = doc.File();
-    // No header check: group keys reach even a file whose header did not match.
-    if (!FoundAsNormalFile(path)) return;
+    // A file that is not ours (or not there) gets no group keys.
+    if (!FoundAsNormalFile(path) || MagicOf(f) != kMagicCode) return;
     int counter = 0;
     bool changed = false;
     char key[8];

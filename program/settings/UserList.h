@@ -16,8 +16,8 @@ std::string UserListPath();
 void SaveUserListFile();
 void LoadUserListFile();
 // True when the end of the settings was reached, also after message 112; false
-// when it stopped earlier. After 1422, 2569 or a failed save the group data
-// stays out of that file too; after 1747 and 112 it is still written.
+// when it stopped earlier. After any stop with a message (1422, 2569, 1747,
+// 112) or a failed save the group data stays out of that file too.
 bool WriteSettingList(const std::string& path);
 int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path, std::vector<int16_t>& flags,
                                int16_t max);

@@ -55,12 +55,6 @@ bool WriteSettingsThenGroups(const std::string& path)
     return reachedTheEnd;
 }
 
-void ExpectSettingOneInGroupOne(const std::string& path)
-{
-    EXPECT_EQ(RealValue(path, "Group", "001"), "New");
-    EXPECT_EQ(RealValue(path, "Setting 001", "GroupList"), "1");
-}
-
 }  // namespace
 
 TEST_F(SettingsTest, StoreOperationsKeepOneElementAndGrowOnSet)
@@ -391,7 +385,7 @@ TEST_F(SettingsTest, GroupListValuesNameOnlyExistingSlots)
     EXPECT_EQ(list, "3,12");
 }
 
-TEST_F(SettingsTest, AForeignHeaderKeepsTheSettingsOutButTakesTheGroupKeys)
+TEST_F(SettingsTest, AForeignHeaderKeepsTheSettingsAndTheGroupKeysOut)
 {
     const std::string foreign = "[Header Info]\r\nRevCode=Rev.1.0\r\n[Setting 001]\r\nIPAddress=10.0.0.1\r\n";
     WriteAll(m_path, foreign);
@@ -402,13 +396,11 @@ TEST_F(SettingsTest, AForeignHeaderKeepsTheSettingsOutButTakesTheGroupKeys)
     EXPECT_FALSE(WriteSettingsThenGroups(m_path));
     EXPECT_EQ(BoxTexts(), GetResString(1747) + "|");
     EXPECT_EQ(SectionDeleteList.size(), 2u);
-    EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
-    EXPECT_EQ(RealValue(m_path, "Header Info", "MagicCode"), "<none>");
-    ExpectSettingOneInGroupOne(m_path);
-    EXPECT_EQ(GroupTbl.EditFlag[0], 0);
+    EXPECT_EQ(ReadAll(m_path), foreign);
+    EXPECT_NE(GroupTbl.EditFlag[0], 0) << "still to be saved";
 }
 
-TEST_F(SettingsTest, NoFreeNumberStopsAtThatSettingWhileEarlierOnesAndTheGroupsAreWritten)
+TEST_F(SettingsTest, NoFreeNumberStopsAtThatSettingAndKeepsTheGroupKeysOut)
 {
     std::string text = kHead;
     for (int n = 1; n <= 2256; ++n) text += "[" + SettingSectionName(n) + "]\r\nx=1\r\n";
@@ -424,7 +416,8 @@ TEST_F(SettingsTest, NoFreeNumberStopsAtThatSettingWhileEarlierOnesAndTheGroupsA
     EXPECT_EQ(SectionDeleteList.size(), 1u);
     EXPECT_EQ(RealValue(m_path, "Setting 001", "IPAddress"), "10.0.0.1");
     EXPECT_EQ(RealValue(m_path, "Setting 003", "IPAddress"), "<none>");
-    ExpectSettingOneInGroupOne(m_path);
+    EXPECT_EQ(RealValue(m_path, "Group", "001"), "<none>");
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "<none>");
 }
 
 TEST_F(SettingsTest, AReadOnlyFileIsReportedAndLeftAsItWas)
