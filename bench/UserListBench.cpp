@@ -51,10 +51,11 @@ std::string Generate(int settings)
             if (!groups.empty()) groups += ',';
             groups += std::to_string((n * 7 + k * 13) % 100 + 1);
         }
-        std::snprintf(buf, sizeof buf,
-                      "[Setting %03d]\r\nSettingName=Projector %d\r\nDeviceType=LAN\r\nLanType=IP\r\n"
-                      "IPAddress=10.%d.%d.%d\r\nLanPort=7142\r\nEnabled=True\r\nLastPjName=PJ-%d\r\nGroupList=",
-                      n, n, n / 62500, n / 250 % 250, n % 250 + 1, n);
+        std::snprintf(
+            buf, sizeof buf,
+            "[Setting %03d]\r\nSettingName=Projector %d\r\nDeviceType=LAN\r\nLanType=IP\r\n"
+            "IPAddress=10.%d.%d.%d\r\nLanPort=7142\r\nEnabled=True\r\nLastPjName=PJ-%d\r\nGroupList=",
+            n, n, n / 62500, n / 250 % 250, n % 250 + 1, n);
         t += buf + groups + "\r\n";
     }
     return t;
@@ -75,7 +76,9 @@ double CpuMs()
     FILETIME created, ended, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
     auto ms = [](const FILETIME& f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4;
+        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                   f.dwLowDateTime) /
+               1e4;
     };
     return ms(kernel) + ms(user);
 }
@@ -121,7 +124,8 @@ Figures RunProfileFunctions(const std::string& path, int settings)
 {
     Figures f;
     char buf[325];
-    const char* keys[] = {"SettingName", "DeviceType", "LanType", "IPAddress", "LanPort", "Enabled", "LastPjName"};
+    const char* keys[] = {"SettingName", "DeviceType", "LanType",   "IPAddress",
+                          "LanPort",     "Enabled",    "LastPjName"};
     auto t = Clock::now();
     GetPrivateProfileStringA("Header Info", "MagicCode", "", buf, 256, path.c_str());
     for (int g = 1; g <= 256; ++g) {
@@ -182,10 +186,11 @@ int main(int argc, char** argv)
             std::sort(v.begin(), v.end());
             return worst ? v.back() : v[v.size() / 2];
         };
-        std::printf("%-9d %-22s %10.1f %10.1f %8d   (worst of 5: load %.1f, save %.1f; cpu: load %.1f, save %.1f)\n",
-                    n, "file model, median", pick(&Figures::load, false), pick(&Figures::save, false),
-                    rounds[0].read, pick(&Figures::load, true), pick(&Figures::save, true),
-                    pick(&Figures::loadCpu, false), pick(&Figures::saveCpu, false));
+        std::printf(
+            "%-9d %-22s %10.1f %10.1f %8d   (worst of 5: load %.1f, save %.1f; cpu: load %.1f, save %.1f)\n",
+            n, "file model, median", pick(&Figures::load, false), pick(&Figures::save, false), rounds[0].read,
+            pick(&Figures::load, true), pick(&Figures::save, true), pick(&Figures::loadCpu, false),
+            pick(&Figures::saveCpu, false));
         std::fflush(stdout);
         if (n <= profileMax) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

@@ -12,7 +12,8 @@ void DeviceEntryClear(DeviceEntry& e);
 
 static DWORD CallerTimers[kTimerSlots];
 
-static int NextFreeAfter(int start) {
+static int NextFreeAfter(int start)
+{
     for (int i = 0; i < kDeviceMax; ++i) {
         int d = (start + i) % kDeviceMax;
         if (!DeviceTbl[d].inUse) return d;
@@ -20,7 +21,8 @@ static int NextFreeAfter(int start) {
     return -1;
 }
 
-static int OpenRate(const DeviceData& d) {
+static int OpenRate(const DeviceData& d)
+{
     return d.pjFound > 0 ? static_cast<int>(d.lineSettings.BaudRate) : d.configuredRate;
 }
 
@@ -30,7 +32,8 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI AppendDeviceData(int kind, const char* name, const char* param) {
+int WINAPI AppendDeviceData(int kind, const char* name, const char* param)
+{
     if (DeviceCount >= kDeviceMax) return -1;
     if (!name) return -2;
     size_t len = strnlen(name, kNameField);
@@ -45,19 +48,19 @@ int WINAPI AppendDeviceData(int kind, const char* name, const char* param) {
     std::memcpy(e.name, name, len);
     e.data.kind = static_cast<uint8_t>(kind & 0xFF);
     switch (e.data.kind) {
-    case KindLan:
-        e.data.configuredRate = kDefaultRate;
-        e.data.port = static_cast<uint16_t>(DecimalRead(param));
-        break;
-    case KindUsb:
-        e.data.configuredRate = kDefaultRate;
-        // The number after "USB"; a name shorter than that has none.
-        e.data.port = static_cast<uint16_t>(len > 3 ? DecimalRead(e.name + 3) : 0);
-        break;
-    default:
-        e.data.configuredRate = DecimalRead(param);
-        e.data.port = 0;
-        break;
+        case KindLan:
+            e.data.configuredRate = kDefaultRate;
+            e.data.port = static_cast<uint16_t>(DecimalRead(param));
+            break;
+        case KindUsb:
+            e.data.configuredRate = kDefaultRate;
+            // The number after "USB"; a name shorter than that has none.
+            e.data.port = static_cast<uint16_t>(len > 3 ? DecimalRead(e.name + 3) : 0);
+            break;
+        default:
+            e.data.configuredRate = DecimalRead(param);
+            e.data.port = 0;
+            break;
     }
     ++DeviceCount;
     int next = NextFreeAfter((index + 1) % kDeviceMax);
@@ -66,7 +69,8 @@ int WINAPI AppendDeviceData(int kind, const char* name, const char* param) {
     return index;
 }
 
-int WINAPI DeleteDeviceData(int index) {
+int WINAPI DeleteDeviceData(int index)
+{
     if (int g = CommonGuards()) return g;
     index = Arg16(index);
     if (index != -1 && !DeviceIndexValid(index)) return -3;
@@ -83,7 +87,8 @@ int WINAPI DeleteDeviceData(int index) {
     return 0;
 }
 
-int WINAPI OpenDevice(int index, int wait) {
+int WINAPI OpenDevice(int index, int wait)
+{
     index = Arg16(index);
     if (!DeviceIndexValid(index)) return 5002;
     if (!DeviceTbl[index].inUse) return 5003;
@@ -104,7 +109,8 @@ int WINAPI OpenDevice(int index, int wait) {
     return 0;
 }
 
-int WINAPI OpenDeviceStsCheck(int index) {
+int WINAPI OpenDeviceStsCheck(int index)
+{
     index = Arg16(index);
     if (!DeviceIndexValid(index)) return 5002;
     const DeviceEntry& e = DeviceTbl[index];
@@ -115,7 +121,8 @@ int WINAPI OpenDeviceStsCheck(int index) {
     return 0;
 }
 
-int WINAPI CloseDevice(int index) {
+int WINAPI CloseDevice(int index)
+{
     index = Arg16(index);
     if (!DeviceIndexValid(index)) return -1;
     if (!DeviceTbl[index].inUse) return -2;
@@ -126,7 +133,8 @@ int WINAPI CloseDevice(int index) {
     return DeviceCloseSub(index) == 1 ? 0 : -4;
 }
 
-int WINAPI OpenDeviceIdGet(int* out) {
+int WINAPI OpenDeviceIdGet(int* out)
+{
     if (int g = CommonGuards()) return g;
     int n = 0;
     for (int d = 0; d < kDeviceMax; ++d)
@@ -137,27 +145,31 @@ int WINAPI OpenDeviceIdGet(int* out) {
     return n;
 }
 
-int WINAPI LastErrorGet(int index) {
+int WINAPI LastErrorGet(int index)
+{
     index = Arg16(index);
     if (!DeviceIndexValid(index)) return 0;
     return static_cast<int>(DeviceTbl[index].systemError);
 }
 
-int WINAPI LastErrorSet(int index) {
+int WINAPI LastErrorSet(int index)
+{
     index = Arg16(index);
     DWORD err = GetLastError();
     if (DeviceIndexValid(index)) ErrorSetWith(index, 0, err);
     return static_cast<int>(err);
 }
 
-int WINAPI TimerSetDll(int slot, int ms) {
+int WINAPI TimerSetDll(int slot, int ms)
+{
     slot = Arg16(slot);
     if (slot < 0 || slot >= kTimerSlots) return 0;  // no slot: nothing stored
     CallerTimers[slot] = TickCount() + static_cast<DWORD>(ms);
     return static_cast<int>(CallerTimers[slot]);
 }
 
-int WINAPI TimerCheckDll(int slot) {
+int WINAPI TimerCheckDll(int slot)
+{
     slot = Arg16(slot);
     if (slot < 0 || slot >= kTimerSlots) return -1;  // reads like a slot never set
     // Plain unsigned comparison as callers know it; it does not survive the wrap.
@@ -167,5 +179,8 @@ int WINAPI TimerCheckDll(int slot) {
 }  // extern "C"
 
 namespace sorrix {
-void CallerTimersReset() { std::memset(CallerTimers, 0, sizeof CallerTimers); }
+void CallerTimersReset()
+{
+    std::memset(CallerTimers, 0, sizeof CallerTimers);
 }
+}  // namespace sorrix

@@ -15,19 +15,22 @@ uint8_t ReceiveBuf[kRecvBufSize];
 DWORD RawWait = 0;
 static uint8_t Chunk[kChunkMax];
 
-void FramesReset() {
+void FramesReset()
+{
     std::memset(ReceiveBuf, 0, sizeof ReceiveBuf);
     RawWait = 0;
     ErrorPollCount = 0;
 }
 
-uint8_t CheckSum(const uint8_t* p, int length) {
+uint8_t CheckSum(const uint8_t* p, int length)
+{
     unsigned sum = 0;
     for (int i = 0; i < length; ++i) sum += p[i];
     return static_cast<uint8_t>(sum & 0xFF);
 }
 
-int FrameSend(const BYTE* buffer, int length, int device) {
+int FrameSend(const BYTE* buffer, int length, int device)
+{
     if (!DeviceOpen(device)) return -1;
     // Never hand a transport an empty or over-long frame.
     if (!buffer || length < 1 || length > kFrameMax) return -3;
@@ -46,7 +49,8 @@ int FrameSend(const BYTE* buffer, int length, int device) {
     return static_cast<int>(written);
 }
 
-int ReceiveBuffer(bool pump, int device, bool framed) {
+int ReceiveBuffer(bool pump, int device, bool framed)
+{
     if (!DeviceOpen(device)) return -1;
     const DWORD quiet = framed ? 300 : RawWait;
     const bool serial = IsSerialKind(DeviceTbl[device].data.kind);
@@ -70,8 +74,10 @@ int ReceiveBuffer(bool pump, int device, bool framed) {
         if (got == 0) {
             // Serial reads never block; wait a little instead of spinning.
             if (serial) {
-                if (pump) IdleWait(2);
-                else Sleep(2);
+                if (pump)
+                    IdleWait(2);
+                else
+                    Sleep(2);
             }
             continue;
         }
@@ -87,7 +93,8 @@ int ReceiveBuffer(bool pump, int device, bool framed) {
     return held;
 }
 
-int FrameSplit(int device, int count) {
+int FrameSplit(int device, int count)
+{
     int pos = 0;
     while (pos < count) {
         const int left = count - pos;
@@ -109,26 +116,30 @@ int FrameSplit(int device, int count) {
     return count;
 }
 
-int FrameReceiveParse(bool pump, int device) {
+int FrameReceiveParse(bool pump, int device)
+{
     int count = ReceiveBuffer(pump, device, true);
     if (count <= 0) return count;
     return FrameSplit(device, count);
 }
 
-static int RawReceive(bool pump, int device, BYTE* out) {
+static int RawReceive(bool pump, int device, BYTE* out)
+{
     int count = ReceiveBuffer(pump, device, false);
     if (count > 0 && out) std::memcpy(out, ReceiveBuf, static_cast<size_t>(count));
     return count;
 }
 
 // The device owning a projector row, -1 when none.
-static int RowDevice(int id) {
+static int RowDevice(int id)
+{
     int r = id - kPjIdBase;
     if (!PjRowInUse(r)) return -1;
     return PjTbl[r].device;
 }
 
-static int ReceiveDispatch(bool pump, int target, BYTE* out, bool framed) {
+static int ReceiveDispatch(bool pump, int target, BYTE* out, bool framed)
+{
     if (int g = CommonGuards()) return g;
     if (!out) return -3;
     target = Arg16(target);
@@ -168,13 +179,15 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI CheckSumCal(const BYTE* buffer, int length) {
+int WINAPI CheckSumCal(const BYTE* buffer, int length)
+{
     int n = static_cast<int16_t>(length & 0xFFFF);
     if (n <= 0 || !buffer) return 0;
     return CheckSum(buffer, n);
 }
 
-int WINAPI TransferData(int target, const BYTE* buffer, int length) {
+int WINAPI TransferData(int target, const BYTE* buffer, int length)
+{
     if (int g = CommonGuards()) return g;
     target = Arg16(target);
     int first, last;
@@ -211,7 +224,8 @@ int WINAPI TransferData(int target, const BYTE* buffer, int length) {
     return failed ? -5 : 0;
 }
 
-int WINAPI TransferProcStsGet(int target) {
+int WINAPI TransferProcStsGet(int target)
+{
     if (int g = CommonGuards()) return g;
     target = Arg16(target);
     if (DeviceIndexValid(target)) return DeviceTbl[target].transferStatus;
@@ -222,9 +236,13 @@ int WINAPI TransferProcStsGet(int target) {
     return -3;
 }
 
-int WINAPI ReceiveData(int target, int, BYTE* out) { return ReceiveDispatch(true, target, out, true); }
+int WINAPI ReceiveData(int target, int, BYTE* out)
+{
+    return ReceiveDispatch(true, target, out, true);
+}
 
-int WINAPI ReceiveData2(int target, int, BYTE* out, int waitMs) {
+int WINAPI ReceiveData2(int target, int, BYTE* out, int waitMs)
+{
     RawWait = waitMs == 0 ? 1 : static_cast<DWORD>(waitMs);
     return ReceiveDispatch(true, target, out, false);
 }

@@ -12,8 +12,14 @@ namespace sorrix {
 extern uint8_t ReceiveBuf[kRecvBufSize];
 extern DWORD RawWait;
 
-inline int FrameDataLength(const uint8_t* f) { return ((f[3] & 0x0F) << 8) | f[4]; }
-inline int FrameTotalLength(const uint8_t* f) { return FrameDataLength(f) + 6; }
+inline int FrameDataLength(const uint8_t* f)
+{
+    return ((f[3] & 0x0F) << 8) | f[4];
+}
+inline int FrameTotalLength(const uint8_t* f)
+{
+    return FrameDataLength(f) + 6;
+}
 uint8_t CheckSum(const uint8_t* p, int length);
 
 // -1 closed; -2 serial output queue not drained; -3 write failed; else count.

@@ -29,7 +29,8 @@ static const PjCommand PjCommandTable[] = {
 };
 static constexpr int kCommandRows = 2;  // rows before the end row
 
-int FrameMake(int row, uint8_t id, uint8_t attribute, uint8_t* out, const uint8_t* data) {
+int FrameMake(int row, uint8_t id, uint8_t attribute, uint8_t* out, const uint8_t* data)
+{
     const PjCommand& c = PjCommandTable[row];
     out[0] = c.cmd1;
     out[1] = c.cmd2;
@@ -42,7 +43,8 @@ int FrameMake(int row, uint8_t id, uint8_t attribute, uint8_t* out, const uint8_
     return n + 6;
 }
 
-int PjSearchSend(int device) {
+int PjSearchSend(int device)
+{
     if (int g = CommonGuards()) return g;
     uint8_t query[6];
     const int length = FrameMake(0, 0xFF, 0xF0, query, nullptr);
@@ -59,7 +61,8 @@ int PjSearchSend(int device) {
     return failed ? -4 : 1;
 }
 
-int AnswerDispatch(int device, const uint8_t* frame) {
+int AnswerDispatch(int device, const uint8_t* frame)
+{
     // Only real rows: the end row's FF FF must not match a frame and has no handler.
     for (int row = 0; row < kCommandRows; ++row) {
         const PjCommand& c = PjCommandTable[row];
@@ -71,7 +74,8 @@ int AnswerDispatch(int device, const uint8_t* frame) {
     return -1;
 }
 
-static void OnMachineInfoAnswer(int device, const uint8_t* frame) {
+static void OnMachineInfoAnswer(int device, const uint8_t* frame)
+{
     int row = PjTableFind(frame[2], device);
     if (!PjRowInUse(row)) return;
     // A short answer leaves the rest zero rather than echoing stale bytes.
@@ -84,14 +88,19 @@ static void OnMachineInfoAnswer(int device, const uint8_t* frame) {
     FrameSend(confirm, length, device);
 }
 
-static void OnConfirmAnswer(int device, const uint8_t* frame) {
+static void OnConfirmAnswer(int device, const uint8_t* frame)
+{
     int row = PjTableFind(frame[2], device);
     if (PjRowInUse(row)) PjStatusSet(row, kPjConfirmed);
 }
 
-static DWORD WaitOr1000(int ms) { return ms == 0 ? 1000 : static_cast<DWORD>(ms); }
+static DWORD WaitOr1000(int ms)
+{
+    return ms == 0 ? 1000 : static_cast<DWORD>(ms);
+}
 
-int PjSearchWait(int device, int t1, int t2) {
+int PjSearchWait(int device, int t1, int t2)
+{
     if (!DeviceOpen(device)) return 0;
     for (int pass = 0; pass < 2; ++pass) {
         TimerSetSub(1, WaitOr1000(t1));
@@ -101,14 +110,18 @@ int PjSearchWait(int device, int t1, int t2) {
                 for (int row; (row = PjQueuePendingFind(device)) >= 0;) {
                     if (PjQueueGet(row, ReceiveBuf) <= 0) break;
                     int answered = AnswerDispatch(device, ReceiveBuf);
-                    if (answered == 0) TimerSetSub(1, WaitOr1000(t1));
-                    else if (answered == 1) TimerSetSub(1, WaitOr1000(t2));
+                    if (answered == 0)
+                        TimerSetSub(1, WaitOr1000(t1));
+                    else if (answered == 1)
+                        TimerSetSub(1, WaitOr1000(t2));
                     MessagePump();
                 }
             }
             // A silent line returns at once: wait for input instead of spinning.
-            if (got <= 0) IdleWait(15);
-            else MessagePump();
+            if (got <= 0)
+                IdleWait(15);
+            else
+                MessagePump();
         }
         const int confirmed = PjConnectCount(device);
         // Nothing found is not "all found confirmed": a silent device gets its second pass.
@@ -117,17 +130,24 @@ int PjSearchWait(int device, int t1, int t2) {
     return PjConnectCount(device);
 }
 
-static int RatePlace(DWORD rate) {
+static int RatePlace(DWORD rate)
+{
     switch (rate) {
-    case 4800: return 0;
-    case 9600: return 1;
-    case 19200: return 2;
-    case 38400: return 3;
-    default: return -1;
+        case 4800:
+            return 0;
+        case 9600:
+            return 1;
+        case 19200:
+            return 2;
+        case 38400:
+            return 3;
+        default:
+            return -1;
     }
 }
 
-static void RateTries(int device, int t1, int t2) {
+static void RateTries(int device, int t1, int t2)
+{
     static const int32_t rates[4] = {4800, 9600, 19200, 38400};
     DeviceData& d = DeviceTbl[device].data;
     const int current = RatePlace(d.lineSettings.BaudRate);
@@ -151,7 +171,8 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI ConnectPj(int firstWait, int confirmWait) {
+int WINAPI ConnectPj(int firstWait, int confirmWait)
+{
     if (int g = CommonGuards()) return g;
     for (int d = 0; d < kDeviceMax; ++d) {
         if (DeviceOpen(d) && DeviceTbl[d].data.pjFound > 0) {
@@ -161,10 +182,13 @@ int WINAPI ConnectPj(int firstWait, int confirmWait) {
     }
     CancelFlag = false;
     switch (PjSearchSend(-1)) {
-    case -3: return -2;
-    case -4:
-    case -5: return 0;
-    default: break;
+        case -3:
+            return -2;
+        case -4:
+        case -5:
+            return 0;
+        default:
+            break;
     }
     bool cancelled = false;
     for (int d = 0; d < kDeviceMax && !cancelled; ++d) {
@@ -184,7 +208,8 @@ int WINAPI ConnectPj(int firstWait, int confirmWait) {
     return cancelled ? -3 : total;
 }
 
-void WINAPI ExcuteCancel(void) {
+void WINAPI ExcuteCancel(void)
+{
     CancelFlag = true;
     LanCancel();
 }

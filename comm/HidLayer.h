@@ -39,7 +39,7 @@ struct HidRead {
 };
 
 class HidLayer {
-public:
+ public:
     virtual ~HidLayer() = default;
     // Device paths of the present HID interfaces, in the system's order.
     virtual std::vector<std::string> EnumerateInterfaces() = 0;

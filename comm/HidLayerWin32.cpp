@@ -10,13 +10,17 @@ extern "C" {
 
 namespace {
 
-HANDLE ToWin(HidHandle h) { return static_cast<HANDLE>(h); }
+HANDLE ToWin(HidHandle h)
+{
+    return static_cast<HANDLE>(h);
+}
 
 struct OverlappedRead {
     OVERLAPPED ov{};
 };
 
-HidIo ClassifyError(DWORD err) {
+HidIo ClassifyError(DWORD err)
+{
     switch (err) {
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_INVALID_HANDLE:
@@ -30,12 +34,14 @@ HidIo ClassifyError(DWORD err) {
 }
 
 class Win32Hid final : public HidLayer {
-public:
-    std::vector<std::string> EnumerateInterfaces() override {
+ public:
+    std::vector<std::string> EnumerateInterfaces() override
+    {
         std::vector<std::string> paths;
         GUID hidGuid;
         HidD_GetHidGuid(&hidGuid);
-        HDEVINFO set = SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        HDEVINFO set =
+            SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         if (set == INVALID_HANDLE_VALUE) return paths;
         SP_DEVICE_INTERFACE_DATA ifData{};
         ifData.cbSize = sizeof ifData;
@@ -53,17 +59,20 @@ public:
         return paths;
     }
 
-    HidHandle Open(const std::string& path) override {
+    HidHandle Open(const std::string& path) override
+    {
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         return h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
 
-    void Close(HidHandle h) override {
+    void Close(HidHandle h) override
+    {
         if (h) CloseHandle(ToWin(h));
     }
 
-    bool GetAttributes(HidHandle h, HidAttributes& out) override {
+    bool GetAttributes(HidHandle h, HidAttributes& out) override
+    {
         HIDD_ATTRIBUTES a{};
         a.Size = sizeof a;
         if (!HidD_GetAttributes(ToWin(h), &a)) return false;
@@ -72,7 +81,8 @@ public:
         return true;
     }
 
-    bool GetCaps(HidHandle h, HidCapabilities& out) override {
+    bool GetCaps(HidHandle h, HidCapabilities& out) override
+    {
         PHIDP_PREPARSED_DATA pre = nullptr;
         if (!HidD_GetPreparsedData(ToWin(h), &pre)) return false;
         HIDP_CAPS caps{};
@@ -87,11 +97,13 @@ public:
         return true;
     }
 
-    bool SetFeature(HidHandle h, const std::uint8_t* report, std::uint32_t length) override {
+    bool SetFeature(HidHandle h, const std::uint8_t* report, std::uint32_t length) override
+    {
         return HidD_SetFeature(ToWin(h), const_cast<std::uint8_t*>(report), length) != FALSE;
     }
 
-    bool ReadPrepare(HidRead& read) override {
+    bool ReadPrepare(HidRead& read) override
+    {
         auto* r = new OverlappedRead;
         r->ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (!r->ov.hEvent) {
@@ -102,7 +114,8 @@ public:
         return true;
     }
 
-    void ReadRelease(HidRead& read) override {
+    void ReadRelease(HidRead& read) override
+    {
         auto* r = static_cast<OverlappedRead*>(read.impl);
         if (!r) return;
         CloseHandle(r->ov.hEvent);
@@ -110,7 +123,8 @@ public:
         read.impl = nullptr;
     }
 
-    HidIo ReadStart(HidHandle h, HidRead& read) override {
+    HidIo ReadStart(HidHandle h, HidRead& read) override
+    {
         auto* r = static_cast<OverlappedRead*>(read.impl);
         HANDLE ev = r->ov.hEvent;
         r->ov = OVERLAPPED{};
@@ -125,7 +139,8 @@ public:
         return err == ERROR_IO_PENDING ? HidIo::Pending : ClassifyError(err);
     }
 
-    HidIo ReadPoll(HidHandle h, HidRead& read) override {
+    HidIo ReadPoll(HidHandle h, HidRead& read) override
+    {
         auto* r = static_cast<OverlappedRead*>(read.impl);
         DWORD n = 0;
         if (GetOverlappedResult(ToWin(h), &r->ov, &n, FALSE)) {
@@ -136,7 +151,8 @@ public:
         return err == ERROR_IO_INCOMPLETE ? HidIo::Pending : ClassifyError(err);
     }
 
-    void ReadCancel(HidHandle h, HidRead& read) override {
+    void ReadCancel(HidHandle h, HidRead& read) override
+    {
         auto* r = static_cast<OverlappedRead*>(read.impl);
         CancelIoEx(ToWin(h), &r->ov);
         DWORD n = 0;
@@ -148,11 +164,18 @@ HidLayer* g_layer = nullptr;
 
 }  // namespace
 
-HidLayer& Win32HidLayer() {
+HidLayer& Win32HidLayer()
+{
     static Win32Hid layer;
     return layer;
 }
 
-HidLayer& CurrentHidLayer() { return g_layer ? *g_layer : Win32HidLayer(); }
+HidLayer& CurrentHidLayer()
+{
+    return g_layer ? *g_layer : Win32HidLayer();
+}
 
-void SetHidLayer(HidLayer* layer) { g_layer = layer; }
+void SetHidLayer(HidLayer* layer)
+{
+    g_layer = layer;
+}

@@ -50,27 +50,36 @@ int g_userCount = 0;
 // Whether the open on the worker started the socket library (for unload).
 std::atomic<bool> g_workerStartedLib{false};
 
-void LanError(int device, int code) { ErrorSetWith(device, code, static_cast<uint32_t>(WSAGetLastError())); }
+void LanError(int device, int code)
+{
+    ErrorSetWith(device, code, static_cast<uint32_t>(WSAGetLastError()));
+}
 
-void SetConnecting(SOCKET s) {
+void SetConnecting(SOCKET s)
+{
     AcquireSRWLockExclusive(&g_sockLock);
     g_connecting = s;
     ReleaseSRWLockExclusive(&g_sockLock);
 }
 
 // Closes the socket the open made, after taking it out of ExcuteCancel's reach.
-void DropConnecting(SOCKET s) {
+void DropConnecting(SOCKET s)
+{
     SetConnecting(INVALID_SOCKET);
     closesocket(s);
 }
 
-bool OnWorker() { return g_req.waitFlag == 0; }
+bool OnWorker()
+{
+    return g_req.waitFlag == 0;
+}
 
 }  // namespace
 
 void (*LanWorkerStarted)() = nullptr;
 
-uint32_t LanHostAddrGet(const char* host) {
+uint32_t LanHostAddrGet(const char* host)
+{
     if (!host || !*host) return 0;
     const unsigned long dotted = inet_addr(host);
     if (dotted != INADDR_NONE) return dotted;
@@ -86,7 +95,8 @@ namespace {
 // Non-blocking connect in short slices, so a cancel ends a connect that would
 // otherwise run for the system's whole time-out; the connect then counts as
 // failed (2005), as one ended by the cancel's shutdown. Returns 0 or the code.
-int ConnectCancellable(SOCKET s, const sockaddr_in& to) {
+int ConnectCancellable(SOCKET s, const sockaddr_in& to)
+{
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     int code = 0;
@@ -125,7 +135,8 @@ int ConnectCancellable(SOCKET s, const sockaddr_in& to) {
 
 }  // namespace
 
-INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port) {
+INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port)
+{
     SetConnecting(INVALID_SOCKET);
     bool startedHere = false;
     if (g_userCount == 0) {
@@ -151,12 +162,18 @@ INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
-        if (CancelFlag) code = 2010;
-        else if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) code = 2003;
-        else if (CancelFlag) code = 2010;
-        else if ((to.sin_addr.s_addr = LanHostAddrGet(host)) == 0) code = 2004;
-        else if (CancelFlag) code = 2010;
-        else code = ConnectCancellable(s, to);
+        if (CancelFlag)
+            code = 2010;
+        else if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
+            code = 2003;
+        else if (CancelFlag)
+            code = 2010;
+        else if ((to.sin_addr.s_addr = LanHostAddrGet(host)) == 0)
+            code = 2004;
+        else if (CancelFlag)
+            code = 2010;
+        else
+            code = ConnectCancellable(s, to);
     }
     if (code == 0) {
         ++g_userCount;
@@ -171,7 +188,8 @@ INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port) {
     return kNoHandle;
 }
 
-int LAN_CTL_usclose(int device, INT_PTR socketHandle) {
+int LAN_CTL_usclose(int device, INT_PTR socketHandle)
+{
     if (closesocket(static_cast<SOCKET>(socketHandle)) != 0) {
         LanError(device, 1009);
         return 0;
@@ -182,7 +200,8 @@ int LAN_CTL_usclose(int device, INT_PTR socketHandle) {
 
 namespace {
 // select() for readability: 1 readable, 0 not within the time, SOCKET_ERROR.
-int Readable(SOCKET s, long microseconds) {
+int Readable(SOCKET s, long microseconds)
+{
     fd_set r;
     FD_ZERO(&r);
     FD_SET(s, &r);
@@ -191,7 +210,8 @@ int Readable(SOCKET s, long microseconds) {
 }
 }  // namespace
 
-int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length) {
+int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length)
+{
     const SOCKET s = static_cast<SOCKET>(socketHandle);
     if (Readable(s, 0) > 0) {
         char peek;
@@ -217,7 +237,8 @@ int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int len
     return length;
 }
 
-int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size) {
+int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size)
+{
     const SOCKET s = static_cast<SOCKET>(socketHandle);
     const int ready = Readable(s, 10000);
     if (ready == SOCKET_ERROR) {
@@ -239,7 +260,8 @@ int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size) {
 
 namespace {
 
-INT_PTR RunOpen(LanRequest& q) {
+INT_PTR RunOpen(LanRequest& q)
+{
     const INT_PTR s = LAN_CTL_usopen(q.device, q.host, q.port);
     if (CancelFlag) {
         if (s != kNoHandle) {
@@ -256,23 +278,32 @@ INT_PTR RunOpen(LanRequest& q) {
     return s;
 }
 
-INT_PTR LanCtlThread(LanRequest& q) {
+INT_PTR LanCtlThread(LanRequest& q)
+{
     INT_PTR result = -1;
     switch (q.kind) {
-    case kLanOpen: result = RunOpen(q); break;
-    case kLanClose:
-        if (g_worker) WaitHandlePumping(g_worker, INFINITE);
-        result = LAN_CTL_usclose(q.device, q.socket);
-        break;
-    case kLanSend: result = LAN_CTL_usoutput(q.device, q.socket, q.data, q.length); break;
-    case kLanReceive: result = LAN_CTL_usgets(q.device, q.socket, q.data, q.length); break;
-    default: break;
+        case kLanOpen:
+            result = RunOpen(q);
+            break;
+        case kLanClose:
+            if (g_worker) WaitHandlePumping(g_worker, INFINITE);
+            result = LAN_CTL_usclose(q.device, q.socket);
+            break;
+        case kLanSend:
+            result = LAN_CTL_usoutput(q.device, q.socket, q.data, q.length);
+            break;
+        case kLanReceive:
+            result = LAN_CTL_usgets(q.device, q.socket, q.data, q.length);
+            break;
+        default:
+            break;
     }
     q.result = result;
     return result;
 }
 
-DWORD WINAPI LanWorkerMain(void* param) {
+DWORD WINAPI LanWorkerMain(void* param)
+{
     const int id = static_cast<int>(reinterpret_cast<INT_PTR>(param));
     Trace(1, "LAN worker start %ld", g_req.device);
     LanCtlThread(g_req);
@@ -289,7 +320,8 @@ DWORD WINAPI LanWorkerMain(void* param) {
     return 0;
 }
 
-INT_PTR LanCtlRequest(int device, int kind, bool wait) {
+INT_PTR LanCtlRequest(int device, int kind, bool wait)
+{
     g_busy = true;
     g_req.device = static_cast<int16_t>(device);
     g_req.waitFlag = wait ? 1 : 0;
@@ -303,8 +335,8 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait) {
     g_lastWorkerId = g_lastWorkerId % 0x7FFFFFFF + 1;
     g_activeWorker = g_lastWorkerId;
     g_workerDevice = device;
-    g_worker = CreateThread(nullptr, 0, LanWorkerMain, reinterpret_cast<void*>(static_cast<INT_PTR>(g_lastWorkerId)),
-                            0, nullptr);
+    g_worker = CreateThread(nullptr, 0, LanWorkerMain,
+                            reinterpret_cast<void*>(static_cast<INT_PTR>(g_lastWorkerId)), 0, nullptr);
     if (!g_worker) {
         ErrorSet(device, 2005);
         g_activeWorker = 0;
@@ -315,7 +347,8 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait) {
     return -1;
 }
 
-bool RefuseWhileBusy(int device) {
+bool RefuseWhileBusy(int device)
+{
     if (!g_busy) return false;
     ErrorSetWith(device, 2011, kBusySystemError);
     return true;
@@ -323,7 +356,8 @@ bool RefuseWhileBusy(int device) {
 
 }  // namespace
 
-INT_PTR LanCreateFile(int device, bool wait) {
+INT_PTR LanCreateFile(int device, bool wait)
+{
     g_queuedDevice = -1;
     if (RefuseWhileBusy(device)) return kNoHandle;
     std::memcpy(g_req.host, DeviceTbl[device].name, sizeof g_req.host);
@@ -341,7 +375,8 @@ INT_PTR LanCreateFile(int device, bool wait) {
     return g_req.socket;
 }
 
-bool LanCloseHandle(int device, INT_PTR socketHandle) {
+bool LanCloseHandle(int device, INT_PTR socketHandle)
+{
     if (RefuseWhileBusy(device)) return false;
     g_req.socket = socketHandle;
     if (LanCtlRequest(device, kLanClose, true) != 1) return false;
@@ -350,7 +385,8 @@ bool LanCloseHandle(int device, INT_PTR socketHandle) {
     return true;
 }
 
-int LanReadFile(int device, INT_PTR socketHandle, BYTE* chunk, int size) {
+int LanReadFile(int device, INT_PTR socketHandle, BYTE* chunk, int size)
+{
     if (RefuseWhileBusy(device)) return -1;
     g_req.socket = socketHandle;
     g_req.data = chunk;
@@ -358,7 +394,8 @@ int LanReadFile(int device, INT_PTR socketHandle, BYTE* chunk, int size) {
     return static_cast<int>(LanCtlRequest(device, kLanReceive, true));
 }
 
-bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length, DWORD* written) {
+bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length, DWORD* written)
+{
     *written = 0;
     if (RefuseWhileBusy(device)) return false;
     g_req.socket = socketHandle;
@@ -369,13 +406,23 @@ bool LanWriteFile(int device, INT_PTR socketHandle, const BYTE* data, int length
     return n == length;
 }
 
-DWORD LanSystemError() { return static_cast<DWORD>(WSAGetLastError()); }
+DWORD LanSystemError()
+{
+    return static_cast<DWORD>(WSAGetLastError());
+}
 
-bool LanOpenQueued(int device) { return g_queuedDevice == device; }
+bool LanOpenQueued(int device)
+{
+    return g_queuedDevice == device;
+}
 
-bool LanWorkerRunning() { return g_activeWorker.load(std::memory_order_acquire) != 0; }
+bool LanWorkerRunning()
+{
+    return g_activeWorker.load(std::memory_order_acquire) != 0;
+}
 
-static bool ShutdownConnecting() {
+static bool ShutdownConnecting()
+{
     AcquireSRWLockExclusive(&g_sockLock);
     const bool any = g_connecting != INVALID_SOCKET;
     if (any) shutdown(g_connecting, SD_BOTH);
@@ -383,19 +430,22 @@ static bool ShutdownConnecting() {
     return any;
 }
 
-void LanCancel() {
+void LanCancel()
+{
     if (!LanWorkerRunning()) return;
     if (ShutdownConnecting()) SleepPumping(200);
 }
 
-void LanDeviceRelease(int device) {
+void LanDeviceRelease(int device)
+{
     if (!LanWorkerRunning() || g_workerDevice != device) return;
     CancelFlag = true;
     ShutdownConnecting();
     WaitHandlePumping(g_worker, INFINITE);
 }
 
-void LanUnload() {
+void LanUnload()
+{
     if (LanWorkerRunning()) {
         CancelFlag = true;
         ShutdownConnecting();

@@ -10,7 +10,8 @@ namespace {
 constexpr DWORD kSlice = 5;
 }
 
-bool WaitHandlePumping(HANDLE h, DWORD timeoutMs) {
+bool WaitHandlePumping(HANDLE h, DWORD timeoutMs)
+{
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD spent = GetTickCount() - start;
@@ -21,7 +22,8 @@ bool WaitHandlePumping(HANDLE h, DWORD timeoutMs) {
     }
 }
 
-void SleepPumping(DWORD ms) {
+void SleepPumping(DWORD ms)
+{
     const DWORD start = GetTickCount();
     for (;;) {
         MessagePump();

@@ -11,7 +11,8 @@ ConnectPjData PjTbl[kPjMax];
 int16_t PjCount = 0;
 int16_t PjNextFree = 0;
 
-static void RowRelease(ConnectPjData& r) {
+static void RowRelease(ConnectPjData& r)
+{
     if (r.queueBlock) {
         GlobalUnlock(r.queueBlock);
         GlobalFree(r.queueBlock);
@@ -21,9 +22,11 @@ static void RowRelease(ConnectPjData& r) {
     r.device = -1;
 }
 
-void PjTableReset() {
+void PjTableReset()
+{
     for (auto& r : PjTbl) {
-        if (r.state != kPjFree) RowRelease(r);
+        if (r.state != kPjFree)
+            RowRelease(r);
         else {
             std::memset(&r, 0, sizeof r);
             r.state = kPjFree;
@@ -34,7 +37,8 @@ void PjTableReset() {
     PjNextFree = 0;
 }
 
-static int FreeRowFrom(int start) {
+static int FreeRowFrom(int start)
+{
     for (int i = 0; i < kPjMax; ++i) {
         int r = (start + i) % kPjMax;
         if (PjTbl[r].state == kPjFree) return r;
@@ -42,10 +46,10 @@ static int FreeRowFrom(int start) {
     return -1;
 }
 
-int PjTableFind(uint8_t idByte, int device) {
+int PjTableFind(uint8_t idByte, int device)
+{
     for (int r = 0; r < kPjMax; ++r)
-        if (PjTbl[r].state != kPjFree && PjTbl[r].device == device && PjTbl[r].idByte == idByte)
-            return r;
+        if (PjTbl[r].state != kPjFree && PjTbl[r].device == device && PjTbl[r].idByte == idByte) return r;
     if (PjCount >= kPjMax) return -1;
     int candidate = PjNextFree;
     if (!PjRowValid(candidate) || PjTbl[candidate].state != kPjFree) {
@@ -57,7 +61,8 @@ int PjTableFind(uint8_t idByte, int device) {
     return candidate;
 }
 
-bool PjRowSetup(int row, int device, uint8_t idByte, uint8_t attribute) {
+bool PjRowSetup(int row, int device, uint8_t idByte, uint8_t attribute)
+{
     ConnectPjData& r = PjTbl[row];
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ReceiveQueue));
     void* p = block ? GlobalLock(block) : nullptr;
@@ -79,7 +84,8 @@ bool PjRowSetup(int row, int device, uint8_t idByte, uint8_t attribute) {
     return true;
 }
 
-int PjQueuePut(int row, const BYTE* frame, int length) {
+int PjQueuePut(int row, const BYTE* frame, int length)
+{
     if (!PjRowInUse(row) || !PjTbl[row].queue) return -1;
     ReceiveQueue& q = *PjTbl[row].queue;
     if (q.hasData && q.readIndex == q.writeIndex) return -2;
@@ -92,7 +98,8 @@ int PjQueuePut(int row, const BYTE* frame, int length) {
     return 1;
 }
 
-int PjQueueGet(int row, BYTE* out) {
+int PjQueueGet(int row, BYTE* out)
+{
     if (!PjRowInUse(row) || !PjTbl[row].queue) return 0;
     ReceiveQueue& q = *PjTbl[row].queue;
     if (!q.hasData) return 0;
@@ -103,7 +110,8 @@ int PjQueueGet(int row, BYTE* out) {
     return length;
 }
 
-int PjQueuePendingFind(int device) {
+int PjQueuePendingFind(int device)
+{
     for (int r = 0; r < kPjMax; ++r) {
         const ConnectPjData& p = PjTbl[r];
         if (p.state == kPjFound && p.device == device && p.queue && p.queue->hasData) return r;
@@ -111,18 +119,21 @@ int PjQueuePendingFind(int device) {
     return -1;
 }
 
-void PjStatusSet(int row, uint8_t state) {
+void PjStatusSet(int row, uint8_t state)
+{
     if (PjRowInUse(row)) PjTbl[row].state = state;
 }
 
-int PjConnectCount(int device) {
+int PjConnectCount(int device)
+{
     int n = 0;
     for (const auto& p : PjTbl)
         if (p.state == kPjConfirmed && p.device == device) ++n;
     return n;
 }
 
-void PjDataDelete(int device) {
+void PjDataDelete(int device)
+{
     for (auto& p : PjTbl) {
         if (p.state == kPjFree || (device != -1 && p.device != device)) continue;
         RowRelease(p);
@@ -131,7 +142,8 @@ void PjDataDelete(int device) {
 }
 
 // A confirmed row of a registered device, or -1.
-static int ConfirmedRow(int id) {
+static int ConfirmedRow(int id)
+{
     int r = id - kPjIdBase;
     if (!PjRowValid(r) || PjTbl[r].state != kPjConfirmed) return -1;
     if (!DeviceRegistered(PjTbl[r].device)) return -1;
@@ -139,7 +151,8 @@ static int ConfirmedRow(int id) {
 }
 
 // The n-th confirmed row ordered by device index, then row number.
-static int OrdinalRow(int n) {
+static int OrdinalRow(int n)
+{
     static int perDevice[kDeviceMax];
     std::memset(perDevice, 0, sizeof perDevice);
     for (const auto& p : PjTbl)
@@ -155,7 +168,8 @@ static int OrdinalRow(int n) {
     return -1;
 }
 
-static int ModelCode(const ConnectPjData& p) {
+static int ModelCode(const ConnectPjData& p)
+{
     const uint8_t* m = p.machineInfo;
     uint32_t code = m[11] | (uint32_t{m[0]} << 8) | (uint32_t{m[13] & 0x0Fu} << 16) |
                     (uint32_t{(p.attribute >> 4) & 0x0Fu} << 20) | (uint32_t{m[10] & 0x0Fu} << 24);
@@ -168,28 +182,37 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI PjInfoGet(int n, int what) {
+int WINAPI PjInfoGet(int n, int what)
+{
     if (int g = CommonGuards()) return g;
     n = Arg16(n);
     int row = -1;
-    if (n >= 0 && n < kPjMax) row = OrdinalRow(n);
-    else if (n >= kPjIdBase && n < kPjIdBase + kPjMax) row = ConfirmedRow(n);
+    if (n >= 0 && n < kPjMax)
+        row = OrdinalRow(n);
+    else if (n >= kPjIdBase && n < kPjIdBase + kPjMax)
+        row = ConfirmedRow(n);
     if (row < 0) return -3;
     const ConnectPjData& p = PjTbl[row];
     switch (what) {
-    case 0: return kPjIdBase + row;
-    case 1: return p.idByte;
-    case 2: return p.device;
-    case 3: {
-        const DeviceData& d = DeviceTbl[p.device].data;
-        return (d.openState == kStateOpen ? 1 : 0) + (d.pjFound > 0 ? 2 : 0);
-    }
-    case 4: return ModelCode(p);
-    default: return -3;
+        case 0:
+            return kPjIdBase + row;
+        case 1:
+            return p.idByte;
+        case 2:
+            return p.device;
+        case 3: {
+            const DeviceData& d = DeviceTbl[p.device].data;
+            return (d.openState == kStateOpen ? 1 : 0) + (d.pjFound > 0 ? 2 : 0);
+        }
+        case 4:
+            return ModelCode(p);
+        default:
+            return -3;
     }
 }
 
-int WINAPI MachineTableGet(int id, BYTE* out) {
+int WINAPI MachineTableGet(int id, BYTE* out)
+{
     if (int g = CommonGuards()) return g;
     int row = ConfirmedRow(Arg16(id));
     if (row < 0 || !out) return -3;
@@ -197,13 +220,15 @@ int WINAPI MachineTableGet(int id, BYTE* out) {
     return 0;
 }
 
-int WINAPI DeviceIdGet(int id) {
+int WINAPI DeviceIdGet(int id)
+{
     if (int g = CommonGuards()) return g;
     int row = ConfirmedRow(Arg16(id));
     return row < 0 ? -3 : PjTbl[row].device;
 }
 
-int WINAPI ConnectPjIdListGet(int device, int* out) {
+int WINAPI ConnectPjIdListGet(int device, int* out)
+{
     if (int g = CommonGuards()) return g;
     device = Arg16(device);
     if (!DeviceIndexValid(device)) return -3;

@@ -24,19 +24,25 @@ constexpr uint8_t kPjConfirmed = 1;
 struct ConnectPjData {
     uint8_t state;
     HGLOBAL queueBlock;
-    ReceiveQueue* queue;   // the block's locked address
-    int16_t device;        // -1 when free
+    ReceiveQueue* queue;  // the block's locked address
+    int16_t device;       // -1 when free
     uint8_t machineInfo[16];
     uint8_t idByte;
-    uint8_t attribute;     // high nibble of the creating frame's byte 3
+    uint8_t attribute;  // high nibble of the creating frame's byte 3
 };
 
 extern ConnectPjData PjTbl[kPjMax];
 extern int16_t PjCount;
 extern int16_t PjNextFree;
 
-inline bool PjRowValid(int r) { return r >= 0 && r < kPjMax; }
-inline bool PjRowInUse(int r) { return PjRowValid(r) && PjTbl[r].state != kPjFree; }
+inline bool PjRowValid(int r)
+{
+    return r >= 0 && r < kPjMax;
+}
+inline bool PjRowInUse(int r)
+{
+    return PjRowValid(r) && PjTbl[r].state != kPjFree;
+}
 
 void PjTableReset();
 int PjTableFind(uint8_t idByte, int device);

@@ -22,33 +22,41 @@ TickFn TickCount = [] { return GetTickCount(); };
 
 static DWORD SubDeadline[2];
 
-int CommonGuards() {
+int CommonGuards()
+{
     if (!Initialised) return -1;
     if (DeviceCount <= 0) return -2;
     return 0;
 }
 
-void ErrorSetWith(int device, int code, uint32_t systemError) {
+void ErrorSetWith(int device, int code, uint32_t systemError)
+{
     if (!DeviceIndexValid(device)) return;
     DeviceTbl[device].errorCode = code;
     DeviceTbl[device].systemError = systemError;
 }
 
-void ErrorSet(int device, int code) {
+void ErrorSet(int device, int code)
+{
     if (!DeviceIndexValid(device)) return;
     ErrorSetWith(device, code, SystemErrorGet(device));
 }
 
-void TimerSetSub(int slot, DWORD ms) { SubDeadline[slot & 1] = TickCount() + ms; }
+void TimerSetSub(int slot, DWORD ms)
+{
+    SubDeadline[slot & 1] = TickCount() + ms;
+}
 
-bool TimerPassedSub(int slot) {
+bool TimerPassedSub(int slot)
+{
     return static_cast<int32_t>(TickCount() - SubDeadline[slot & 1]) > 0;
 }
 
 // A re-posted WM_QUIT stays in the queue: waits must then sleep, not wake on it.
 static thread_local bool QuitPending = false;
 
-void MessagePump() {
+void MessagePump()
+{
     MSG msg;
     bool quit = false;
     WPARAM quitCode = 0;
@@ -67,13 +75,17 @@ void MessagePump() {
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
-void IdleWait(DWORD ms) {
-    if (QuitPending) Sleep(ms);
-    else MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, 0);
+void IdleWait(DWORD ms)
+{
+    if (QuitPending)
+        Sleep(ms);
+    else
+        MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, 0);
     MessagePump();
 }
 
-int32_t DecimalRead(const char* text) {
+int32_t DecimalRead(const char* text)
+{
     if (!text) return 0;
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
@@ -89,7 +101,8 @@ int32_t DecimalRead(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-void DeviceEntryClear(DeviceEntry& e) {
+void DeviceEntryClear(DeviceEntry& e)
+{
     e.inUse = 0;
     std::memset(e.name, 0, sizeof e.name);
     std::memset(&e.data, 0, sizeof e.data);
@@ -104,7 +117,8 @@ void DeviceEntryClear(DeviceEntry& e) {
     e.transferStatus = 0;
 }
 
-void LibraryLoad() {
+void LibraryLoad()
+{
     PjTableReset();
     for (auto& e : DeviceTbl) DeviceEntryClear(e);
     DeviceCount = 0;
@@ -118,13 +132,15 @@ void LibraryLoad() {
     UsbReset();
 }
 
-void DeviceCloseAll() {
+void DeviceCloseAll()
+{
     for (int d = 0; d < kDeviceMax; ++d)
         if (DeviceTbl[d].inUse) DeviceCloseSub(d);
     UsbListFree();
 }
 
-void LibraryUnload(bool processExiting) {
+void LibraryUnload(bool processExiting)
+{
     // At process exit the other threads are gone and the system reclaims
     // handles and memory; anything more under the loader lock risks a hang.
     if (processExiting) return;

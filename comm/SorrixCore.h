@@ -14,7 +14,7 @@ constexpr int kPjMax = 2048;
 constexpr int kPjIdBase = 10000;
 constexpr int kTimerSlots = 256;
 constexpr int kNameField = 257;
-constexpr int kFrameMax = 4101;      // 4095 data bytes + 6
+constexpr int kFrameMax = 4101;  // 4095 data bytes + 6
 constexpr int kQueueSlot = 4104;
 constexpr int kQueueDepth = 10;
 constexpr int kRecvBufSize = 8208;
@@ -27,23 +27,26 @@ constexpr uint8_t kStateOpen = 1;
 
 // Kinds other than LAN and USB are served as serial.
 enum DeviceKind : uint8_t { KindSerial = 0, KindLan = 1, KindUsb = 2 };
-inline bool IsSerialKind(uint8_t kind) { return kind != KindLan && kind != KindUsb; }
+inline bool IsSerialKind(uint8_t kind)
+{
+    return kind != KindLan && kind != KindUsb;
+}
 
 struct DeviceData {
     uint8_t kind;
-    uint8_t openState;     // kStateClosed / kStateOpen
-    uint8_t pjFound;       // projector rows created since the last search cleared them
-    INT_PTR handle;        // port handle, socket or HID context; kNoHandle when none
-    DCB lineSettings;      // last applied; BaudRate is the rate in use
+    uint8_t openState;  // kStateClosed / kStateOpen
+    uint8_t pjFound;    // projector rows created since the last search cleared them
+    INT_PTR handle;     // port handle, socket or HID context; kNoHandle when none
+    DCB lineSettings;   // last applied; BaudRate is the rate in use
     int32_t configuredRate;
-    uint16_t port;         // LAN: TCP port; USB: USB number; serial: 0
+    uint16_t port;  // LAN: TCP port; USB: USB number; serial: 0
 };
 
 struct DeviceEntry {
     uint8_t inUse;
     char name[kNameField];
     DeviceData data;
-    int32_t errorCode;     // own code (1000-1017, 2001-2011, 3001-3003, 5001)
+    int32_t errorCode;  // own code (1000-1017, 2001-2011, 3001-3003, 5001)
     uint32_t systemError;
     uint8_t transferStatus;  // 0 sent, 1 not registered, 2 not open, 3 failed
 };
@@ -57,10 +60,20 @@ extern bool Initialised;
 extern std::atomic<bool> CancelFlag;
 
 // Low 16 bits of an exported argument, read as signed.
-inline int Arg16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-inline bool DeviceIndexValid(int d) { return d >= 0 && d < kDeviceMax; }
-inline bool DeviceRegistered(int d) { return DeviceIndexValid(d) && DeviceTbl[d].inUse; }
-inline bool DeviceOpen(int d) {
+inline int Arg16(int v)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+}
+inline bool DeviceIndexValid(int d)
+{
+    return d >= 0 && d < kDeviceMax;
+}
+inline bool DeviceRegistered(int d)
+{
+    return DeviceIndexValid(d) && DeviceTbl[d].inUse;
+}
+inline bool DeviceOpen(int d)
+{
     return DeviceRegistered(d) && DeviceTbl[d].data.openState == kStateOpen;
 }
 // Common guards of the exports: -1 not initialised, -2 no device; 0 passes.

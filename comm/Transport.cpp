@@ -12,29 +12,41 @@ namespace sorrix {
 LineStatus LineSts{};
 int ErrorPollCount = 0;
 
-static HANDLE Port(int device) { return reinterpret_cast<HANDLE>(DeviceTbl[device].data.handle); }
+static HANDLE Port(int device)
+{
+    return reinterpret_cast<HANDLE>(DeviceTbl[device].data.handle);
+}
 
-DWORD SystemErrorGet(int device) {
+DWORD SystemErrorGet(int device)
+{
     if (DeviceIndexValid(device) && DeviceTbl[device].data.kind == KindLan) return LanSystemError();
     return GetLastError();
 }
 
-int SerialFlagCode(DWORD flags) {
-    static const struct { DWORD flag; int code; } table[] = {
-        {CE_MODE, 1010}, {CE_RXOVER, 1011}, {CE_OVERRUN, 1012}, {CE_RXPARITY, 1013},
-        {CE_FRAME, 1014}, {CE_BREAK, 1015}, {CE_TXFULL, 1016},
+int SerialFlagCode(DWORD flags)
+{
+    static const struct {
+        DWORD flag;
+        int code;
+    } table[] = {
+        {CE_MODE, 1010},  {CE_RXOVER, 1011}, {CE_OVERRUN, 1012}, {CE_RXPARITY, 1013},
+        {CE_FRAME, 1014}, {CE_BREAK, 1015},  {CE_TXFULL, 1016},
     };
     for (const auto& row : table)
         if (flags & row.flag) return row.code;
     return 1000;
 }
 
-INT_PTR PjCreateFile(int device, bool wait) {
+INT_PTR PjCreateFile(int device, bool wait)
+{
     DeviceEntry& e = DeviceTbl[device];
     switch (e.data.kind) {
-    case KindLan: return LanCreateFile(device, wait);
-    case KindUsb: return UsbCreateFile(device);
-    default: break;
+        case KindLan:
+            return LanCreateFile(device, wait);
+        case KindUsb:
+            return UsbCreateFile(device);
+        default:
+            break;
     }
     HANDLE h = CreateFileA(e.name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,15 +59,20 @@ INT_PTR PjCreateFile(int device, bool wait) {
     return reinterpret_cast<INT_PTR>(h);
 }
 
-bool PjCloseHandle(int device, INT_PTR handle) {
+bool PjCloseHandle(int device, INT_PTR handle)
+{
     switch (DeviceTbl[device].data.kind) {
-    case KindLan: return LanCloseHandle(device, handle);
-    case KindUsb: return UsbCloseHandle(device, handle);
-    default: return CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
+        case KindLan:
+            return LanCloseHandle(device, handle);
+        case KindUsb:
+            return UsbCloseHandle(device, handle);
+        default:
+            return CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
     }
 }
 
-bool PjClearCommError(int device) {
+bool PjClearCommError(int device)
+{
     if (!IsSerialKind(DeviceTbl[device].data.kind)) {
         LineSts = {};
         return true;
@@ -67,7 +84,8 @@ bool PjClearCommError(int device) {
     return ok != 0;
 }
 
-int PjReadFile(int device, BYTE* chunk, int maxBytes, int bytesHeld) {
+int PjReadFile(int device, BYTE* chunk, int maxBytes, int bytesHeld)
+{
     DeviceData& d = DeviceTbl[device].data;
     if (d.kind == KindLan) return LanReadFile(device, d.handle, chunk, maxBytes);
     if (d.kind == KindUsb) return UsbReadFile(device, d.handle, chunk, maxBytes);
@@ -82,7 +100,8 @@ int PjReadFile(int device, BYTE* chunk, int maxBytes, int bytesHeld) {
     return 0;
 }
 
-bool PjWriteFile(int device, const BYTE* data, int length, DWORD* written) {
+bool PjWriteFile(int device, const BYTE* data, int length, DWORD* written)
+{
     DeviceData& d = DeviceTbl[device].data;
     *written = 0;
     if (d.kind == KindLan) return LanWriteFile(device, d.handle, data, length, written);
@@ -96,7 +115,8 @@ bool PjWriteFile(int device, const BYTE* data, int length, DWORD* written) {
     return false;
 }
 
-int DeviceOpenSub(int device, bool wait) {
+int DeviceOpenSub(int device, bool wait)
+{
     DeviceData& d = DeviceTbl[device].data;
     if (d.openState == kStateOpen) return 1;
     INT_PTR h = PjCreateFile(device, wait);
@@ -108,7 +128,8 @@ int DeviceOpenSub(int device, bool wait) {
     return 1;
 }
 
-int DeviceCloseSub(int device) {
+int DeviceCloseSub(int device)
+{
     DeviceData& d = DeviceTbl[device].data;
     if (d.openState != kStateOpen) return 1;
     if (!PjCloseHandle(device, d.handle)) return 0;
@@ -117,17 +138,24 @@ int DeviceCloseSub(int device) {
     return 1;
 }
 
-static DWORD WriteConstantFor(DWORD rate, DWORD current) {
+static DWORD WriteConstantFor(DWORD rate, DWORD current)
+{
     switch (rate) {
-    case 4800: return 9500;
-    case 9600: return 5000;
-    case 19200: return 2500;
-    case 38400: return 1500;
-    default: return current;
+        case 4800:
+            return 9500;
+        case 9600:
+            return 5000;
+        case 19200:
+            return 2500;
+        case 38400:
+            return 1500;
+        default:
+            return current;
     }
 }
 
-int CommPortSetup(int device, int32_t rate, int parity, int dataBits, int stopBits) {
+int CommPortSetup(int device, int32_t rate, int parity, int dataBits, int stopBits)
+{
     if (!DeviceOpen(device)) return -1;
     DeviceData& d = DeviceTbl[device].data;
     if (!IsSerialKind(d.kind)) {
@@ -164,7 +192,8 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI CommSpeedGet(int device) {
+int WINAPI CommSpeedGet(int device)
+{
     if (int g = CommonGuards()) return g;
     device = Arg16(device);
     if (!DeviceIndexValid(device)) return -3;
@@ -173,7 +202,8 @@ int WINAPI CommSpeedGet(int device) {
     return d.pjFound > 0 ? static_cast<int>(d.lineSettings.BaudRate) : d.configuredRate;
 }
 
-int WINAPI CommSpeedSet(int device, const char* rate) {
+int WINAPI CommSpeedSet(int device, const char* rate)
+{
     if (int g = CommonGuards()) return g;
     device = Arg16(device);
     if (!DeviceIndexValid(device)) return -3;
@@ -191,7 +221,8 @@ int WINAPI CommSpeedSet(int device, const char* rate) {
     return 0;
 }
 
-int WINAPI EscapeCommFunc(int device, int function) {
+int WINAPI EscapeCommFunc(int device, int function)
+{
     device = Arg16(device);
     // The serial escape reaches only the first 256 device indexes.
     if (device < 0 || device > 255) return -3;

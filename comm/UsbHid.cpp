@@ -8,9 +8,13 @@
 
 namespace sorrix {
 
-UsbHidInfo UsbHidInfoDefaults() { return UsbHidInfo{kUsbDefaultVid, 0xFF01, 1, 3, 5}; }
+UsbHidInfo UsbHidInfoDefaults()
+{
+    return UsbHidInfo{kUsbDefaultVid, 0xFF01, 1, 3, 5};
+}
 
-UsbHidInfo UsbHidInfoLoad(const std::string& iniPath) {
+UsbHidInfo UsbHidInfoLoad(const std::string& iniPath)
+{
     const UsbHidInfo d = UsbHidInfoDefaults();
     auto get = [&](const char* key, UINT def) {
         return GetPrivateProfileIntA("HID_INFO", key, static_cast<INT>(def), iniPath.c_str());
@@ -24,7 +28,8 @@ UsbHidInfo UsbHidInfoLoad(const std::string& iniPath) {
     return info;
 }
 
-void UsbRing::Put(const std::uint8_t* data, int n) {
+void UsbRing::Put(const std::uint8_t* data, int n)
+{
     for (int i = 0; i < n; ++i) {
         bytes[writeIndex] = data[i];
         writeIndex = static_cast<std::uint16_t>((writeIndex + 1) % kUsbRingSize);
@@ -32,7 +37,8 @@ void UsbRing::Put(const std::uint8_t* data, int n) {
     count = static_cast<std::uint16_t>(count + n);
 }
 
-int UsbRing::Take(std::uint8_t* out, int max) {
+int UsbRing::Take(std::uint8_t* out, int max)
+{
     const int n = std::min<int>(count, max);
     const int first = std::min(n, kUsbRingSize - readIndex);
     std::memcpy(out, bytes + readIndex, first);
@@ -45,7 +51,8 @@ int UsbRing::Take(std::uint8_t* out, int max) {
 namespace {
 
 // One input report into the ring; foreign ids and impossible lengths are dropped.
-void FileReport(UsbHidContext& c, const std::uint8_t* report, std::uint32_t got) {
+void FileReport(UsbHidContext& c, const std::uint8_t* report, std::uint32_t got)
+{
     if (got < 2 || report[0] != c.reportId) return;
     const std::uint32_t n = report[1];
     if (n == 0 || n > static_cast<std::uint32_t>(c.inputLength) - 2 || n > got - 2) return;
@@ -54,7 +61,8 @@ void FileReport(UsbHidContext& c, const std::uint8_t* report, std::uint32_t got)
     LeaveCriticalSection(&c.lock);
 }
 
-void ReaderLoop(UsbHidContext& c, HidRead& rd) {
+void ReaderLoop(UsbHidContext& c, HidRead& rd)
+{
     HidLayer& layer = *c.layer;
     while (c.running) {
         // A report too short for payload, or no room for a whole one: wait, never spin.
@@ -87,7 +95,8 @@ void ReaderLoop(UsbHidContext& c, HidRead& rd) {
     }
 }
 
-DWORD WINAPI UsbHidReadThread(void* param) {
+DWORD WINAPI UsbHidReadThread(void* param)
+{
     auto& c = *static_cast<UsbHidContext*>(param);
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[c.inputLength + 1u]());
     HidRead rd;
@@ -103,7 +112,8 @@ DWORD WINAPI UsbHidReadThread(void* param) {
     return 0;
 }
 
-void ContextFree(UsbHidContext* c) {
+void ContextFree(UsbHidContext* c)
+{
     DeleteCriticalSection(&c->lock);
     c->layer->Close(c->device);
     delete c;
@@ -111,7 +121,8 @@ void ContextFree(UsbHidContext* c) {
 
 }  // namespace
 
-UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHidInfo& info) {
+UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHidInfo& info)
+{
     HidHandle h = layer.Open(path);
     if (!h) return nullptr;
     auto* c = new UsbHidContext{};
@@ -141,7 +152,8 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
     return c;
 }
 
-void UsbHidClose(UsbHidContext* c) {
+void UsbHidClose(UsbHidContext* c)
+{
     if (!c) return;
     c->running = false;
     // The reader's own flag, not its thread handle: a close from the library's
@@ -155,20 +167,24 @@ void UsbHidClose(UsbHidContext* c) {
     if (ended) ContextFree(c);
 }
 
-bool UsbHidRead(UsbHidContext* c, std::uint8_t* out, std::uint32_t max, std::uint32_t* countRead) {
+bool UsbHidRead(UsbHidContext* c, std::uint8_t* out, std::uint32_t max, std::uint32_t* countRead)
+{
     *countRead = 0;
     if (!c || max == 0) return false;
     SleepPumping(c->readWait);
     const bool dead = c->dead;
     if (!c->running && !dead) return true;
     EnterCriticalSection(&c->lock);
-    *countRead = static_cast<std::uint32_t>(c->ring.Take(out, static_cast<int>(std::min<std::uint32_t>(max, kUsbRingSize))));
+    *countRead = static_cast<std::uint32_t>(
+        c->ring.Take(out, static_cast<int>(std::min<std::uint32_t>(max, kUsbRingSize))));
     LeaveCriticalSection(&c->lock);
     // What arrived before the unplug is still handed out; after that the read fails.
     return !(dead && *countRead == 0);
 }
 
-bool UsbHidWrite(UsbHidContext* c, const std::uint8_t* data, std::uint32_t length, std::uint32_t* countWritten) {
+bool UsbHidWrite(UsbHidContext* c, const std::uint8_t* data, std::uint32_t length,
+                 std::uint32_t* countWritten)
+{
     *countWritten = 0;
     if (!c || c->dead) return false;
     const std::uint32_t f = c->featureLength;

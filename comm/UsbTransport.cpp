@@ -26,7 +26,8 @@ struct UsbDeviceList {
 UsbDeviceList g_list;
 UsbHidInfo g_info = UsbHidInfoDefaults();
 
-bool UsbHidDeviceMatch(HidLayer& layer, HidHandle h) {
+bool UsbHidDeviceMatch(HidLayer& layer, HidHandle h)
+{
     HidAttributes a;
     if (!layer.GetAttributes(h, a)) return false;
     if (a.vendorId != g_info.vid || (a.productId & 0xF000) != 0) return false;
@@ -35,7 +36,8 @@ bool UsbHidDeviceMatch(HidLayer& layer, HidHandle h) {
     return caps.usagePage == g_info.usagePage && caps.usage == g_info.usage;
 }
 
-void UsbHidEnumerate(UsbDeviceList& list) {
+void UsbHidEnumerate(UsbDeviceList& list)
+{
     list = UsbDeviceList{};
     HidLayer& layer = CurrentHidLayer();
     for (const std::string& path : layer.EnumerateInterfaces()) {
@@ -47,7 +49,8 @@ void UsbHidEnumerate(UsbDeviceList& list) {
     }
 }
 
-std::string IniPath() {
+std::string IniPath()
+{
     char dir[MAX_PATH] = {};
     const DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
     std::string path = n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(".");
@@ -55,31 +58,36 @@ std::string IniPath() {
     return path + "Ombrel.ini";
 }
 
-void UsbStartup() {
+void UsbStartup()
+{
     if (g_list.started) return;
     g_info = UsbHidInfoLoad(IniPath());
     UsbHidEnumerate(g_list);
     g_list.started = true;
 }
 
-bool SameList(const UsbDeviceList& a, const UsbDeviceList& b) {
+bool SameList(const UsbDeviceList& a, const UsbDeviceList& b)
+{
     if (a.count != b.count) return false;
     for (int n = 1; n <= a.count; ++n)
         if (a.path[n] != b.path[n]) return false;
     return true;
 }
 
-const std::string& PathOf(const UsbDeviceList& list, int n) {
+const std::string& PathOf(const UsbDeviceList& list, int n)
+{
     static const std::string none;
     return n >= 1 && n <= list.count ? list.path[n] : none;
 }
 
-void UsbDeviceCloseAll() {
+void UsbDeviceCloseAll()
+{
     for (int d = 0; d < kDeviceMax; ++d)
         if (DeviceOpen(d) && DeviceTbl[d].data.kind == KindUsb) DeviceCloseSub(d);
 }
 
-int UsbDeviceListUpdate(bool replace) {
+int UsbDeviceListUpdate(bool replace)
+{
     UsbDeviceList fresh;
     UsbHidEnumerate(fresh);
     fresh.started = true;
@@ -99,11 +107,15 @@ int UsbDeviceListUpdate(bool replace) {
     return 1;
 }
 
-UsbHidContext* Context(INT_PTR handle) { return reinterpret_cast<UsbHidContext*>(handle); }
+UsbHidContext* Context(INT_PTR handle)
+{
+    return reinterpret_cast<UsbHidContext*>(handle);
+}
 
 }  // namespace
 
-INT_PTR UsbCreateFile(int device) {
+INT_PTR UsbCreateFile(int device)
+{
     UsbStartup();
     if (g_list.count == 0) {
         ErrorSet(device, 3001);
@@ -128,33 +140,41 @@ INT_PTR UsbCreateFile(int device) {
     return reinterpret_cast<INT_PTR>(ctx);
 }
 
-bool UsbCloseHandle(int device, INT_PTR context) {
+bool UsbCloseHandle(int device, INT_PTR context)
+{
     UsbHidClose(Context(context));
     const int n = DeviceTbl[device].data.port;
     if (n >= 1 && n <= kUsbListMax) g_list.inUse[n] = false;
     return true;
 }
 
-int UsbReadFile(int, INT_PTR context, BYTE* chunk, int max) {
+int UsbReadFile(int, INT_PTR context, BYTE* chunk, int max)
+{
     if (max <= 0) return 0;
     std::uint32_t got = 0;
     const int limit = max < kUsbReadMax ? max : kUsbReadMax;
-    if (UsbHidRead(Context(context), chunk, static_cast<std::uint32_t>(limit), &got)) return static_cast<int>(got);
+    if (UsbHidRead(Context(context), chunk, static_cast<std::uint32_t>(limit), &got))
+        return static_cast<int>(got);
     // An unplugged projector fails the receive instead of reading as silence forever.
     const UsbHidContext* ctx = Context(context);
     return ctx && ctx->dead ? -1 : 0;
 }
 
-bool UsbWriteFile(int, INT_PTR context, const BYTE* data, int length, DWORD* written) {
+bool UsbWriteFile(int, INT_PTR context, const BYTE* data, int length, DWORD* written)
+{
     std::uint32_t n = 0;
     const bool ok = UsbHidWrite(Context(context), data, static_cast<std::uint32_t>(length), &n);
     *written = n;
     return ok;
 }
 
-void UsbListFree() { g_list = UsbDeviceList{}; }
+void UsbListFree()
+{
+    g_list = UsbDeviceList{};
+}
 
-void UsbReset() {
+void UsbReset()
+{
     g_list = UsbDeviceList{};
     g_info = UsbHidInfoDefaults();
 }
@@ -165,15 +185,25 @@ using namespace sorrix;
 
 extern "C" {
 
-int WINAPI USBStart(void) {
+int WINAPI USBStart(void)
+{
     UsbStartup();
     return g_list.count;
 }
 
-int WINAPI USBConnectPjGet(void) { return g_list.started ? g_list.count : -1; }
+int WINAPI USBConnectPjGet(void)
+{
+    return g_list.started ? g_list.count : -1;
+}
 
-int WINAPI USBConnectPjChangeCheck(void) { return g_list.started ? UsbDeviceListUpdate(false) : -1; }
+int WINAPI USBConnectPjChangeCheck(void)
+{
+    return g_list.started ? UsbDeviceListUpdate(false) : -1;
+}
 
-int WINAPI USBConnectPjUpdate(void) { return g_list.started ? UsbDeviceListUpdate(true) : -1; }
+int WINAPI USBConnectPjUpdate(void)
+{
+    return g_list.started ? UsbDeviceListUpdate(true) : -1;
+}
 
 }  // extern "C"

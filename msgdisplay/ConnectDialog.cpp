@@ -6,11 +6,13 @@
 
 namespace dapplin {
 
-ConnectDialog::~ConnectDialog() {
+ConnectDialog::~ConnectDialog()
+{
     if (m_font) DeleteObject(m_font);
 }
 
-void ConnectDialog::OnInitDialog() {
+void ConnectDialog::OnInitDialog()
+{
     PrepareSystemMenu(m_hwnd);
     m_font = MakeDialogFont();
     SetFontOnChildren(m_hwnd, m_font);
@@ -28,12 +30,14 @@ void ConnectDialog::OnInitDialog() {
     MakeTopMost(m_hwnd);
 }
 
-void ConnectDialog::OnCancel() {
+void ConnectDialog::OnCancel()
+{
     cancelled = true;
     DestroyWindow(m_hwnd);
 }
 
-void ConnectDialog::PostNcDestroy() {
+void ConnectDialog::PostNcDestroy()
+{
     DispApp& app = App();
     app.connectCancelled = cancelled ? 1 : 0;
     if (app.connect == this) app.connect = nullptr;

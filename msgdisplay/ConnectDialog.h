@@ -7,18 +7,20 @@
 namespace dapplin {
 
 class ConnectDialog : public DialogBase {
-public:
-    ConnectDialog(std::string host, std::string port) : hostText(std::move(host)), portText(std::move(port)) {}
+ public:
+    ConnectDialog(std::string host, std::string port) : hostText(std::move(host)), portText(std::move(port))
+    {
+    }
     ~ConnectDialog() override;
 
     std::string hostText, portText, hostLabel, portLabel;
 
-protected:
+ protected:
     void OnInitDialog() override;
     void OnCancel() override;
     void PostNcDestroy() override;
 
-private:
+ private:
     HFONT m_font = nullptr;
 };
 

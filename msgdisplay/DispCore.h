@@ -64,21 +64,21 @@ void ExitInstance();
 // Modeless dialog from a template; `this` lives with the window. Its
 // destruction handler (PostNcDestroy) runs last and may delete the object.
 class DialogBase {
-public:
+ public:
     // Destroys a window still alive without calling back into the object.
     virtual ~DialogBase();
     HWND Hwnd() const { return m_hwnd; }
     bool Create(int templateId);
     bool cancelled = false;
 
-protected:
+ protected:
     virtual void OnInitDialog() = 0;
     virtual void OnCancel() = 0;
     virtual bool OnTimer(UINT_PTR) { return false; }
     virtual void PostNcDestroy() = 0;
     HWND m_hwnd = nullptr;
 
-private:
+ private:
     static INT_PTR CALLBACK DlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
 };

@@ -9,27 +9,42 @@
 namespace dapplin {
 namespace {
 
-bool IsLead(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != FALSE; }
+bool IsLead(char c)
+{
+    return IsDBCSLeadByte(static_cast<BYTE>(c)) != FALSE;
+}
 
 // Width and precision of at most three digits keep any output small.
-bool SkipDigits(const std::string& t, std::size_t& i) {
+bool SkipDigits(const std::string& t, std::size_t& i)
+{
     std::size_t start = i;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
     return i - start <= 3;
 }
 
-char ConversionKind(char c) {
+char ConversionKind(char c)
+{
     switch (c) {
-    case 'd': case 'i': case 'c': return 'd';
-    case 'u': case 'x': case 'X': case 'o': return 'u';
-    case 's': return 's';
-    default: return 0;
+        case 'd':
+        case 'i':
+        case 'c':
+            return 'd';
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            return 'u';
+        case 's':
+            return 's';
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-bool TemplateFits(const std::string& tmpl, const char* sig) {
+bool TemplateFits(const std::string& tmpl, const char* sig)
+{
     std::size_t arg = 0;
     const std::size_t argCount = std::char_traits<char>::length(sig);
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
@@ -50,7 +65,8 @@ bool TemplateFits(const std::string& tmpl, const char* sig) {
     return true;
 }
 
-std::string FormatText(const std::string& loaded, const char* builtIn, const char* sig, ...) {
+std::string FormatText(const std::string& loaded, const char* builtIn, const char* sig, ...)
+{
     const char* tmpl = TemplateFits(loaded, sig) ? loaded.c_str() : builtIn;
     va_list args;
     va_start(args, sig);
@@ -68,7 +84,8 @@ std::string FormatText(const std::string& loaded, const char* builtIn, const cha
     return out;
 }
 
-std::string BoundBytes(const std::string& text, std::size_t maxBytes) {
+std::string BoundBytes(const std::string& text, std::size_t maxBytes)
+{
     if (text.size() <= maxBytes) return text;
     std::size_t i = 0;
     while (i < maxBytes) {
@@ -82,12 +99,14 @@ std::string BoundBytes(const std::string& text, std::size_t maxBytes) {
     return text.substr(0, i);
 }
 
-std::string StringCutTail(const std::string& text, std::size_t n) {
+std::string StringCutTail(const std::string& text, std::size_t n)
+{
     if (text.size() <= n) return {};
     return BoundBytes(text, text.size() - n);
 }
 
-PathParts SplitPath(const std::string& path) {
+PathParts SplitPath(const std::string& path)
+{
     PathParts p;
     std::size_t pos = 0;
     if (path.size() >= 2 && path[1] == ':' && !IsLead(path[0])) {
@@ -119,7 +138,8 @@ PathParts SplitPath(const std::string& path) {
     return p;
 }
 
-std::uint64_t RemainingSeconds(std::uint32_t elapsedMs, std::uint16_t total, std::uint16_t sent) {
+std::uint64_t RemainingSeconds(std::uint32_t elapsedMs, std::uint16_t total, std::uint16_t sent)
+{
     if (sent == 0 || sent > total) return 0;
     // 64 bits: elapsed ms times remaining blocks overflows 32 bits within minutes.
     std::uint64_t num = std::uint64_t{elapsedMs} * (total - sent);
@@ -127,7 +147,8 @@ std::uint64_t RemainingSeconds(std::uint32_t elapsedMs, std::uint16_t total, std
     return (num + den - 1) / den;
 }
 
-std::string RemainingText(std::uint64_t seconds, const TimeTemplates& t) {
+std::string RemainingText(std::uint64_t seconds, const TimeTemplates& t)
+{
     int hours = static_cast<int>(seconds / 3600);
     int minutes = static_cast<int>(seconds % 3600 / 60);
     int secs = static_cast<int>(seconds % 60);
@@ -137,7 +158,8 @@ std::string RemainingText(std::uint64_t seconds, const TimeTemplates& t) {
     return FormatText(t.s, "%s : 00:00:%02d", "sd", label, secs);
 }
 
-int CreepNext(int pos) {
+int CreepNext(int pos)
+{
     static constexpr int kSteps[] = {200, 100, 50, 40, 25, 20, 10, 5};
     if (pos < 2000 || pos >= 10000) return pos;
     return pos + kSteps[(pos - 2000) / 1000];

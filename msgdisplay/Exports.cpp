@@ -16,7 +16,8 @@ using namespace dapplin;
 namespace {
 
 // The update functions' guards, in their order: 0 means go on.
-int IndicGuard() {
+int IndicGuard()
+{
     const DispApp& app = App();
     if (app.indicCancelled) return 1;
     if (!app.indic) return -1;
@@ -25,7 +26,8 @@ int IndicGuard() {
 }
 
 template <class Dialog>
-void DestroyDialog(Dialog*& slot) {
+void DestroyDialog(Dialog*& slot)
+{
     Dialog* d = slot;
     if (IsWindow(d->Hwnd())) DestroyWindow(d->Hwnd());
     if (slot == d) delete d;  // its destruction handler did not run
@@ -34,7 +36,8 @@ void DestroyDialog(Dialog*& slot) {
 
 // Creates the dialog into its slot; -2 when it is gone afterwards.
 template <class Dialog>
-int CreateInto(Dialog*& slot, Dialog* d, int templateId) {
+int CreateInto(Dialog*& slot, Dialog* d, int templateId)
+{
     if (!d) return -2;
     slot = d;
     EnsureCommonControls();
@@ -51,7 +54,8 @@ int CreateInto(Dialog*& slot, Dialog* d, int templateId) {
 
 // Close: 1 had been cancelled, 0 not, -1 none (1 when the last one was cancelled).
 template <class Dialog>
-int CloseDialog(Dialog*& slot, int lastCancelled) {
+int CloseDialog(Dialog*& slot, int lastCancelled)
+{
     if (!slot) return lastCancelled ? 1 : -1;
     int wasCancelled = slot->cancelled ? 1 : 0;
     DestroyDialog(slot);
@@ -64,7 +68,8 @@ int CloseDialog(Dialog*& slot, int lastCancelled) {
 
 extern "C" {
 
-int WINAPI PJDispErrorMessageBox(int funcNo, int errCode, int detailed, const char* caption, int note) {
+int WINAPI PJDispErrorMessageBox(int funcNo, int errCode, int detailed, const char* caption, int note)
+{
     try {
         std::string body;
         if (!BuildErrorText(funcNo, errCode, detailed != 0, note, body)) return -1;
@@ -77,7 +82,8 @@ int WINAPI PJDispErrorMessageBox(int funcNo, int errCode, int detailed, const ch
     }
 }
 
-int WINAPI PjDispOpenIndicDialog(const char* path, unsigned int totalBlocks, unsigned int startTick) {
+int WINAPI PjDispOpenIndicDialog(const char* path, unsigned int totalBlocks, unsigned int startTick)
+{
     try {
         DispApp& app = App();
         if (app.indic) {
@@ -97,7 +103,8 @@ int WINAPI PjDispOpenIndicDialog(const char* path, unsigned int totalBlocks, uns
     }
 }
 
-int WINAPI PjDispUpdateStatusIndicDialog(int state, int totalBlocks, int startTick) {
+int WINAPI PjDispUpdateStatusIndicDialog(int state, int totalBlocks, int startTick)
+{
     try {
         if (int g = IndicGuard()) return g;
         int rc = App().indic->SetStatus(state, totalBlocks, startTick);
@@ -109,7 +116,8 @@ int WINAPI PjDispUpdateStatusIndicDialog(int state, int totalBlocks, int startTi
     }
 }
 
-int WINAPI PjDispUpdateBlockIndicDialog(int sentBlocks) {
+int WINAPI PjDispUpdateBlockIndicDialog(int sentBlocks)
+{
     try {
         if (int g = IndicGuard()) return g;
         // While connecting a count only freezes the bar and returns at once.
@@ -123,7 +131,8 @@ int WINAPI PjDispUpdateBlockIndicDialog(int sentBlocks) {
     }
 }
 
-int WINAPI PjDispUpdatePathMsgIndicDialog(const char* text, int isPath) {
+int WINAPI PjDispUpdatePathMsgIndicDialog(const char* text, int isPath)
+{
     try {
         if (int g = IndicGuard()) return g;
         App().indic->SetPathOrMessage(text, isPath);
@@ -133,7 +142,8 @@ int WINAPI PjDispUpdatePathMsgIndicDialog(const char* text, int isPath) {
     }
 }
 
-int WINAPI PjDispCheckIndicDialog(int* phase) {
+int WINAPI PjDispCheckIndicDialog(int* phase)
+{
     if (!phase) return 0;
     const DispApp& app = App();
     if (app.indicCancelled)
@@ -145,7 +155,8 @@ int WINAPI PjDispCheckIndicDialog(int* phase) {
     return 0;
 }
 
-int WINAPI PjDispCloseIndicDialog(void) {
+int WINAPI PjDispCloseIndicDialog(void)
+{
     try {
         DispApp& app = App();
         if (app.indic) app.mainWnd = nullptr;
@@ -155,7 +166,8 @@ int WINAPI PjDispCloseIndicDialog(void) {
     }
 }
 
-int WINAPI PjDispOpenConnectDialog(const char* host, int port) {
+int WINAPI PjDispOpenConnectDialog(const char* host, int port)
+{
     try {
         DispApp& app = App();
         if (app.connect) {
@@ -173,13 +185,15 @@ int WINAPI PjDispOpenConnectDialog(const char* host, int port) {
     }
 }
 
-int WINAPI PjDispCheckConnectDialog(void) {
+int WINAPI PjDispCheckConnectDialog(void)
+{
     const DispApp& app = App();
     if (app.connect) return app.connect->cancelled ? 1 : 0;
     return app.connectCancelled ? 1 : -1;
 }
 
-int WINAPI PjDispCloseConnectDialog(void) {
+int WINAPI PjDispCloseConnectDialog(void)
+{
     try {
         DispApp& app = App();
         return CloseDialog(app.connect, app.connectCancelled);
@@ -188,7 +202,8 @@ int WINAPI PjDispCloseConnectDialog(void) {
     }
 }
 
-int WINAPI PjDispSetDllLanguage(int offset) {
+int WINAPI PjDispSetDllLanguage(int offset)
+{
     App().langOffset = offset;
     return 0;
 }

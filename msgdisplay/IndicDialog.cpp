@@ -12,23 +12,30 @@ constexpr UINT_PTR kCreepTimer = 1000;
 constexpr int kStatePos[7] = {0, 10000, 10000, 30000, 0, 0, 2000};
 constexpr int kPhase[7] = {0, 3, 4, 4, 0, 1, 2};
 
-int StatusTextId(int state) {
+int StatusTextId(int state)
+{
     switch (state) {
-    case 0: return IDS_READING;
-    case 1: return IDS_CONVERTING;
-    case 5: return IDS_MAKING;
-    default: return IDS_CONNECTING;
+        case 0:
+            return IDS_READING;
+        case 1:
+            return IDS_CONVERTING;
+        case 5:
+            return IDS_MAKING;
+        default:
+            return IDS_CONNECTING;
     }
 }
 
 }  // namespace
 
-IndicDialog::~IndicDialog() {
+IndicDialog::~IndicDialog()
+{
     if (m_font) DeleteObject(m_font);
     if (m_pathFont) DeleteObject(m_pathFont);
 }
 
-void IndicDialog::OnInitDialog() {
+void IndicDialog::OnInitDialog()
+{
     PrepareSystemMenu(m_hwnd);
     m_font = MakeDialogFont();
     SetFontOnChildren(m_hwnd, m_font);
@@ -52,67 +59,83 @@ void IndicDialog::OnInitDialog() {
 
 // The path field gets a font for the user's script; its character set and
 // height always come from the Japanese block.
-void IndicDialog::MakePathFont() {
+void IndicDialog::MakePathFont()
+{
     std::string face;
     DWORD charset = static_cast<DWORD>(LoadStrNumber(IDS_FONT_CHARSET, 0) & 0xFF);
     switch (GetUserDefaultLangID()) {
-    case 0x411: face = LoadStrAt(IDS_FONT_FACE, 0); break;
-    case 0x404: case 0xC04: case 0x1004: case 0x1404: face = "MingLiU"; break;
-    case 0x804: face = "SimSun"; break;
-    case 0x412: case 0x812:
-        // A Japanese face cannot show Hangul: ask for a Korean one.
-        face = "Gulim";
-        charset = HANGUL_CHARSET;
-        break;
-    default: return;
+        case 0x411:
+            face = LoadStrAt(IDS_FONT_FACE, 0);
+            break;
+        case 0x404:
+        case 0xC04:
+        case 0x1004:
+        case 0x1404:
+            face = "MingLiU";
+            break;
+        case 0x804:
+            face = "SimSun";
+            break;
+        case 0x412:
+        case 0x812:
+            // A Japanese face cannot show Hangul: ask for a Korean one.
+            face = "Gulim";
+            charset = HANGUL_CHARSET;
+            break;
+        default:
+            return;
     }
-    m_pathFont = CreateFontA(LoadStrNumber(IDS_FONT_HEIGHT, 0), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH, face.c_str());
+    m_pathFont =
+        CreateFontA(LoadStrNumber(IDS_FONT_HEIGHT, 0), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
     SendDlgItemMessageA(m_hwnd, IDC_INDIC_PATH, WM_SETFONT, reinterpret_cast<WPARAM>(m_pathFont), TRUE);
 }
 
-int IndicDialog::SetStatus(int newState, int totalArg, int startTickArg) {
+int IndicDialog::SetStatus(int newState, int totalArg, int startTickArg)
+{
     switch (newState) {
-    case 0: case 1: case 5: case 6:
-        statusText = LoadStr(StatusTextId(newState));
-        timeText.clear();
-        lastPercent = 0;
-        if (fileName.empty()) SetWindowTextA(m_hwnd, statusText.c_str());
-        if (newState == 6) {
-            KillCreep();
-            creepTimer = SetTimer(m_hwnd, kCreepTimer, 1000, nullptr);
+        case 0:
+        case 1:
+        case 5:
+        case 6:
+            statusText = LoadStr(StatusTextId(newState));
+            timeText.clear();
+            lastPercent = 0;
+            if (fileName.empty()) SetWindowTextA(m_hwnd, statusText.c_str());
+            if (newState == 6) {
+                KillCreep();
+                creepTimer = SetTimer(m_hwnd, kCreepTimer, 1000, nullptr);
+            }
+            break;
+        case 2: {
+            // Stop first: a control already playing ignores a new play request.
+            Animate_Stop(GetDlgItem(m_hwnd, IDC_INDIC_ANIM));
+            Animate_Play(GetDlgItem(m_hwnd, IDC_INDIC_ANIM), 0, -1, -1);
+            auto newTotal = static_cast<std::uint16_t>(totalArg & 0xFFFF);
+            if (newTotal != 0) {
+                total = newTotal;
+                sent = 0;
+            }
+            if (startTickArg != 0) startTick = static_cast<std::uint32_t>(startTickArg);
+            RefreshBlockText();
+            RefreshTimeEstimate();
+            RefreshTitle();
+            break;
         }
-        break;
-    case 2: {
-        // Stop first: a control already playing ignores a new play request.
-        Animate_Stop(GetDlgItem(m_hwnd, IDC_INDIC_ANIM));
-        Animate_Play(GetDlgItem(m_hwnd, IDC_INDIC_ANIM), 0, -1, -1);
-        auto newTotal = static_cast<std::uint16_t>(totalArg & 0xFFFF);
-        if (newTotal != 0) {
-            total = newTotal;
-            sent = 0;
-        }
-        if (startTickArg != 0) startTick = static_cast<std::uint32_t>(startTickArg);
-        RefreshBlockText();
-        RefreshTimeEstimate();
-        RefreshTitle();
-        break;
-    }
-    case 3:
-        sent = total;
-        RefreshTimeEstimate();
-        timeText = LoadStr(IDS_SEND_COMPLETE);
-        RefreshTitle();
-        RefreshBlockText();
-        break;
-    case 4:
-        statusText.clear();
-        timeText.clear();
-        lastPercent = 0;
-        break;
-    default:
-        return -2;
+        case 3:
+            sent = total;
+            RefreshTimeEstimate();
+            timeText = LoadStr(IDS_SEND_COMPLETE);
+            RefreshTitle();
+            RefreshBlockText();
+            break;
+        case 4:
+            statusText.clear();
+            timeText.clear();
+            lastPercent = 0;
+            break;
+        default:
+            return -2;
     }
     state = newState;
     SetPos(kStatePos[newState]);
@@ -121,7 +144,8 @@ int IndicDialog::SetStatus(int newState, int totalArg, int startTickArg) {
     return 0;
 }
 
-int IndicDialog::SetBlocks(int sentArg) {
+int IndicDialog::SetBlocks(int sentArg)
+{
     if (state == 6) {
         KillCreep();
         return 0;
@@ -141,7 +165,8 @@ int IndicDialog::SetBlocks(int sentArg) {
     return 0;
 }
 
-void IndicDialog::SetPathOrMessage(const char* text, int isPath) {
+void IndicDialog::SetPathOrMessage(const char* text, int isPath)
+{
     std::string given = text ? text : "";
     if (isPath != 0)
         SetPath(BoundBytes(given, 259));
@@ -151,16 +176,21 @@ void IndicDialog::SetPathOrMessage(const char* text, int isPath) {
         SetPath(fullPath);
 }
 
-int IndicDialog::PhaseCode() const { return kPhase[state]; }
+int IndicDialog::PhaseCode() const
+{
+    return kPhase[state];
+}
 
-void IndicDialog::SetPath(const std::string& path) {
+void IndicDialog::SetPath(const std::string& path)
+{
     fullPath = path;
     PathParts parts = SplitPath(path);
     fileName = parts.name + parts.ext;
     if (fileName.empty())
         SetWindowTextA(m_hwnd, "");
     else
-        SetWindowTextA(m_hwnd, FormatText(LoadStr(IDS_TITLE), "%d %% / %s", "ds", 0, fileName.c_str()).c_str());
+        SetWindowTextA(m_hwnd,
+                       FormatText(LoadStr(IDS_TITLE), "%d %% / %s", "ds", 0, fileName.c_str()).c_str());
     std::string head = parts.drive + parts.dir;
     if (head.empty()) {
         SetDlgItemTextA(m_hwnd, IDC_INDIC_PATH, fileName.c_str());
@@ -173,7 +203,8 @@ void IndicDialog::SetPath(const std::string& path) {
 
 // The tail carries a one-character sentinel: the text fits when even one more
 // character would still start inside the field.
-void IndicDialog::PathTextFit(const std::string& headIn, const std::string& tail) {
+void IndicDialog::PathTextFit(const std::string& headIn, const std::string& tail)
+{
     HWND field = GetDlgItem(m_hwnd, IDC_INDIC_PATH);
     RECT rc{};
     SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
@@ -184,7 +215,8 @@ void IndicDialog::PathTextFit(const std::string& headIn, const std::string& tail
         SetWindowTextA(field, shown.c_str());
         // Character index, not byte index: count in UTF-16 units.
         int last = GetWindowTextLengthW(field) - 1;
-        auto x = static_cast<short>(LOWORD(SendMessageA(field, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0)));
+        auto x =
+            static_cast<short>(LOWORD(SendMessageA(field, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0)));
         if ((x >= 0 && x < rc.right) || head.empty()) break;
         head = StringCutTail(head, 2);
     }
@@ -192,18 +224,22 @@ void IndicDialog::PathTextFit(const std::string& headIn, const std::string& tail
     SetWindowTextA(field, shown.c_str());
 }
 
-void IndicDialog::RefreshTitle() {
+void IndicDialog::RefreshTitle()
+{
     if (total == 0) return;
     int percent = static_cast<int>(std::uint32_t{sent} * 100 / total);
-    SetWindowTextA(m_hwnd, FormatText(LoadStr(IDS_TITLE), "%d %% / %s", "ds", percent, fileName.c_str()).c_str());
+    SetWindowTextA(m_hwnd,
+                   FormatText(LoadStr(IDS_TITLE), "%d %% / %s", "ds", percent, fileName.c_str()).c_str());
 }
 
-void IndicDialog::RefreshBlockText() {
+void IndicDialog::RefreshBlockText()
+{
     statusText = FormatText(LoadStr(IDS_BLOCKS), "Number of Send Blocks : %u / %u", "uu",
                             static_cast<unsigned>(sent), static_cast<unsigned>(total));
 }
 
-void IndicDialog::RefreshTimeEstimate() {
+void IndicDialog::RefreshTimeEstimate()
+{
     if (sent == 0 || total == 0) {
         timeText.clear();
         return;
@@ -212,23 +248,29 @@ void IndicDialog::RefreshTimeEstimate() {
     int percent = static_cast<int>(std::uint32_t{sent} * 100 / total);
     if (percent == lastPercent) return;
     lastPercent = percent;
-    timeText = RemainingText(seconds, {LoadStr(IDS_TIME_LABEL), LoadStr(IDS_TIME_HMS), LoadStr(IDS_TIME_MS),
-                                       LoadStr(IDS_TIME_S)});
+    timeText = RemainingText(
+        seconds, {LoadStr(IDS_TIME_LABEL), LoadStr(IDS_TIME_HMS), LoadStr(IDS_TIME_MS), LoadStr(IDS_TIME_S)});
 }
 
-void IndicDialog::PushTexts() {
+void IndicDialog::PushTexts()
+{
     SetDlgItemTextA(m_hwnd, IDC_INDIC_STATUS, statusText.c_str());
     SetDlgItemTextA(m_hwnd, IDC_INDIC_TIME, timeText.c_str());
 }
 
-void IndicDialog::KillCreep() {
+void IndicDialog::KillCreep()
+{
     if (creepTimer != 0) KillTimer(m_hwnd, kCreepTimer);
     creepTimer = 0;
 }
 
-void IndicDialog::SetPos(int pos) { SendDlgItemMessageA(m_hwnd, IDC_INDIC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(pos), 0); }
+void IndicDialog::SetPos(int pos)
+{
+    SendDlgItemMessageA(m_hwnd, IDC_INDIC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+}
 
-bool IndicDialog::OnTimer(UINT_PTR id) {
+bool IndicDialog::OnTimer(UINT_PTR id)
+{
     if (id != kCreepTimer) return false;
     if (state == 6) {
         int pos = static_cast<int>(SendDlgItemMessageA(m_hwnd, IDC_INDIC_PROGRESS, PBM_GETPOS, 0, 0));
@@ -238,13 +280,15 @@ bool IndicDialog::OnTimer(UINT_PTR id) {
     return true;
 }
 
-void IndicDialog::OnCancel() {
+void IndicDialog::OnCancel()
+{
     cancelled = true;
     Animate_Stop(GetDlgItem(m_hwnd, IDC_INDIC_ANIM));
     DestroyWindow(m_hwnd);
 }
 
-void IndicDialog::PostNcDestroy() {
+void IndicDialog::PostNcDestroy()
+{
     DispApp& app = App();
     app.indicCancelled = cancelled ? 1 : 0;
     if (app.indic == this) {

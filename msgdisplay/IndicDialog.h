@@ -9,7 +9,7 @@
 namespace dapplin {
 
 class IndicDialog : public DialogBase {
-public:
+ public:
     ~IndicDialog() override;
 
     // Results as the exports give them, after their guards.
@@ -26,13 +26,13 @@ public:
     int lastPercent = 0;
     UINT_PTR creepTimer = 0;
 
-protected:
+ protected:
     void OnInitDialog() override;
     void OnCancel() override;
     bool OnTimer(UINT_PTR id) override;
     void PostNcDestroy() override;
 
-private:
+ private:
     void SetPath(const std::string& path);
     void PathTextFit(const std::string& head, const std::string& tail);
     void MakePathFont();

@@ -11,45 +11,54 @@ namespace {
 
 constexpr const char* kDevSettingKey = "Software\\Halvane\\DevSetting";
 constexpr int kMaxSettings = 100;
-constexpr DWORD kTextBuffer = 257;     // SettingName, HostName, DevSettingName
-constexpr DWORD kAddressBuffer = 32;   // LanAddress
+constexpr DWORD kTextBuffer = 257;    // SettingName, HostName, DevSettingName
+constexpr DWORD kAddressBuffer = 32;  // LanAddress
 
 // Closes the key on every path out of a function.
 class Key {
-public:
+ public:
     Key() = default;
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
-    ~Key() {
+    ~Key()
+    {
         if (m_key) RegCloseKey(m_key);
     }
-    bool OpenRead(const std::string& path) {
+    bool OpenRead(const std::string& path)
+    {
         return RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &m_key) == ERROR_SUCCESS;
     }
-    bool OpenWrite(const std::string& path) {
-        return RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key,
-                               nullptr) == ERROR_SUCCESS;
+    bool OpenWrite(const std::string& path)
+    {
+        return RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                               &m_key, nullptr) == ERROR_SUCCESS;
     }
     HKEY get() const { return m_key; }
 
-private:
+ private:
     HKEY m_key = nullptr;
 };
 
-std::string SubkeyPath(int index) { return std::string(kDevSettingKey) + "\\Setting" + std::to_string(index); }
+std::string SubkeyPath(int index)
+{
+    return std::string(kDevSettingKey) + "\\Setting" + std::to_string(index);
+}
 
 // A value too large for the 4-byte buffer counts as missing; a shorter one is
 // zero-filled, so no stale bytes leak into the number.
-bool ReadNumber(HKEY key, const char* name, DWORD& out) {
+bool ReadNumber(HKEY key, const char* name, DWORD& out)
+{
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS)
         return false;
     out = value;
     return true;
 }
 
-DWORD NumberOr(HKEY key, const char* name, DWORD fallback) {
+DWORD NumberOr(HKEY key, const char* name, DWORD fallback)
+{
     DWORD v;
     return ReadNumber(key, name, v) ? v : fallback;
 }
@@ -57,7 +66,9 @@ DWORD NumberOr(HKEY key, const char* name, DWORD fallback) {
 // Copies the text (or the default) into a field of `width` bytes, cut to
 // width - 1 characters; a stored text without a terminator ends at its data.
 // Bytes after the terminator stay as the caller had them.
-void ReadText(HKEY key, const char* name, DWORD bufferSize, char* field, std::size_t width, const char* fallback) {
+void ReadText(HKEY key, const char* name, DWORD bufferSize, char* field, std::size_t width,
+              const char* fallback)
+{
     char buf[kTextBuffer + 1] = {};
     DWORD size = bufferSize;
     std::size_t len;
@@ -72,36 +83,43 @@ void ReadText(HKEY key, const char* name, DWORD bufferSize, char* field, std::si
     field[len] = '\0';
 }
 
-bool WriteNumber(HKEY key, const char* name, DWORD value) {
+bool WriteNumber(HKEY key, const char* name, DWORD value)
+{
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
            ERROR_SUCCESS;
 }
 
 // One-byte fields are stored sign-extended, as the store always has been.
-bool WriteByte(HKEY key, const char* name, std::uint8_t value) {
-    return WriteNumber(key, name, static_cast<DWORD>(static_cast<std::int32_t>(static_cast<std::int8_t>(value))));
+bool WriteByte(HKEY key, const char* name, std::uint8_t value)
+{
+    return WriteNumber(key, name,
+                       static_cast<DWORD>(static_cast<std::int32_t>(static_cast<std::int8_t>(value))));
 }
 
 // A text as REG_SZ of its length + 1, never reading past its field.
-bool WriteText(HKEY key, const char* name, const char* field, std::size_t width) {
+bool WriteText(HKEY key, const char* name, const char* field, std::size_t width)
+{
     std::string text(field, strnlen(field, width - 1));
     return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
-bool WriteField(HKEY key, const char* name, const char* field, std::size_t width) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(field), static_cast<DWORD>(width)) ==
-           ERROR_SUCCESS;
+bool WriteField(HKEY key, const char* name, const char* field, std::size_t width)
+{
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(field),
+                          static_cast<DWORD>(width)) == ERROR_SUCCESS;
 }
 
 // The stored count, or -1 when the DevSetting key is missing.
-int ReadCount() {
+int ReadCount()
+{
     Key key;
     if (!key.OpenRead(kDevSettingKey)) return kMarrowbyMissing;
     return static_cast<int>(NumberOr(key.get(), "SettingCount", 0));
 }
 
-int ReadRecordValues(int index, PJDeviceSetting* r) {
+int ReadRecordValues(int index, PJDeviceSetting* r)
+{
     Key key;
     if (!key.OpenRead(SubkeyPath(index))) return kMarrowbyMissing;
     HKEY k = key.get();
@@ -120,7 +138,8 @@ int ReadRecordValues(int index, PJDeviceSetting* r) {
 }
 
 // Index check against the stored count, then the record (a null record only checks).
-int ReadRecord(int index, PJDeviceSetting* r) {
+int ReadRecord(int index, PJDeviceSetting* r)
+{
     int count = ReadCount();
     if (count < 0) return count;
     if (index < 0 || index >= count) return kMarrowbyOutOfRange;
@@ -128,7 +147,8 @@ int ReadRecord(int index, PJDeviceSetting* r) {
     return ReadRecordValues(index, r);
 }
 
-int WriteRecord(int index, const PJDeviceSetting* r) {
+int WriteRecord(int index, const PJDeviceSetting* r)
+{
     if (index < 0 || index >= kMaxSettings) return kMarrowbyOutOfRange;
     if (!r) return kMarrowbyOk;
     Key key;
@@ -137,7 +157,8 @@ int WriteRecord(int index, const PJDeviceSetting* r) {
     bool ok = WriteText(k, "SettingName", r->SettingName, sizeof r->SettingName) &&
               WriteByte(k, "SelectDevice", r->SelectDevice) && WriteByte(k, "CommPort", r->CommPort) &&
               WriteByte(k, "HistCommPort", r->HistCommPort) &&
-              WriteNumber(k, "HistSpeed", static_cast<DWORD>(r->HistSpeed)) && WriteByte(k, "LanType", r->LanType) &&
+              WriteNumber(k, "HistSpeed", static_cast<DWORD>(r->HistSpeed)) &&
+              WriteByte(k, "LanType", r->LanType) &&
               WriteField(k, "LanAddress", r->LanAddress, sizeof r->LanAddress) &&
               WriteField(k, "HostName", r->HostName, sizeof r->HostName) &&
               WriteNumber(k, "LanPortNo", static_cast<DWORD>(r->LanPortNo)) &&
@@ -147,7 +168,8 @@ int WriteRecord(int index, const PJDeviceSetting* r) {
 
 // "Setting" + leading digits (none = 0); saturates so a long run of digits
 // still counts as surplus.
-bool SettingNumber(const char* name, long long& number) {
+bool SettingNumber(const char* name, long long& number)
+{
     if (std::strncmp(name, "Setting", 7) != 0) return false;
     number = 0;
     for (const char* p = name + 7; *p >= '0' && *p <= '9'; ++p) {
@@ -162,7 +184,8 @@ bool SettingNumber(const char* name, long long& number) {
 
 // Deletes every "Setting" subkey numbered n or above. A subkey that cannot be
 // deleted is passed over, so the rewrite always ends.
-void RemoveSurplus(HKEY parent, int n) {
+void RemoveSurplus(HKEY parent, int n)
+{
     std::set<std::string> undeletable;
     DWORD i = 0;
     for (;;) {
@@ -192,13 +215,18 @@ void RemoveSurplus(HKEY parent, int n) {
 
 extern "C" {
 
-int __stdcall PJGetDeviceCount() { return ReadCount(); }
+int __stdcall PJGetDeviceCount()
+{
+    return ReadCount();
+}
 
-int __stdcall PJGetDeviceSetting(int index, PJDeviceSetting* record) {
+int __stdcall PJGetDeviceSetting(int index, PJDeviceSetting* record)
+{
     return ReadRecord(static_cast<std::int16_t>(index), record);
 }
 
-int __stdcall PJGetActiveDeviceCount() {
+int __stdcall PJGetActiveDeviceCount()
+{
     int count = ReadCount();
     if (count < 0) return count;
     int enabled = 0;
@@ -211,7 +239,8 @@ int __stdcall PJGetActiveDeviceCount() {
     return enabled;
 }
 
-int __stdcall PJGetActiveDeviceSetting(int countArg, PJDeviceSetting* records) {
+int __stdcall PJGetActiveDeviceSetting(int countArg, PJDeviceSetting* records)
+{
     int n = static_cast<std::int16_t>(countArg);
     if (n < 1 || n > kMaxSettings) return kMarrowbyOutOfRange;
     int count = ReadCount();
@@ -228,7 +257,8 @@ int __stdcall PJGetActiveDeviceSetting(int countArg, PJDeviceSetting* records) {
     return found == n ? kMarrowbyOk : kMarrowbyOutOfRange;
 }
 
-int __stdcall PJSetDeviceSettingAll(int countArg, const PJDeviceSetting* records) {
+int __stdcall PJSetDeviceSettingAll(int countArg, const PJDeviceSetting* records)
+{
     int n = static_cast<std::int16_t>(countArg);
     if (n < 0 || n > kMaxSettings) return kMarrowbyOutOfRange;
     if (!records) return kMarrowbyOk;
@@ -245,11 +275,13 @@ int __stdcall PJSetDeviceSettingAll(int countArg, const PJDeviceSetting* records
     return kMarrowbyOk;
 }
 
-int __stdcall PJSetDeviceSetting(int index, const PJDeviceSetting* record) {
+int __stdcall PJSetDeviceSetting(int index, const PJDeviceSetting* record)
+{
     return WriteRecord(static_cast<std::int16_t>(index), record);
 }
 
-int __stdcall PJGetDeviceSettingName(int indexArg, char* name) {
+int __stdcall PJGetDeviceSettingName(int indexArg, char* name)
+{
     int index = static_cast<std::int16_t>(indexArg);
     int rc = ReadRecord(index, nullptr);
     if (rc != kMarrowbyOk || !name) return rc;
@@ -259,7 +291,8 @@ int __stdcall PJGetDeviceSettingName(int indexArg, char* name) {
     return kMarrowbyOk;
 }
 
-int __stdcall PJSetDeviceSettingName(int indexArg, const char* name) {
+int __stdcall PJSetDeviceSettingName(int indexArg, const char* name)
+{
     int index = static_cast<std::int16_t>(indexArg);
     if (index < 0 || index >= kMaxSettings || !name) return kMarrowbyOutOfRange;
     // A name the reader's 257-byte buffer cannot hold would be stored but never
@@ -270,7 +303,8 @@ int __stdcall PJSetDeviceSettingName(int indexArg, const char* name) {
     return WriteText(key.get(), "DevSettingName", name, kTextBuffer) ? kMarrowbyOk : kMarrowbyWriteFailed;
 }
 
-int __stdcall PJGetKroFilerSettingNumber(std::int16_t* number) {
+int __stdcall PJGetKroFilerSettingNumber(std::int16_t* number)
+{
     Key key;
     if (!key.OpenRead(kDevSettingKey)) return kMarrowbyMissing;
     DWORD v;
@@ -279,7 +313,8 @@ int __stdcall PJGetKroFilerSettingNumber(std::int16_t* number) {
     return kMarrowbyOk;
 }
 
-int __stdcall PJSetKroFilerSettingNumber(int numberArg) {
+int __stdcall PJSetKroFilerSettingNumber(int numberArg)
+{
     int number = static_cast<std::int16_t>(numberArg);
     if (number < -1 || number > 99) return kMarrowbyOutOfRange;
     Key key;

@@ -31,8 +31,8 @@ static_assert(offsetof(PJDeviceSetting, AutoSearch) == 561);
 
 // Result codes.
 constexpr int kMarrowbyOk = 0;
-constexpr int kMarrowbyMissing = -1;     // a key or value needed for reading is missing
-constexpr int kMarrowbyWriteFailed = -2; // a key cannot be created/opened or a value written
+constexpr int kMarrowbyMissing = -1;      // a key or value needed for reading is missing
+constexpr int kMarrowbyWriteFailed = -2;  // a key cannot be created/opened or a value written
 constexpr int kMarrowbyOutOfRange = -9;
 
 // Number arguments are 16-bit: only the low 16 bits of the slot count.

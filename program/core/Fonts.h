@@ -12,8 +12,8 @@ extern float UiFontSize;        // points: string id 1 of the chosen block
 extern uint8_t UiLangNo;        // string id 2; read at start-up, used by nothing
 
 struct FontSpec {
-  std::string face;  // ANSI bytes, handed to the system unchanged
-  float points = 0;
+    std::string face;  // ANSI bytes, handed to the system unchanged
+    float points = 0;
 };
 
 // Start-up, after ResIdOffset is chosen: UiFontName, UiFontSize, UiLangNo.

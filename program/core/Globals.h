@@ -9,7 +9,10 @@
 using VBool = int16_t;
 inline constexpr VBool kTrue = -1;
 inline constexpr VBool kFalse = 0;
-inline constexpr VBool ToVBool(bool b) { return b ? kTrue : kFalse; }
+inline constexpr VBool ToVBool(bool b)
+{
+    return b ? kTrue : kFalse;
+}
 
 // Run flags
 extern VBool ExecBusy;

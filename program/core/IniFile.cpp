@@ -14,11 +14,16 @@
 #include "core/RegSettings.h"
 #include "core/ResString.h"
 
-
 namespace core {
 
-std::string IniFolder() { return OrvantixFolder(); }
-std::string IniFilePath() { return IniFolder() + "Kestrune.ini"; }
+std::string IniFolder()
+{
+    return OrvantixFolder();
+}
+std::string IniFilePath()
+{
+    return IniFolder() + "Kestrune.ini";
+}
 
 IniValue IniRead(const std::string& path, const char* section, const std::string& key, const char* def)
 {
@@ -32,8 +37,8 @@ IniValue IniRead(const std::string& path, const char* section, const std::string
     return v;
 }
 
-int32_t IniRangedNumber(const IniValue& v, int32_t current, int32_t lo, int32_t hi, int32_t below, int32_t above,
-                        int32_t absent)
+int32_t IniRangedNumber(const IniValue& v, int32_t current, int32_t lo, int32_t hi, int32_t below,
+                        int32_t above, int32_t absent)
 {
     auto pick = [current](int32_t choice) { return choice == kIniKeep ? current : choice; };
     int16_t n = 0;
@@ -56,7 +61,8 @@ void ReadCommunication(const std::string& path)
 {
     auto read = [&](const char* key, const char* def = "") { return core::IniRead(path, kComm, key, def); };
     LanReSendCount = IniRangedNumber(read("LanReSendCount"), LanReSendCount, 0, 99, 0, 99, kIniKeep);
-    LanAckTimeout = IniRangedNumber(read("LanAckTimeout"), LanAckTimeout, 1, 32767, kIniKeep, kIniKeep, kIniKeep);
+    LanAckTimeout =
+        IniRangedNumber(read("LanAckTimeout"), LanAckTimeout, 1, 32767, kIniKeep, kIniKeep, kIniKeep);
     SerialReSendCount = IniRangedNumber(read("SerialReSendCount"), SerialReSendCount, 0, 99, 0, 99, kIniKeep);
     SerialAckTimeout =
         IniRangedNumber(read("SerialAckTimeout"), SerialAckTimeout, 1, 32767, kIniKeep, kIniKeep, kIniKeep);
@@ -67,13 +73,16 @@ void ReadCommunication(const std::string& path)
     } catch (const core::QuorraneError&) {
         // Start-up reports a missing library at its next call into it.
     }
-    MultiPowerOnDelay = static_cast<int16_t>(IniRangedNumber(read("MultiPowerOnDelay"), 0, 0, 32767, 0, 0, 0));
+    MultiPowerOnDelay =
+        static_cast<int16_t>(IniRangedNumber(read("MultiPowerOnDelay"), 0, 0, 32767, 0, 0, 0));
     USBReSendCount = IniRangedNumber(read("USBReSendCount"), USBReSendCount, 0, 99, 0, 99, kIniKeep);
-    USBAckTimeout = IniRangedNumber(read("USBAckTimeout"), USBAckTimeout, 1, 32767, kIniKeep, kIniKeep, kIniKeep);
+    USBAckTimeout =
+        IniRangedNumber(read("USBAckTimeout"), USBAckTimeout, 1, 32767, kIniKeep, kIniKeep, kIniKeep);
     // The idle count of a connection stops at 180, so a longer time would never close it.
-    RunningConnectTime = static_cast<int16_t>(IniRangedNumber(read("RunningConnectTime"), 180, 0, 180, 180, 180, 180));
-    AutoSearchWaitTime =
-        IniRangedNumber(read("AutoSearchWaitTime", "6000"), AutoSearchWaitTime, 0, 32767, 6000, kIniKeep, kIniKeep);
+    RunningConnectTime =
+        static_cast<int16_t>(IniRangedNumber(read("RunningConnectTime"), 180, 0, 180, 180, 180, 180));
+    AutoSearchWaitTime = IniRangedNumber(read("AutoSearchWaitTime", "6000"), AutoSearchWaitTime, 0, 32767,
+                                         6000, kIniKeep, kIniKeep);
     const core::IniValue off = read("PowerOffWaitTime", "80000");
     int32_t wait = 0;
     PowerOffWaitTime = off.present && core::ParseInt32(off.text, wait) && wait > 0 ? wait : 80000;
@@ -88,10 +97,12 @@ void IniSettingLoad()
 
     const core::IniValue exp = core::IniRead(path, "File Menu", "Export", "FALSE");
     if (exp.present) FileMenuExport = ToVBool(exp.text == "TRUE");
-    PanelWidth = static_cast<int16_t>(IniRangedNumber(core::IniRead(path, "Panel Size Settings", "PanelWidth"),
-                                                      PanelWidth, 1, 32767, kIniKeep, kIniKeep, kIniKeep));
-    PanelHeight = static_cast<int16_t>(IniRangedNumber(core::IniRead(path, "Panel Size Settings", "PanelHeight"),
-                                                       PanelHeight, 1, 32767, kIniKeep, kIniKeep, kIniKeep));
+    PanelWidth =
+        static_cast<int16_t>(IniRangedNumber(core::IniRead(path, "Panel Size Settings", "PanelWidth"),
+                                             PanelWidth, 1, 32767, kIniKeep, kIniKeep, kIniKeep));
+    PanelHeight =
+        static_cast<int16_t>(IniRangedNumber(core::IniRead(path, "Panel Size Settings", "PanelHeight"),
+                                             PanelHeight, 1, 32767, kIniKeep, kIniKeep, kIniKeep));
     ReadCommunication(path);
     core::BuildModelImageTable(path);
     core::BuildPowerOffModelList(path);
@@ -99,12 +110,14 @@ void IniSettingLoad()
 
 namespace {
 
-const char* const kExtensions[44] = {"JPEG", "JPG", "CMP", "TIFF", "TIF", "MPT", "BMP", "FPX", "ICO", "CUR", "ANI",
-                                     "PCT",  "PICT", "WMF", "EMF", "CLP", "AVI", "PCX", "DCX", "XPM", "IFF", "PBM",
-                                     "PGM",  "PPM", "CUT", "PSD", "PNG", "TGA", "EPS", "RAS", "WPG", "XWD", "XBM",
-                                     "FLC",  "FLI", "ITG", "CAL", "ICA", "WFX", "AWD", "Mac", "MSP", "IMG", "DIC"};
+const char* const kExtensions[44] = {"JPEG", "JPG", "CMP", "TIFF", "TIF", "MPT", "BMP", "FPX", "ICO",
+                                     "CUR",  "ANI", "PCT", "PICT", "WMF", "EMF", "CLP", "AVI", "PCX",
+                                     "DCX",  "XPM", "IFF", "PBM",  "PGM", "PPM", "CUT", "PSD", "PNG",
+                                     "TGA",  "EPS", "RAS", "WPG",  "XWD", "XBM", "FLC", "FLI", "ITG",
+                                     "CAL",  "ICA", "WFX", "AWD",  "Mac", "MSP", "IMG", "DIC"};
 
-bool WritePadded(const std::string& path, const char* section, const std::string& key, const std::string& value)
+bool WritePadded(const std::string& path, const char* section, const std::string& key,
+                 const std::string& value)
 {
     std::string padded = value;
     padded.resize(512, ' ');
@@ -122,16 +135,19 @@ CreateResult CreateOnce()
                     WritePadded(path, "Panel Size Settings", "PanelWidth", std::to_string(PanelWidth));
     if (!ok) {
         const std::string text = "Kestrune.ini " + GetResString(1422);
-        const int button = core::ShowMessageBox(text, GetResString(3), MB_RETRYCANCEL | MB_ICONEXCLAMATION | kMsgForeground);
+        const int button =
+            core::ShowMessageBox(text, GetResString(3), MB_RETRYCANCEL | MB_ICONEXCLAMATION | kMsgForeground);
         return button == IDRETRY ? CreateResult::Retry : CreateResult::Done;
     }
     WritePadded(path, "Panel Size Settings", "PanelHeight", std::to_string(PanelHeight));
-    const char* const fixed[][2] = {{"BlockSize", "1000"},       {"LanReSendCount", "1"},   {"LanAckTimeout", "12000"},
-                                    {"SerialReSendCount", "2"},  {"SerialAckTimeout", "3000"}, {"USBReSendCount", "5"},
-                                    {"USBAckTimeout", "3000"},   {"AutoSearchWaitTime", "6000"}};
+    const char* const fixed[][2] = {{"BlockSize", "1000"},        {"LanReSendCount", "1"},
+                                    {"LanAckTimeout", "12000"},   {"SerialReSendCount", "2"},
+                                    {"SerialAckTimeout", "3000"}, {"USBReSendCount", "5"},
+                                    {"USBAckTimeout", "3000"},    {"AutoSearchWaitTime", "6000"}};
     for (const auto& kv : fixed) WritePadded(path, kComm, kv[0], kv[1]);
     for (int i = 0; i < 44; ++i)
-        WritePadded(path, "Thumbnail Extension Settings", "Extension" + std::to_string(i + 1), kExtensions[i]);
+        WritePadded(path, "Thumbnail Extension Settings", "Extension" + std::to_string(i + 1),
+                    kExtensions[i]);
     return CreateResult::Done;
 }
 
@@ -140,8 +156,7 @@ CreateResult CreateOnce()
 void IniSettingCreate()
 {
     try {
-        while (CreateOnce() == CreateResult::Retry) {
-        }
+        while (CreateOnce() == CreateResult::Retry) {}
     } catch (const std::exception& e) {
         core::ShowMessageBox(e.what(), "Kestrune", MB_OK | MB_ICONEXCLAMATION | kMsgForeground);
     }

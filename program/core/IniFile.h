@@ -25,7 +25,7 @@ IniValue IniRead(const std::string& path, const char* section, const std::string
 // above or absent (also not a number) give the stated value, or keep the
 // current one with kIniKeep.
 inline constexpr int32_t kIniKeep = INT32_MIN;
-int32_t IniRangedNumber(const IniValue& v, int32_t current, int32_t lo, int32_t hi, int32_t below, int32_t above,
-                        int32_t absent);
+int32_t IniRangedNumber(const IniValue& v, int32_t current, int32_t lo, int32_t hi, int32_t below,
+                        int32_t above, int32_t absent);
 
 }  // namespace core

@@ -20,7 +20,8 @@ bool IsIpChars(const std::string& text, int16_t kind)
 {
     if (text.empty()) return false;
     for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || c == '.' || (kind == 1 && c == '/') || (kind == 2 && c == '-');
+        const bool ok =
+            (c >= '0' && c <= '9') || c == '.' || (kind == 1 && c == '/') || (kind == 2 && c == '-');
         if (!ok) return false;
     }
     return true;

@@ -8,7 +8,6 @@
 #include "core/ResString.h"
 #include "core/Wait.h"
 
-
 namespace core {
 namespace {
 
@@ -19,8 +18,14 @@ int SystemBox(const std::string& text, const std::string& title, uint32_t style)
 
 MessageBoxFn g_box = SystemBox;
 
-int32_t NoRecords() { return 0; }
-bool NoRecord(int32_t, PjConnRecord&) { return false; }
+int32_t NoRecords()
+{
+    return 0;
+}
+bool NoRecord(int32_t, PjConnRecord&)
+{
+    return false;
+}
 int32_t DirectLastError(int32_t& handle)
 {
     if (OffLine) return 0;
@@ -45,15 +50,24 @@ std::string BufferText(const std::vector<uint8_t>& buf, size_t size)
 
 }  // namespace
 
-MessageBoxFn& MessageBoxHook() { return g_box; }
+MessageBoxFn& MessageBoxHook()
+{
+    return g_box;
+}
 
 int ShowMessageBox(const std::string& text, const std::string& title, uint32_t style)
 {
     return g_box(text, title, style);
 }
 
-ProjectorLink& Projectors() { return g_link; }
-void ResetProjectorLink() { g_link = {NoRecords, NoRecord, DirectLastError}; }
+ProjectorLink& Projectors()
+{
+    return g_link;
+}
+void ResetProjectorLink()
+{
+    g_link = {NoRecords, NoRecord, DirectLastError};
+}
 
 }  // namespace core
 
@@ -110,11 +124,21 @@ void PjErrorMsgShow(int32_t code)
 {
     std::string text;
     switch (code) {
-    case -121: text = GetResString(1607); break;
-    case -125: text = GetResString(1611); break;
-    case -137: text = GetResString(1635); break;
-    case -138: text = GetResString(1636); break;
-    default: text = GetResString(1633) + core::kBreak + GetResString(1625) + std::to_string(code); break;
+        case -121:
+            text = GetResString(1607);
+            break;
+        case -125:
+            text = GetResString(1611);
+            break;
+        case -137:
+            text = GetResString(1635);
+            break;
+        case -138:
+            text = GetResString(1636);
+            break;
+        default:
+            text = GetResString(1633) + core::kBreak + GetResString(1625) + std::to_string(code);
+            break;
     }
     core::ShowMessageBox(text, GetResString(3), 0x10030);
 }

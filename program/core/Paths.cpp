@@ -69,7 +69,8 @@ void MakeFolderTreeApi(const std::string& path)
         if (level == "\\") {
             // \\server\share is one level: skip to the backslash after the share.
             const size_t server = core::FindAnsi(path, "\\", i + 1);
-            const size_t share = server == std::string::npos ? server : core::FindAnsi(path, "\\", server + 1);
+            const size_t share =
+                server == std::string::npos ? server : core::FindAnsi(path, "\\", server + 1);
             if (share == std::string::npos) return;  // no share part: nothing to create
             i = share;
             level = path.substr(0, i);
@@ -84,24 +85,27 @@ std::string PathPartGet(const std::string& path, int16_t kind)
     const size_t slash = core::FindLastAnsiChar(path, '\\');
     if (slash == std::string::npos) return {};
     switch (kind) {
-    case 0:
-        return path.substr(slash + 1);
-    case 1:
-        return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
-    case 2:
-        return path.substr(0, 3);
-    case 3: {
-        const size_t dot = core::FindLastAnsiChar(path, '.');
-        return (dot != std::string::npos && dot > slash) ? path.substr(dot + 1) : std::string();
-    }
-    default:
-        return {};
+        case 0:
+            return path.substr(slash + 1);
+        case 1:
+            return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
+        case 2:
+            return path.substr(0, 3);
+        case 3: {
+            const size_t dot = core::FindLastAnsiChar(path, '.');
+            return (dot != std::string::npos && dot > slash) ? path.substr(dot + 1) : std::string();
+        }
+        default:
+            return {};
     }
 }
 
 namespace {
 
-bool IsCtrl(uint8_t b) { return b <= 32; }
+bool IsCtrl(uint8_t b)
+{
+    return b <= 32;
+}
 
 }  // namespace
 
@@ -181,8 +185,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line, int16_t count
             words.emplace_back();
             open = true;
         }
-        if (c == '"' && !blank) quoted = !quoted;
-        else words.back() += c;
+        if (c == '"' && !blank)
+            quoted = !quoted;
+        else
+            words.back() += c;
     }
     return words;
 }

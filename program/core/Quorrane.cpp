@@ -24,9 +24,9 @@ Binding& State()
 std::string SystemText(DWORD code)
 {
     char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string s = n && text ? std::string(text, n) : "Error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -105,7 +105,7 @@ int32_t PJSetImageQuality(int32_t quality)
 int32_t PJSetLanRecoveryParameter(int32_t repeatCount, int32_t leastOpenWait)
 {
     return QuorraneProc<int32_t(WINAPI*)(int32_t, int32_t)>("PJSetLanRecoveryParameter")(repeatCount,
-                                                                                          leastOpenWait);
+                                                                                         leastOpenWait);
 }
 
 int32_t PJCommDevSetAckTimeoutAndReSendCount(int32_t kind, int32_t ackTimeoutMs, int32_t reSendCount)
@@ -117,7 +117,7 @@ int32_t PJCommDevSetAckTimeoutAndReSendCount(int32_t kind, int32_t ackTimeoutMs,
 int32_t PJCommDevOpen(int32_t kind, char* port, char* param, int32_t option)
 {
     return QuorraneProc<int32_t(WINAPI*)(int32_t, char*, char*, int32_t)>("PJCommDevOpen")(kind, port, param,
-                                                                                          option);
+                                                                                           option);
 }
 
 int32_t PJCommDevClose(int32_t handle)

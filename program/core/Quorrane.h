@@ -12,7 +12,7 @@ namespace core {
 
 // A missing library or entry point; what() is the system's description.
 class QuorraneError : public std::runtime_error {
-public:
+ public:
     using std::runtime_error::runtime_error;
 };
 

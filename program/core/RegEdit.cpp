@@ -13,15 +13,15 @@ constexpr DWORD kStringBytes = 4096;
 
 // Closes the key on every path out of an operation.
 class OpenKey {
-public:
+ public:
     OpenKey(int32_t root, const std::string& sub, REGSAM access, bool create)
     {
         HKEY rootKey = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(root));
         if (root == 0) return;
         LONG rc;
         if (create)
-            rc = RegCreateKeyExA(rootKey, sub.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE, access,
-                                 nullptr, &m_key, nullptr);
+            rc = RegCreateKeyExA(rootKey, sub.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
+                                 access, nullptr, &m_key, nullptr);
         else
             rc = RegOpenKeyExA(rootKey, sub.c_str(), 0, access, &m_key);
         if (rc != ERROR_SUCCESS) m_key = nullptr;
@@ -35,7 +35,7 @@ public:
     explicit operator bool() const { return m_key != nullptr; }
     HKEY get() const { return m_key; }
 
-private:
+ private:
     HKEY m_key = nullptr;
 };
 
@@ -60,8 +60,8 @@ std::string ReadString(const OpenKey& key, const std::string& name, const std::s
     if (!key) return def;
     std::vector<char> buf(kStringBytes, 0);
     DWORD size = kStringBytes;
-    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buf.data()), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buf.data()),
+                         &size) != ERROR_SUCCESS)
         return def;
     // A value that fills the buffer without a zero byte is taken whole, never read past.
     return std::string(buf.data(), strnlen(buf.data(), std::min<DWORD>(size, kStringBytes)));
@@ -103,7 +103,8 @@ std::string clsRegEdit::GetString(const std::string& strValueName, const std::st
     return ReadString(OpenKey(m_regKey, m_subKey, kAccess, false), strValueName, strDefault);
 }
 
-std::string clsRegEdit::GetStringReadOnly(const std::string& strValueName, const std::string& strDefault) const
+std::string clsRegEdit::GetStringReadOnly(const std::string& strValueName,
+                                          const std::string& strDefault) const
 {
     return ReadString(OpenKey(m_regKey, m_subKey, KEY_QUERY_VALUE, false), strValueName, strDefault);
 }
@@ -124,15 +125,16 @@ int32_t clsRegEdit::GetDWORD(const std::string& strValueName, int32_t lngDefault
     DWORD size = sizeof bytes;
     if (RegQueryValueExA(key.get(), strValueName.c_str(), nullptr, nullptr, bytes, &size) != ERROR_SUCCESS)
         return lngDefault;
-    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 bool clsRegEdit::SetDWORD(const std::string& strValueName, int32_t lngNewValue) const
 {
     OpenKey key(m_regKey, m_subKey, kAccess, true);
     const DWORD v = static_cast<DWORD>(lngNewValue);
-    return key && RegSetValueExA(key.get(), strValueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
-                                 sizeof v) == ERROR_SUCCESS;
+    return key && RegSetValueExA(key.get(), strValueName.c_str(), 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&v), sizeof v) == ERROR_SUCCESS;
 }
 
 int32_t clsRegEdit::GetBinary(const std::string& strValueName, std::vector<uint8_t>& bytValue) const
@@ -155,7 +157,8 @@ bool clsRegEdit::SetBinary(const std::string& strValueName, const std::vector<ui
 {
     OpenKey key(m_regKey, m_subKey, kAccess, true);
     if (!key) return false;
-    if (bytValue.empty() || lngValueLen < 0 || lngValueLen > static_cast<int64_t>(bytValue.size())) return false;
+    if (bytValue.empty() || lngValueLen < 0 || lngValueLen > static_cast<int64_t>(bytValue.size()))
+        return false;
     return RegSetValueExA(key.get(), strValueName.c_str(), 0, REG_BINARY, bytValue.data(),
                           static_cast<DWORD>(lngValueLen)) == ERROR_SUCCESS;
 }

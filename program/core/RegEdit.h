@@ -6,7 +6,7 @@
 #include <vector>
 
 class clsRegEdit {
-public:
+ public:
     void RegKey(int32_t enmNewValue) { m_regKey = enmNewValue; }
     int32_t RegKey() const { return m_regKey; }
     void SubKey(const std::string& strNewValue) { m_subKey = strNewValue; }
@@ -23,11 +23,12 @@ public:
     bool SetDWORD(const std::string& strValueName, int32_t lngNewValue) const;
     int32_t GetBinary(const std::string& strValueName, std::vector<uint8_t>& bytValue) const;
     // A length beyond the array writes nothing and gives false.
-    bool SetBinary(const std::string& strValueName, const std::vector<uint8_t>& bytValue, int64_t lngValueLen) const;
+    bool SetBinary(const std::string& strValueName, const std::vector<uint8_t>& bytValue,
+                   int64_t lngValueLen) const;
 
     static constexpr int32_t kCurrentUser = static_cast<int32_t>(0x80000001u);
 
-private:
+ private:
     int32_t m_regKey = 0;
     std::string m_subKey;
 };

@@ -35,7 +35,10 @@ uint8_t AutoTimeOut = 0;
 namespace core {
 namespace {
 
-bool NoMainWindow(MainWindowState&) { return false; }
+bool NoMainWindow(MainWindowState&)
+{
+    return false;
+}
 MainWindowStateFn g_mainWindow = NoMainWindow;
 
 clsRegEdit Key(const char* sub)
@@ -58,11 +61,13 @@ struct Column {
 };
 
 const Column kColumns[13] = {
-    {"MViewPjName", &MViewPjName, 120},   {"MViewSetName", &MViewSetName, 120}, {"MViewDevice", &MViewDevice, 90},
-    {"MViewSetting", &MViewSetting, 90},  {"MViewPort", &MViewPort, 60},        {"MViewPjModel", &MViewPjModel, 120},
-    {"MViewStatus", &MViewStatus, 120},   {"MViewLamp", &MViewLamp, 60},        {"MViewLamp2", &MViewLamp2, 60},
-    {"MViewFilter", &MViewFilter, 60},    {"MViewPjUsage", &MViewPjUsage, 60},
-    {"MViewInputSignal", &MViewInputSignal, 90}, {"MViewNote", &MViewNote, 120},
+    {"MViewPjName", &MViewPjName, 120},  {"MViewSetName", &MViewSetName, 120},
+    {"MViewDevice", &MViewDevice, 90},   {"MViewSetting", &MViewSetting, 90},
+    {"MViewPort", &MViewPort, 60},       {"MViewPjModel", &MViewPjModel, 120},
+    {"MViewStatus", &MViewStatus, 120},  {"MViewLamp", &MViewLamp, 60},
+    {"MViewLamp2", &MViewLamp2, 60},     {"MViewFilter", &MViewFilter, 60},
+    {"MViewPjUsage", &MViewPjUsage, 60}, {"MViewInputSignal", &MViewInputSignal, 90},
+    {"MViewNote", &MViewNote, 120},
 };
 
 // A stored number that is not a number takes its default, so the rest still loads.
@@ -87,7 +92,10 @@ double CentredOrigin(double screenTwips, double windowTwips)
 
 }  // namespace
 
-MainWindowStateFn& MainWindowStateHook() { return g_mainWindow; }
+MainWindowStateFn& MainWindowStateHook()
+{
+    return g_mainWindow;
+}
 
 std::string OrvantixFolder()
 {
@@ -166,7 +174,8 @@ void PositionSettingSave()
     core::WriteNumber(reg, "TViewWidth", SaveTViewWidth);
     core::WriteNumber(reg, "TViewHeight", SaveTViewHeight);
     for (int i = 0; i < 13; ++i)
-        core::WriteNumber(reg, core::kColumns[i].name, haveWindow ? win.columnWidth[i] : *core::kColumns[i].value);
+        core::WriteNumber(reg, core::kColumns[i].name,
+                          haveWindow ? win.columnWidth[i] : *core::kColumns[i].value);
     core::WriteNumber(reg, "ISensorTop", ISensorTop);
     core::WriteNumber(reg, "ISensorLeft", ISensorLeft);
     core::WriteNumber(reg, "PJToolBarTop", PJToolBarTop);

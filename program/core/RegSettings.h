@@ -47,8 +47,8 @@ inline constexpr const char* kRegDevSetting = "Software\\Halvane\\DevSetting";
 // What the savers read of the main window; the main window fills this in.
 // Without it the last normal-state values and the loaded widths are written.
 struct MainWindowState {
-    bool normal = false;     // neither minimised nor maximised
-    float top = 0, left = 0; // twips, meaningful when normal
+    bool normal = false;      // neither minimised nor maximised
+    float top = 0, left = 0;  // twips, meaningful when normal
     float columnWidth[13] = {};
     std::string path;
 };

@@ -26,9 +26,9 @@ void DllLanguageSet();
 
 // Version numbers of the running executable's version resource.
 struct ProgramVersion {
-  uint16_t major = 0;
-  uint16_t minor = 0;
-  uint16_t revision = 0;
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    uint16_t revision = 0;
 };
 // False when the module has no readable version resource.
 bool ProgramVersionGet(ProgramVersion& version);

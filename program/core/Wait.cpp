@@ -7,7 +7,10 @@
 namespace core {
 namespace {
 
-uint32_t RealTick() { return GetTickCount(); }
+uint32_t RealTick()
+{
+    return GetTickCount();
+}
 
 double RealSecondsOfDay()
 {
@@ -16,16 +19,28 @@ double RealSecondsOfDay()
     return t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
 }
 
-bool RealIdle(uint32_t maxMs) { return ui::PumpWait(maxMs); }
+bool RealIdle(uint32_t maxMs)
+{
+    return ui::PumpWait(maxMs);
+}
 
-ClockSource Real() { return {RealTick, RealSecondsOfDay, RealIdle, WaitSecElapsed}; }
+ClockSource Real()
+{
+    return {RealTick, RealSecondsOfDay, RealIdle, WaitSecElapsed};
+}
 
 ClockSource g_clock = Real();
 
 }  // namespace
 
-ClockSource& Clock() { return g_clock; }
-void ResetClock() { g_clock = Real(); }
+ClockSource& Clock()
+{
+    return g_clock;
+}
+void ResetClock()
+{
+    g_clock = Real();
+}
 
 void WaitSecElapsed(int16_t sec)
 {

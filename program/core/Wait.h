@@ -9,12 +9,12 @@ void WaitSec(int16_t sec);
 namespace core {
 
 struct ClockSource {
-    uint32_t (*tickCount)();                 // milliseconds, wrapping
-    double (*secondsOfDay)();                // seconds since midnight, local time
+    uint32_t (*tickCount)();   // milliseconds, wrapping
+    double (*secondsOfDay)();  // seconds since midnight, local time
     // Sleeps until a message arrives or maxMs pass, then runs the pending
     // messages; false when the program is quitting.
     bool (*idle)(uint32_t maxMs);
-    void (*waitSec)(int16_t sec);            // what WaitSec does
+    void (*waitSec)(int16_t sec);  // what WaitSec does
 };
 
 // The program's clock; tests replace members and restore with ResetClock().

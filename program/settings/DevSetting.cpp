@@ -27,14 +27,20 @@ std::vector<std::string> SectionDeletedList{""};
 namespace settings {
 namespace {
 void NoClear() {}
-void StoreAllThenSave() { SaveUserListFile(); }
+void StoreAllThenSave()
+{
+    SaveUserListFile();
+}
 }  // namespace
 ProjectorTableLink& ProjectorTable()
 {
     static ProjectorTableLink link{NoClear, StoreAllThenSave};
     return link;
 }
-void ResetProjectorTableLink() { ProjectorTable() = {NoClear, StoreAllThenSave}; }
+void ResetProjectorTableLink()
+{
+    ProjectorTable() = {NoClear, StoreAllThenSave};
+}
 }  // namespace settings
 
 DevSetting& DevSettingCollection::Item(std::size_t position)
@@ -109,7 +115,8 @@ void SetRecText(std::span<uint8_t> buf, const std::string& text)
     // Always leaves a terminating zero, and never half a double-byte character.
     std::fill(buf.begin(), buf.end(), uint8_t{0});
     if (buf.empty()) return;
-    const std::string cut = LeftAnsiBytes(text.substr(0, text.find('\0')), static_cast<int16_t>(buf.size() - 1));
+    const std::string cut =
+        LeftAnsiBytes(text.substr(0, text.find('\0')), static_cast<int16_t>(buf.size() - 1));
     std::memcpy(buf.data(), cut.data(), cut.size());
 }
 
@@ -122,9 +129,15 @@ DevSettingRec DefaultRec()
     return r;
 }
 
-void ResetList(std::vector<std::string>& list) { list.assign(1, std::string()); }
+void ResetList(std::vector<std::string>& list)
+{
+    list.assign(1, std::string());
+}
 
-bool InStore(int16_t index) { return index >= 0 && index < DevSetStoreCount; }
+bool InStore(int16_t index)
+{
+    return index >= 0 && index < DevSetStoreCount;
+}
 
 void GrowStore(int16_t index)
 {
@@ -160,11 +173,17 @@ void CopyNumbers(const From& f, To& t)
     t.AutoSerch = f.AutoSerch;
 }
 
-std::string UsbName(int n) { return "PnP(USB" + std::to_string(n) + ")"; }
+std::string UsbName(int n)
+{
+    return "PnP(USB" + std::to_string(n) + ")";
+}
 
 }  // namespace
 
-int32_t DevStoreCount() { return DevSetStoreCount; }
+int32_t DevStoreCount()
+{
+    return DevSetStoreCount;
+}
 
 int32_t DevStoreGet(int16_t index, DevSettingRec& rec)
 {

@@ -52,7 +52,7 @@ using DevSettingBakRec = DevSetting;
 
 // Ordered by insertion, found by key or by 1-based position; refuses a key twice.
 class DevSettingCollection {
-public:
+ public:
     std::size_t Count() const { return m_items.size(); }
     DevSetting& Item(std::size_t position);  // 1-based; std::out_of_range
     DevSetting* Find(const std::string& key);
@@ -61,7 +61,7 @@ public:
     void Remove(std::size_t position);  // 1-based
     void Clear();
 
-private:
+ private:
     std::vector<std::unique_ptr<DevSetting>> m_items;
     std::unordered_map<std::string, DevSetting*> m_byKey;
 };

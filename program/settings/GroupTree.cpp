@@ -80,7 +80,8 @@ VBool GroupCreate(ui::TreeView& tree)
             name = GetResString(174) + "(" + std::to_string(n) + ")";
             if (GroupNameCheck(tree, name, 1)) break;
         }
-        const auto node = tree.Add(tree.Key(selected), ui::TreeView::Relation::Child, path + "\\" + name, name, "Close");
+        const auto node =
+            tree.Add(tree.Key(selected), ui::TreeView::Relation::Child, path + "\\" + name, name, "Close");
         tree.SortChildren(selected);
         tree.Select(node);
         LabelEditStart(tree);

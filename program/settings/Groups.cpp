@@ -27,7 +27,10 @@ bool StartsWith(const std::string& s, const std::string& prefix)
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string AfterPrefix(const std::string& key) { return key.size() > 6 ? key.substr(6) : std::string(); }
+std::string AfterPrefix(const std::string& key)
+{
+    return key.size() > 6 ? key.substr(6) : std::string();
+}
 
 std::vector<std::string> Split(const std::string& s, char sep)
 {
@@ -54,7 +57,10 @@ bool PlainNumber(std::string_view s, double& v)
     return true;
 }
 
-bool RowInRange(int16_t row) { return row >= 0 && row < kSettingRows; }
+bool RowInRange(int16_t row)
+{
+    return row >= 0 && row < kSettingRows;
+}
 
 }  // namespace
 
@@ -88,12 +94,16 @@ int16_t PathDepth(const std::string& path, const std::string& separator)
 {
     if (path.empty() || separator.empty()) return 0;
     int16_t n = 0;
-    for (std::size_t p = path.find(separator); p != std::string::npos; p = path.find(separator, p + separator.size()))
+    for (std::size_t p = path.find(separator); p != std::string::npos;
+         p = path.find(separator, p + separator.size()))
         ++n;
     return n;
 }
 
-int32_t ByteLen(const std::string& text) { return static_cast<int32_t>(text.size()); }
+int32_t ByteLen(const std::string& text)
+{
+    return static_cast<int32_t>(text.size());
+}
 
 VBool GroupTableCheck(GroupTable& grpTbl)
 {
@@ -119,7 +129,8 @@ VBool GroupTableCheck(GroupTable& grpTbl)
         const int32_t n = static_cast<int32_t>(work.size());
         GroupSort(work, 0, n - 1, 1);
         for (int32_t i = 0; i + 1 < n; ++i)
-            if (!work[static_cast<std::size_t>(i)].empty() && work[static_cast<std::size_t>(i)] == work[static_cast<std::size_t>(i + 1)])
+            if (!work[static_cast<std::size_t>(i)].empty() &&
+                work[static_cast<std::size_t>(i)] == work[static_cast<std::size_t>(i + 1)])
                 work[static_cast<std::size_t>(i)].clear();
         for (int32_t i = 0; i < n; ++i) {
             auto& e = work[static_cast<std::size_t>(i)];
@@ -127,7 +138,8 @@ VBool GroupTableCheck(GroupTable& grpTbl)
             if (cut == std::string::npos) continue;
             const std::string parent = e.substr(0, cut);
             bool found = false;
-            for (int32_t j = i - 1; j >= 0 && !found; --j) found = work[static_cast<std::size_t>(j)] == parent;
+            for (int32_t j = i - 1; j >= 0 && !found; --j)
+                found = work[static_cast<std::size_t>(j)] == parent;
             if (!found) e.clear();
         }
         int32_t k = 0;
@@ -311,8 +323,10 @@ std::vector<std::pair<std::string, int>> settings::GroupKeyIndex()
 {
     std::vector<std::pair<std::string, int>> index;
     for (int s = 0; s < kGroupSlots; ++s)
-        index.emplace_back(std::string(kGroupRoot) + "\\" + GroupTbl.GroupPath[static_cast<std::size_t>(s)], s);
-    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        index.emplace_back(std::string(kGroupRoot) + "\\" + GroupTbl.GroupPath[static_cast<std::size_t>(s)],
+                           s);
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return index;
 }
 
@@ -338,7 +352,10 @@ int32_t settings::GroupListDataGet(std::string& list, int16_t row,
     return count;
 }
 
-int32_t GroupListDataGet(std::string& list, int16_t row) { return settings::GroupListDataGet(list, row, nullptr); }
+int32_t GroupListDataGet(std::string& list, int16_t row)
+{
+    return settings::GroupListDataGet(list, row, nullptr);
+}
 
 void GroupDataReset()
 {

@@ -8,18 +8,26 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
-std::string_view Trim(std::string_view s) {
+std::string_view Trim(std::string_view s)
+{
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-bool IsLead(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+bool IsLead(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != 0;
+}
 
 // Longest prefix of at most `max` bytes that does not end inside a double-byte character.
-std::size_t CutLength(std::string_view s, std::size_t max) {
+std::size_t CutLength(std::string_view s, std::size_t max)
+{
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t step = (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
@@ -30,7 +38,8 @@ std::size_t CutLength(std::string_view s, std::size_t max) {
 }
 
 // Surrounding quotes of the same kind are removed, as the system's readers do.
-std::string_view StripQuotes(std::string_view v) {
+std::string_view StripQuotes(std::string_view v)
+{
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
@@ -38,7 +47,8 @@ std::string_view StripQuotes(std::string_view v) {
 
 }  // namespace
 
-std::string FoldProfileName(std::string_view name) {
+std::string FoldProfileName(std::string_view name)
+{
     std::string out(name);
     for (std::size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
@@ -51,7 +61,8 @@ std::string FoldProfileName(std::string_view name) {
     return out;
 }
 
-ProfileFile::Line ProfileFile::ParseKeyLine(std::string raw, std::string eol) {
+ProfileFile::Line ProfileFile::ParseKeyLine(std::string raw, std::string eol)
+{
     Line line;
     line.raw = std::move(raw);
     line.eol = std::move(eol);
@@ -69,14 +80,16 @@ ProfileFile::Line ProfileFile::ParseKeyLine(std::string raw, std::string eol) {
     return line;
 }
 
-void ProfileFile::Index(std::size_t sectionIndex) {
+void ProfileFile::Index(std::size_t sectionIndex)
+{
     Section& s = m_sections[sectionIndex];
     s.firstKey.clear();
     for (std::size_t i = 0; i < s.lines.size(); ++i)
         if (s.lines[i].isKey) s.firstKey.emplace(FoldProfileName(s.lines[i].name), i);
 }
 
-void ProfileFile::Parse(std::string_view bytes) {
+void ProfileFile::Parse(std::string_view bytes)
+{
     m_sections.clear();
     m_byName.clear();
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -115,7 +128,8 @@ void ProfileFile::Parse(std::string_view bytes) {
     }
 }
 
-bool ProfileFile::Load(const std::string& path) {
+bool ProfileFile::Load(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Parse({});
@@ -126,7 +140,8 @@ bool ProfileFile::Load(const std::string& path) {
     return true;
 }
 
-const ProfileFile::Section* ProfileFile::Find(std::string_view section) const {
+const ProfileFile::Section* ProfileFile::Find(std::string_view section) const
+{
     auto it = m_byName.find(FoldProfileName(Trim(section)));
     if (it == m_byName.end()) return nullptr;
     for (std::size_t i : it->second)
@@ -134,11 +149,13 @@ const ProfileFile::Section* ProfileFile::Find(std::string_view section) const {
     return nullptr;
 }
 
-ProfileFile::Section* ProfileFile::Find(std::string_view section) {
+ProfileFile::Section* ProfileFile::Find(std::string_view section)
+{
     return const_cast<Section*>(static_cast<const ProfileFile*>(this)->Find(section));
 }
 
-const ProfileFile::Line* ProfileFile::FindKey(std::string_view section, std::string_view key) const {
+const ProfileFile::Line* ProfileFile::FindKey(std::string_view section, std::string_view key) const
+{
     const Section* s = Find(section);
     if (!s) return nullptr;
     auto it = s->firstKey.find(FoldProfileName(Trim(key)));
@@ -146,7 +163,8 @@ const ProfileFile::Line* ProfileFile::FindKey(std::string_view section, std::str
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key, std::string_view def,
-                                   std::size_t bufferSize) const {
+                                   std::size_t bufferSize) const
+{
     if (bufferSize == 0) return {};
     const Line* line = FindKey(section, key);
     std::string_view v = (line && line->hasValue) ? std::string_view(line->value) : Trim(def);
@@ -154,7 +172,8 @@ std::string ProfileFile::GetString(std::string_view section, std::string_view ke
     return std::string(v.substr(0, CutLength(v, bufferSize - 1)));
 }
 
-int ProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
+int ProfileFile::GetInt(std::string_view section, std::string_view key, int def) const
+{
     std::string text = GetString(section, key, "", 30);
     if (text.empty()) return def;
     std::string_view s = text;
@@ -166,41 +185,54 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int def)
     }
     unsigned base = 10;
     if (s.size() >= 2 && s[0] == '0') {
-        if (s[1] == 'x') base = 16;
-        else if (s[1] == 'o') base = 8;
-        else if (s[1] == 'b') base = 2;
+        if (s[1] == 'x')
+            base = 16;
+        else if (s[1] == 'o')
+            base = 8;
+        else if (s[1] == 'b')
+            base = 2;
         if (base != 10) s.remove_prefix(2);
     }
     std::uint32_t total = 0;
     for (char c : s) {
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
-        else if (c >= 'a' && c <= 'z') digit = unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'Z') digit = unsigned(c - 'A' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            digit = unsigned(c - 'A' + 10);
+        else
+            break;
         if (digit >= base) break;
         total = total * base + digit;
     }
     return static_cast<int>(minus ? 0u - total : total);
 }
 
-std::vector<std::string> ProfileFile::SectionNames() const {
+std::vector<std::string> ProfileFile::SectionNames() const
+{
     std::vector<std::string> names;
     for (const auto& s : m_sections)
         if (s.hasHeader && !s.deleted && !s.name.empty()) names.push_back(s.name);
     return names;
 }
 
-std::size_t ProfileFile::SectionNamesLength(std::size_t size) const {
+std::size_t ProfileFile::SectionNamesLength(std::size_t size) const
+{
     std::size_t total = 0;
     for (const auto& n : SectionNames()) total += n.size() + 1;
     if (size < 2) return 0;
     return total + 1 > size ? size - 2 : total;
 }
 
-bool ProfileFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+bool ProfileFile::HasSection(std::string_view section) const
+{
+    return Find(section) != nullptr;
+}
 
-std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const {
+std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const
+{
     std::vector<std::string> names;
     // The system's key listing does not trim the section name it is given.
     auto it = m_byName.find(FoldProfileName(section));
@@ -215,7 +247,8 @@ std::vector<std::string> ProfileFile::KeyNames(std::string_view section) const {
     return names;
 }
 
-bool ProfileFile::HasKeys(std::string_view section) const {
+bool ProfileFile::HasKeys(std::string_view section) const
+{
     auto it = m_byName.find(FoldProfileName(section));
     if (it == m_byName.end()) return false;
     for (std::size_t i : it->second) {
@@ -228,7 +261,8 @@ bool ProfileFile::HasKeys(std::string_view section) const {
     return false;
 }
 
-void ProfileFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+void ProfileFile::SetString(std::string_view section, std::string_view key, std::string_view value)
+{
     std::string clean(Trim(value));
     for (char& c : clean)
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
@@ -276,7 +310,8 @@ void ProfileFile::SetString(std::string_view section, std::string_view key, std:
     Index(static_cast<std::size_t>(s - m_sections.data()));
 }
 
-void ProfileFile::DeleteSection(std::string_view section) {
+void ProfileFile::DeleteSection(std::string_view section)
+{
     if (Section* s = Find(section)) {
         s->deleted = true;
         s->lines.clear();
@@ -284,7 +319,8 @@ void ProfileFile::DeleteSection(std::string_view section) {
     }
 }
 
-std::string ProfileFile::Text() const {
+std::string ProfileFile::Text() const
+{
     std::string out;
     for (const auto& s : m_sections) {
         if (s.deleted) continue;
@@ -294,21 +330,25 @@ std::string ProfileFile::Text() const {
     return out;
 }
 
-bool ProfileFile::Save(const std::string& path, unsigned long* error) const {
+bool ProfileFile::Save(const std::string& path, unsigned long* error) const
+{
     auto fail = [&](DWORD code) {
         if (error) *error = code;
         return false;
     };
     std::string text = Text();
     std::string tmp = path + ".new";
-    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
     DWORD written = 0;
     BOOL ok = text.empty() || WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     DWORD code = GetLastError();
     ok = ok && written == text.size() && FlushFileBuffers(h);
-    if (ok) code = 0;
-    else if (code == 0) code = ERROR_WRITE_FAULT;
+    if (ok)
+        code = 0;
+    else if (code == 0)
+        code = ERROR_WRITE_FAULT;
     CloseHandle(h);
     if (!ok) {
         DeleteFileA(tmp.c_str());

@@ -11,7 +11,7 @@
 #include <vector>
 
 class ProfileFile {
-public:
+ public:
     // Reads the file; a missing or unreadable file gives an empty model and false.
     bool Load(const std::string& path);
     void Parse(std::string_view bytes);
@@ -49,7 +49,7 @@ public:
     // returns false with the system error in `error`.
     bool Save(const std::string& path, unsigned long* error = nullptr) const;
 
-private:
+ private:
     struct Line {
         std::string raw;  // without the line end
         std::string eol;  // "\r\n", "\n" or "" for a last line without one

@@ -18,7 +18,8 @@
 
 namespace settings {
 std::vector<std::pair<std::string, int>> GroupKeyIndex();
-int32_t GroupListDataGet(std::string& list, int16_t row, const std::vector<std::pair<std::string, int>>* index);
+int32_t GroupListDataGet(std::string& list, int16_t row,
+                         const std::vector<std::pair<std::string, int>>* index);
 }  // namespace settings
 
 namespace {
@@ -31,7 +32,10 @@ constexpr int kMaxSection = 2256;
 
 void NoProgress(int16_t) {}
 
-void Step(int16_t step) { settings::ProgressHook()(step); }
+void Step(int16_t step)
+{
+    settings::ProgressHook()(step);
+}
 
 void ShowFileMessage(int32_t id, const std::string& detail = {})
 {
@@ -43,8 +47,8 @@ void ShowFileMessage(int32_t id, const std::string& detail = {})
 std::string SystemErrorText(DWORD code)
 {
     char buf[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                                   sizeof buf, nullptr);
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                   0, buf, sizeof buf, nullptr);
     std::string s(buf, n);
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
     return s;
@@ -63,7 +67,10 @@ std::string& StoppedPath()
     return path;
 }
 
-void Know(const std::string& section) { KnownSections().insert(FoldProfileName(section)); }
+void Know(const std::string& section)
+{
+    KnownSections().insert(FoldProfileName(section));
+}
 
 // Found by a directory lookup for normal files: hidden, system and folders are not.
 bool FoundAsNormalFile(const std::string& path)
@@ -73,7 +80,10 @@ bool FoundAsNormalFile(const std::string& path)
            !(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
 }
 
-bool EqualNoCase(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    return lstrcmpiA(a.c_str(), b) == 0;
+}
 
 std::string LeftChars(const std::string& text, std::size_t count)
 {
@@ -86,7 +96,8 @@ int SectionNumber(const std::string& section)
 {
     if (section.size() <= 8 || section.compare(0, 8, kPrefix) != 0) return -1;
     const std::string rest = section.substr(8);
-    if (rest.size() > 5 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (rest.size() > 5 ||
+        !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return std::atoi(rest.c_str());
 }
@@ -122,7 +133,7 @@ using State = settings::UserListSession::State;
 // The shared model of a session on that path, or a model of its own that the
 // caller saves.
 class Doc {
-public:
+ public:
     explicit Doc(const std::string& path)
     {
         State* s = Current();
@@ -146,7 +157,7 @@ public:
         return SaveReported(m_local.file, m_local.path);
     }
 
-private:
+ private:
     State m_local;
     State* m_state = nullptr;
 };
@@ -167,7 +178,10 @@ settings::UserListSession::UserListSession(const std::string& path) : m_state(st
     Current() = m_state.get();
 }
 
-settings::UserListSession::~UserListSession() { Current() = m_state->previous; }
+settings::UserListSession::~UserListSession()
+{
+    Current() = m_state->previous;
+}
 
 bool settings::UserListSession::Commit()
 {
@@ -176,7 +190,10 @@ bool settings::UserListSession::Commit()
     return SaveReported(m_state->file, m_state->path);
 }
 
-void settings::ForgetKnownSections() { KnownSections().clear(); }
+void settings::ForgetKnownSections()
+{
+    KnownSections().clear();
+}
 
 std::string SettingSectionName(int number)
 {
@@ -185,7 +202,10 @@ std::string SettingSectionName(int number)
     return buf;
 }
 
-std::string UserListPath() { return GetAppDataPath("Halvane\\Communication Settings\\user.lst"); }
+std::string UserListPath()
+{
+    return GetAppDataPath("Halvane\\Communication Settings\\user.lst");
+}
 
 void SaveUserListFile()
 {
@@ -203,7 +223,8 @@ void LoadUserListFile()
 
 namespace {
 
-int16_t UsedSections(const ProfileFile& file, const std::string& prefix, std::vector<int16_t>& flags, int16_t max)
+int16_t UsedSections(const ProfileFile& file, const std::string& prefix, std::vector<int16_t>& flags,
+                     int16_t max)
 {
     if (file.SectionNamesLength(32767) == 32765) return -1;
     flags.assign(static_cast<std::size_t>(std::max<int16_t>(max, 0)) + 1, 0);
@@ -254,7 +275,8 @@ void WriteKeys(ProfileFile& f, const std::string& section, const std::string& na
             if (r.LanType == 0)
                 f.SetString(section, "IPAddress", RecText(r.IpAddress));
             else
-                f.SetString(section, r.LanType == 1 ? "HostName" : "Network", LeftAnsiBytes(RecText(r.HostName), 32));
+                f.SetString(section, r.LanType == 1 ? "HostName" : "Network",
+                            LeftAnsiBytes(RecText(r.HostName), 32));
         }
         f.SetString(section, "LanPort", std::to_string(r.PortNo));
     }
@@ -269,7 +291,8 @@ bool PrepareNewFile(const std::string& path, ProfileFile& file)
     const std::size_t cut = path.find_last_of('\\');
     if (cut != std::string::npos) MakeFolderTree(path.substr(0, cut + 1));
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
     const DWORD attr = GetFileAttributesA(path.c_str());
@@ -399,8 +422,8 @@ bool WriteSettingList(const std::string& path)
     return complete && saved;
 }
 
-int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path, std::vector<int16_t>& flags,
-                               int16_t max)
+int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path,
+                               std::vector<int16_t>& flags, int16_t max)
 {
     try {
         Doc doc(path);
@@ -423,9 +446,11 @@ bool ReadSection(const ProfileFile& f, const std::string& section, DevSettingRec
         r.DeviceSel = kDeviceSerial;
         std::string port = f.GetString(section, "CommPort", "COM1", kValueBuffer);
         if (port.empty()) port = "COM1";
-        if (port.size() < 4 || port.size() > 6 || lstrcmpiA(port.substr(0, 3).c_str(), "COM") != 0) return false;
+        if (port.size() < 4 || port.size() > 6 || lstrcmpiA(port.substr(0, 3).c_str(), "COM") != 0)
+            return false;
         const std::string digits = port.substr(3);
-        if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits[0] == '0' ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
         const int n = std::atoi(digits.c_str());
         if (n < 1 || n > 256) return false;

@@ -19,8 +19,8 @@ void LoadUserListFile();
 // when it stopped earlier. After any stop with a message (1422, 2569, 1747,
 // 112) or a failed save the group data stays out of that file too.
 bool WriteSettingList(const std::string& path);
-int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path, std::vector<int16_t>& flags,
-                               int16_t max);
+int16_t GetUsedSettingSections(const std::string& prefix, const std::string& path,
+                               std::vector<int16_t>& flags, int16_t max);
 bool ReadSettingList(const std::string& path);
 void GroupListDataLoadFile(const std::string& path);
 void GroupListDataSaveFile(const std::string& path);
@@ -33,7 +33,7 @@ using ProgressFn = void (*)(int16_t step);
 ProgressFn& ProgressHook();
 
 class UserListSession {
-public:
+ public:
     // Loads the file once; every reader and writer of that path uses it.
     explicit UserListSession(const std::string& path);
     ~UserListSession();
@@ -45,7 +45,7 @@ public:
 
     struct State;
 
-private:
+ private:
     std::unique_ptr<State> m_state;
 };
 

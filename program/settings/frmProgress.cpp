@@ -24,7 +24,7 @@ void MoveRunning(int16_t step)
 
 // The progress hook points at this window only while its work runs.
 class RunningScope {
-public:
+ public:
     explicit RunningScope(frmProgressForm* form) : m_previous(g_running), m_hook(settings::ProgressHook())
     {
         g_running = form;
@@ -36,7 +36,7 @@ public:
         settings::ProgressHook() = m_hook;
     }
 
-private:
+ private:
     frmProgressForm* m_previous;
     settings::ProgressFn m_hook;
 };
@@ -50,7 +50,10 @@ frmProgressForm::frmProgressForm()
     tmrSaveSetting.OnTick([this] { tmrSaveSetting_Timer(); });
 }
 
-frmProgressForm::~frmProgressForm() { Unload(); }
+frmProgressForm::~frmProgressForm()
+{
+    Unload();
+}
 
 void frmProgressForm::OnLoad()
 {
@@ -88,9 +91,15 @@ void frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer)
     ShowModal(nullptr);
 }
 
-void frmProgressForm::LoadUserList() { Run(kLoadMax, 2905, tmrLoadSetting); }
+void frmProgressForm::LoadUserList()
+{
+    Run(kLoadMax, 2905, tmrLoadSetting);
+}
 
-void frmProgressForm::SaveUserList() { Run(kSaveMax, 2904, tmrSaveSetting); }
+void frmProgressForm::SaveUserList()
+{
+    Run(kSaveMax, 2904, tmrSaveSetting);
+}
 
 void frmProgressForm::tmrLoadSetting_Timer()
 {

@@ -8,7 +8,7 @@
 #include "ui/Timer.h"
 
 class frmProgressForm : public ui::Form {
-public:
+ public:
     frmProgressForm();
     ~frmProgressForm() override;
 
@@ -24,11 +24,11 @@ public:
     int BarMax() const { return pbrPrgBar.Max(); }
     HWND MessageLabel() const { return lblMsg.Hwnd(); }
 
-protected:
+ protected:
     void OnLoad() override;
     bool OnQueryUnload() override { return false; }  // it closes itself
 
-private:
+ private:
     void Run(int max, int32_t msgId, ui::FormTimer& timer);
     void tmrLoadSetting_Timer();
     void tmrSaveSetting_Timer();

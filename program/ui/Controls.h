@@ -18,14 +18,15 @@ class Form;
 // throw this; callers tell a duplicate key from a missing one.
 class KeyError : public std::runtime_error {
  public:
-  enum Kind { Duplicate, NotFound };
-  KeyError(Kind kind, const std::string& key)
-      : std::runtime_error((kind == Duplicate ? "key not unique: " : "key not found: ") + key),
-        m_kind(kind) {}
-  Kind kind() const { return m_kind; }
+    enum Kind { Duplicate, NotFound };
+    KeyError(Kind kind, const std::string& key)
+        : std::runtime_error((kind == Duplicate ? "key not unique: " : "key not found: ") + key), m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
 
  private:
-  Kind m_kind;
+    Kind m_kind;
 };
 
 std::string WindowText(HWND hwnd);
@@ -34,159 +35,156 @@ bool RegisterClassOnce(const char* className, WNDPROC proc, HBRUSH background, U
 
 class Control {
  public:
-  Control() = default;
-  explicit Control(HWND hwnd) : m_hwnd(hwnd) {}
-  void Attach(HWND hwnd) { m_hwnd = hwnd; }
-  HWND Hwnd() const { return m_hwnd; }
-  int Id() const { return m_hwnd ? GetDlgCtrlID(m_hwnd) : 0; }
+    Control() = default;
+    explicit Control(HWND hwnd) : m_hwnd(hwnd) {}
+    void Attach(HWND hwnd) { m_hwnd = hwnd; }
+    HWND Hwnd() const { return m_hwnd; }
+    int Id() const { return m_hwnd ? GetDlgCtrlID(m_hwnd) : 0; }
 
-  void SetEnabled(bool on) const { EnableWindow(m_hwnd, on ? TRUE : FALSE); }
-  bool Enabled() const { return m_hwnd && IsWindowEnabled(m_hwnd); }
-  // Own visible flag (the window style), not whether the parent is shown.
-  void SetVisible(bool on) const { ShowWindow(m_hwnd, on ? SW_SHOWNA : SW_HIDE); }
-  bool Visible() const {
-    return m_hwnd && (GetWindowLongPtrA(m_hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-  }
-  void SetText(const std::string& text) const { SetWindowTextA(m_hwnd, text.c_str()); }
-  std::string Text() const { return WindowText(m_hwnd); }
-  void SetFocus() const { ::SetFocus(m_hwnd); }
-  void SetFont(HFONT font) const {
-    SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  }
-  // Pixels, in the parent's client coordinates.
-  void Move(int x, int y, int w, int h) const { MoveWindow(m_hwnd, x, y, w, h, TRUE); }
-  RECT Bounds() const;
-  void Refresh() const { InvalidateRect(m_hwnd, nullptr, TRUE); }
+    void SetEnabled(bool on) const { EnableWindow(m_hwnd, on ? TRUE : FALSE); }
+    bool Enabled() const { return m_hwnd && IsWindowEnabled(m_hwnd); }
+    // Own visible flag (the window style), not whether the parent is shown.
+    void SetVisible(bool on) const { ShowWindow(m_hwnd, on ? SW_SHOWNA : SW_HIDE); }
+    bool Visible() const { return m_hwnd && (GetWindowLongPtrA(m_hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+    void SetText(const std::string& text) const { SetWindowTextA(m_hwnd, text.c_str()); }
+    std::string Text() const { return WindowText(m_hwnd); }
+    void SetFocus() const { ::SetFocus(m_hwnd); }
+    void SetFont(HFONT font) const { SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+    // Pixels, in the parent's client coordinates.
+    void Move(int x, int y, int w, int h) const { MoveWindow(m_hwnd, x, y, w, h, TRUE); }
+    RECT Bounds() const;
+    void Refresh() const { InvalidateRect(m_hwnd, nullptr, TRUE); }
 
  protected:
-  HWND m_hwnd = nullptr;
+    HWND m_hwnd = nullptr;
 };
 
 class Button : public Control {
  public:
-  using Control::Control;
-  void Click() const { SendMessageA(m_hwnd, BM_CLICK, 0, 0); }
+    using Control::Control;
+    void Click() const { SendMessageA(m_hwnd, BM_CLICK, 0, 0); }
 };
 
 class CheckBox : public Button {
  public:
-  using Button::Button;
-  bool Checked() const { return SendMessageA(m_hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  void SetChecked(bool on) const {
-    SendMessageA(m_hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-  }
+    using Button::Button;
+    bool Checked() const { return SendMessageA(m_hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void SetChecked(bool on) const { SendMessageA(m_hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 };
 
 class ProgressBar : public Control {
  public:
-  using Control::Control;
-  void SetRange(int min, int max) const { SendMessageA(m_hwnd, PBM_SETRANGE32, min, max); }
-  int Min() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, TRUE, 0)); }
-  int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
-  void SetValue(int v) const { SendMessageA(m_hwnd, PBM_SETPOS, v, 0); }
-  int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
+    using Control::Control;
+    void SetRange(int min, int max) const { SendMessageA(m_hwnd, PBM_SETRANGE32, min, max); }
+    int Min() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, TRUE, 0)); }
+    int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
+    void SetValue(int v) const { SendMessageA(m_hwnd, PBM_SETPOS, v, 0); }
+    int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
 };
 
 // A scroll-bar control (the adjustment sliders); its WM_HSCROLL / WM_VSCROLL
 // reach the form's OnMessage with this control's handle in lParam.
 class ScrollBar : public Control {
  public:
-  using Control::Control;
-  void SetRange(int min, int max) const {
-    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
-    SetScrollInfo(m_hwnd, SB_CTL, &si, TRUE);
-  }
-  int Value() const { return GetScrollPos(m_hwnd, SB_CTL); }
-  void SetValue(int v) const { SetScrollPos(m_hwnd, SB_CTL, v, TRUE); }
-  // The position a WM_HSCROLL asks for, from its code and the current value.
-  int TrackedValue(WPARAM wParam, int smallStep = 1, int largeStep = 10) const;
+    using Control::Control;
+    void SetRange(int min, int max) const
+    {
+        SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
+        SetScrollInfo(m_hwnd, SB_CTL, &si, TRUE);
+    }
+    int Value() const { return GetScrollPos(m_hwnd, SB_CTL); }
+    void SetValue(int v) const { SetScrollPos(m_hwnd, SB_CTL, v, TRUE); }
+    // The position a WM_HSCROLL asks for, from its code and the current value.
+    int TrackedValue(WPARAM wParam, int smallStep = 1, int largeStep = 10) const;
 };
 
 // Drop-down list or combo box (the setting dialog's port, speed and kind).
 class ComboBox : public Control {
  public:
-  using Control::Control;
-  int AddItem(const std::string& text, LONG_PTR data = 0) const;
-  void Clear() const { SendMessageA(m_hwnd, CB_RESETCONTENT, 0, 0); }
-  int Count() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCOUNT, 0, 0)); }
-  int ListIndex() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCURSEL, 0, 0)); }
-  void SetListIndex(int index) const { SendMessageA(m_hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
-  std::string ItemText(int index) const;
-  LONG_PTR ItemData(int index) const {
-    return static_cast<LONG_PTR>(SendMessageA(m_hwnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-  }
-  int FindExact(const std::string& text) const {
-    return static_cast<int>(SendMessageA(m_hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(text.c_str())));
-  }
+    using Control::Control;
+    int AddItem(const std::string& text, LONG_PTR data = 0) const;
+    void Clear() const { SendMessageA(m_hwnd, CB_RESETCONTENT, 0, 0); }
+    int Count() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCOUNT, 0, 0)); }
+    int ListIndex() const { return static_cast<int>(SendMessageA(m_hwnd, CB_GETCURSEL, 0, 0)); }
+    void SetListIndex(int index) const { SendMessageA(m_hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    std::string ItemText(int index) const;
+    LONG_PTR ItemData(int index) const
+    {
+        return static_cast<LONG_PTR>(SendMessageA(m_hwnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    }
+    int FindExact(const std::string& text) const
+    {
+        return static_cast<int>(SendMessageA(m_hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(text.c_str())));
+    }
 };
 
 // Tab strip (the information tabs); selection changes arrive as TCN_SELCHANGE.
 class TabStrip : public Control {
  public:
-  using Control::Control;
-  int AddTab(const std::string& caption) const;
-  int Count() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETITEMCOUNT, 0, 0)); }
-  int Selected() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETCURSEL, 0, 0)); }
-  void Select(int index) const { SendMessageA(m_hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0); }
-  std::string Caption(int index) const;
-  void SetCaption(int index, const std::string& caption) const;
+    using Control::Control;
+    int AddTab(const std::string& caption) const;
+    int Count() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETITEMCOUNT, 0, 0)); }
+    int Selected() const { return static_cast<int>(SendMessageA(m_hwnd, TCM_GETCURSEL, 0, 0)); }
+    void Select(int index) const { SendMessageA(m_hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    std::string Caption(int index) const;
+    void SetCaption(int index, const std::string& caption) const;
 };
 
 // Tool tips for any control of a form (button tips, the progress percentage).
 class ToolTips {
  public:
-  ToolTips() = default;
-  ~ToolTips();
-  ToolTips(const ToolTips&) = delete;
-  ToolTips& operator=(const ToolTips&) = delete;
-  bool Create(HWND form);
-  HWND Hwnd() const { return m_hwnd; }
-  // Adds the control's tip or changes its text.
-  void SetTip(HWND control, const std::string& text);
-  std::string Tip(HWND control) const;
+    ToolTips() = default;
+    ~ToolTips();
+    ToolTips(const ToolTips&) = delete;
+    ToolTips& operator=(const ToolTips&) = delete;
+    bool Create(HWND form);
+    HWND Hwnd() const { return m_hwnd; }
+    // Adds the control's tip or changes its text.
+    void SetTip(HWND control, const std::string& text);
+    std::string Tip(HWND control) const;
 
  private:
-  HWND m_hwnd = nullptr;
-  HWND m_owner = nullptr;
+    HWND m_hwnd = nullptr;
+    HWND m_owner = nullptr;
 };
 
 // Image list whose images are found by key.
 class ImageList {
  public:
-  ImageList() = default;
-  ~ImageList();
-  ImageList(const ImageList&) = delete;
-  ImageList& operator=(const ImageList&) = delete;
-  bool Create(int cx, int cy);
-  HIMAGELIST Handle() const { return m_list; }
-  // Takes a copy of the icon; returns its index. KeyError on a used key.
-  int Add(const std::string& key, HICON icon);
-  int Index(const std::string& key) const;  // -1 when unknown
-  int Count() const { return static_cast<int>(m_keys.size()); }
+    ImageList() = default;
+    ~ImageList();
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+    bool Create(int cx, int cy);
+    HIMAGELIST Handle() const { return m_list; }
+    // Takes a copy of the icon; returns its index. KeyError on a used key.
+    int Add(const std::string& key, HICON icon);
+    int Index(const std::string& key) const;  // -1 when unknown
+    int Count() const { return static_cast<int>(m_keys.size()); }
 
  private:
-  HIMAGELIST m_list = nullptr;
-  std::unordered_map<std::string, int> m_keys;
+    HIMAGELIST m_list = nullptr;
+    std::unordered_map<std::string, int> m_keys;
 };
 
 // Subclasses one window for its lifetime (or until Remove). The handler sees
 // every message first; it returns true with a result to stop it there.
 class Subclass {
  public:
-  using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
-  Subclass() = default;
-  ~Subclass() { Remove(); }
-  Subclass(const Subclass&) = delete;
-  Subclass& operator=(const Subclass&) = delete;
-  bool Install(HWND hwnd, Handler handler);
-  void Remove();
-  bool Installed() const { return m_hwnd != nullptr; }
+    using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
+    Subclass() = default;
+    ~Subclass() { Remove(); }
+    Subclass(const Subclass&) = delete;
+    Subclass& operator=(const Subclass&) = delete;
+    bool Install(HWND hwnd, Handler handler);
+    void Remove();
+    bool Installed() const { return m_hwnd != nullptr; }
 
  private:
-  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  HWND m_hwnd = nullptr;
-  Handler m_handler;
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    HWND m_hwnd = nullptr;
+    Handler m_handler;
 };
 
 }  // namespace ui

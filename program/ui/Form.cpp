@@ -12,442 +12,498 @@
 namespace ui {
 namespace {
 
-void DefaultErrorSink(const char* what) {
-  OutputDebugStringA("Kestrune: handler failed: ");
-  OutputDebugStringA(what);
-  OutputDebugStringA("\n");
+void DefaultErrorSink(const char* what)
+{
+    OutputDebugStringA("Kestrune: handler failed: ");
+    OutputDebugStringA(what);
+    OutputDebugStringA("\n");
 }
 
 HandlerErrorSink g_errorSink = DefaultErrorSink;
 
 struct ThreadWindows {
-  HWND except;
-  std::vector<HWND> disabled;
+    HWND except;
+    std::vector<HWND> disabled;
 };
 
-BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lParam) {
-  auto* tw = reinterpret_cast<ThreadWindows*>(lParam);
-  if (hwnd != tw->except && IsWindowEnabled(hwnd)) {
-    EnableWindow(hwnd, FALSE);
-    tw->disabled.push_back(hwnd);
-  }
-  return TRUE;
+BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lParam)
+{
+    auto* tw = reinterpret_cast<ThreadWindows*>(lParam);
+    if (hwnd != tw->except && IsWindowEnabled(hwnd)) {
+        EnableWindow(hwnd, FALSE);
+        tw->disabled.push_back(hwnd);
+    }
+    return TRUE;
 }
 
-int ScreenDpi(int index) {
-  HDC dc = GetDC(nullptr);
-  int dpi = dc ? GetDeviceCaps(dc, index) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
-  return dpi > 0 ? dpi : 96;
+int ScreenDpi(int index)
+{
+    HDC dc = GetDC(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc, index) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
 }
 
 }  // namespace
 
-void SetHandlerErrorSink(HandlerErrorSink sink) { g_errorSink = sink ? sink : DefaultErrorSink; }
-
-void ReportHandlerError(const char* what) {
-  try {
-    g_errorSink(what ? what : "");
-  } catch (...) {
-  }
+void SetHandlerErrorSink(HandlerErrorSink sink)
+{
+    g_errorSink = sink ? sink : DefaultErrorSink;
 }
 
-int ShiftState() {
-  return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-         (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+void ReportHandlerError(const char* what)
+{
+    try {
+        g_errorSink(what ? what : "");
+    } catch (...) {
+    }
 }
 
-MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam) {
-  MouseArgs a;
-  a.button = ((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
-             ((wParam & MK_MBUTTON) ? 4 : 0);
-  a.shift = ((wParam & MK_SHIFT) ? 1 : 0) | ((wParam & MK_CONTROL) ? 2 : 0) |
-            (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-  a.x = GET_X_LPARAM(lParam);
-  a.y = GET_Y_LPARAM(lParam);
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      a.button = 1;
-      break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      a.button = 2;
-      break;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      a.button = 4;
-      break;
-    default:
-      break;
-  }
-  return a;
+int ShiftState()
+{
+    return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-Form::~Form() {
-  RemoveMessageFilter(this);
-  if (m_hwnd) {
-    // The derived parts are gone: no handler may run any more.
-    SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, 0);
-    HWND hwnd = m_hwnd;
-    m_hwnd = nullptr;
+MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    MouseArgs a;
+    a.button =
+        ((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) | ((wParam & MK_MBUTTON) ? 4 : 0);
+    a.shift =
+        ((wParam & MK_SHIFT) ? 1 : 0) | ((wParam & MK_CONTROL) ? 2 : 0) | (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+    a.x = GET_X_LPARAM(lParam);
+    a.y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            a.button = 1;
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            a.button = 2;
+            break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            a.button = 4;
+            break;
+        default:
+            break;
+    }
+    return a;
+}
+
+Form::~Form()
+{
+    RemoveMessageFilter(this);
+    if (m_hwnd) {
+        // The derived parts are gone: no handler may run any more.
+        SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, 0);
+        HWND hwnd = m_hwnd;
+        m_hwnd = nullptr;
+        EndModal();
+        if (GetMenu(hwnd)) SetMenu(hwnd, nullptr);  // its ui::Menu destroys it
+        DestroyWindow(hwnd);
+    }
+}
+
+bool Form::Load(const FormSpec& spec)
+{
+    if (m_hwnd) return true;
+    static const bool commonControls = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)commonControls;
+    if (!spec.className ||
+        !RegisterClassOnce(spec.className, WndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), CS_DBLCLKS))
+        return false;
+    RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
+           spec.height == CW_USEDEFAULT ? 300 : spec.height};
+    AdjustWindowRectEx(&r, spec.style, spec.menuBar != nullptr, spec.exStyle);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int x = spec.x, y = spec.y;
+    if (spec.center) {
+        x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    }
+    m_keyPreview = spec.keyPreview;
+    m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HWND hwnd = CreateWindowExA(spec.exStyle, spec.className, spec.caption.c_str(), spec.style & ~WS_VISIBLE,
+                                x, y, w, h, spec.owner, spec.menuBar ? spec.menuBar->Handle() : nullptr,
+                                GetModuleHandleA(nullptr), this);
+    if (!hwnd) return false;
+    if (spec.menuBar) spec.menuBar->AttachTo(hwnd);
+    if (spec.dialogKeys) RegisterDialogKeys(hwnd);
+    AddMessageFilter(hwnd, this);
+    for (FormTimer* t : m_timers) t->Apply();
+    bool ok = true;
+    try {
+        OnLoad();
+    } catch (const std::exception& e) {
+        ReportHandlerError(e.what());
+        ok = false;
+    } catch (...) {
+        ReportHandlerError("unknown exception");
+        ok = false;
+    }
+    if (ok && (spec.style & WS_VISIBLE) && m_hwnd) Show();
+    return ok && m_hwnd != nullptr;
+}
+
+void Form::Show()
+{
+    if (!m_hwnd) return;
+    ShowWindow(m_hwnd, SW_SHOW);
+}
+
+void Form::Hide()
+{
+    if (!m_hwnd) return;
     EndModal();
-    if (GetMenu(hwnd)) SetMenu(hwnd, nullptr);  // its ui::Menu destroys it
-    DestroyWindow(hwnd);
-  }
+    ShowWindow(m_hwnd, SW_HIDE);
 }
 
-bool Form::Load(const FormSpec& spec) {
-  if (m_hwnd) return true;
-  static const bool commonControls = [] {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    return InitCommonControlsEx(&icc) != FALSE;
-  }();
-  (void)commonControls;
-  if (!spec.className || !RegisterClassOnce(spec.className, WndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), CS_DBLCLKS)) return false;
-  RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
-         spec.height == CW_USEDEFAULT ? 300 : spec.height};
-  AdjustWindowRectEx(&r, spec.style, spec.menuBar != nullptr, spec.exStyle);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  int x = spec.x, y = spec.y;
-  if (spec.center) {
-    x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  }
-  m_keyPreview = spec.keyPreview;
-  m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  HWND hwnd = CreateWindowExA(spec.exStyle, spec.className, spec.caption.c_str(),
-                              spec.style & ~WS_VISIBLE, x, y, w, h, spec.owner,
-                              spec.menuBar ? spec.menuBar->Handle() : nullptr,
-                              GetModuleHandleA(nullptr), this);
-  if (!hwnd) return false;
-  if (spec.menuBar) spec.menuBar->AttachTo(hwnd);
-  if (spec.dialogKeys) RegisterDialogKeys(hwnd);
-  AddMessageFilter(hwnd, this);
-  for (FormTimer* t : m_timers) t->Apply();
-  bool ok = true;
-  try {
-    OnLoad();
-  } catch (const std::exception& e) {
-    ReportHandlerError(e.what());
-    ok = false;
-  } catch (...) {
-    ReportHandlerError("unknown exception");
-    ok = false;
-  }
-  if (ok && (spec.style & WS_VISIBLE) && m_hwnd) Show();
-  return ok && m_hwnd != nullptr;
+bool Form::Visible() const
+{
+    return m_hwnd && IsWindowVisible(m_hwnd);
 }
 
-void Form::Show() {
-  if (!m_hwnd) return;
-  ShowWindow(m_hwnd, SW_SHOW);
-}
-
-void Form::Hide() {
-  if (!m_hwnd) return;
-  EndModal();
-  ShowWindow(m_hwnd, SW_HIDE);
-}
-
-bool Form::Visible() const { return m_hwnd && IsWindowVisible(m_hwnd); }
-
-ModalResult Form::ShowModal(HWND owner) {
-  if (!m_hwnd) return ModalResult::LoadFailed;
-  if (m_modal || IsWindowVisible(m_hwnd)) return ModalResult::AlreadyShown;
-  if (owner) SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  ThreadWindows tw{m_hwnd, {}};
-  EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&tw));
-  m_disabledByModal = std::move(tw.disabled);
-  m_modal = true;
-  EnableWindow(m_hwnd, TRUE);
-  ShowWindow(m_hwnd, SW_SHOW);
-  SetForegroundWindow(m_hwnd);
-  // The form ends the run from its own handlers (Unload, Hide), so waiting
-  // for messages is enough: no polling.
-  while (m_modal) {
-    if (!PumpWait(INFINITE)) {
-      EndModal();
-      return ModalResult::Quit;
-    }
-  }
-  return ModalResult::Closed;
-}
-
-void Form::EndModal() {
-  if (!m_modal) return;
-  m_modal = false;
-  // Enabled again before the modal window goes, so activation returns to them.
-  for (auto it = m_disabledByModal.rbegin(); it != m_disabledByModal.rend(); ++it)
-    if (IsWindow(*it)) EnableWindow(*it, TRUE);
-  m_disabledByModal.clear();
-}
-
-void Form::Unload() {
-  if (!m_hwnd || m_destroying) return;
-  EndModal();
-  DestroyWindow(m_hwnd);  // Destroyed() runs inside, from WM_DESTROY
-}
-
-void Form::Destroyed() {
-  EndModal();
-  if (GetMenu(m_hwnd)) SetMenu(m_hwnd, nullptr);  // owned by its ui::Menu, used again at a reload
-  RemoveMessageFilter(this);
-  for (FormTimer* t : m_timers) {
-    KillTimer(m_hwnd, t->Id());
-    t->FormGone();
-  }
-  // OnLoad makes them again with the controls of the next window.
-  m_commands.clear();
-  m_notifies.clear();
-  m_sinks.clear();
-  m_textColors.clear();
-}
-
-TwipsRect Form::RectTwips() const {
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof wp;
-  if (!m_hwnd || !GetWindowPlacement(m_hwnd, &wp)) return {};
-  RECT r = wp.rcNormalPosition;
-  if (State() == WindowState::Normal) GetWindowRect(m_hwnd, &r);
-  return {PixelsToTwipsX(r.left), PixelsToTwipsY(r.top), PixelsToTwipsX(r.right - r.left),
-          PixelsToTwipsY(r.bottom - r.top)};
-}
-
-void Form::MoveTwips(const TwipsRect& rect) {
-  if (!m_hwnd) return;
-  MoveWindow(m_hwnd, TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width),
-             TwipsToPixelsY(rect.height), TRUE);
-}
-
-void Form::CenterOnScreen() {
-  RECT r{};
-  if (!m_hwnd || !GetWindowRect(m_hwnd, &r)) return;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(m_hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-WindowState Form::State() const {
-  if (!m_hwnd) return WindowState::Normal;
-  if (IsIconic(m_hwnd)) return WindowState::Minimized;
-  if (IsZoomed(m_hwnd)) return WindowState::Maximized;
-  return WindowState::Normal;
-}
-
-void Form::SetState(WindowState state) {
-  if (!m_hwnd) return;
-  const int cmd = state == WindowState::Minimized   ? SW_MINIMIZE
-                  : state == WindowState::Maximized ? SW_MAXIMIZE
-                                                    : SW_RESTORE;
-  ShowWindow(m_hwnd, cmd);
-}
-
-void Form::SetCaption(const std::string& text) {
-  if (m_hwnd) SetWindowTextA(m_hwnd, text.c_str());
-}
-
-std::string Form::Caption() const {
-  if (!m_hwnd) return {};
-  std::string s(static_cast<size_t>(GetWindowTextLengthA(m_hwnd)) + 1, '\0');
-  s.resize(static_cast<size_t>(GetWindowTextA(m_hwnd, s.data(), static_cast<int>(s.size()))));
-  return s;
-}
-
-void Form::SetFont(HFONT font) { m_font = font; }
-
-HWND Form::AddControl(const char* className, int id, const std::string& text, DWORD style, int x,
-                      int y, int w, int h, DWORD exStyle) {
-  if (!m_hwnd) return nullptr;
-  HWND child = CreateWindowExA(exStyle, className, text.c_str(), style | WS_CHILD, x, y, w, h,
-                               m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleA(nullptr), nullptr);
-  if (child && m_font) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-  return child;
-}
-
-void Form::OnClick(int id, std::function<void()> handler) {
-  m_commands.push_back({id, 1, BN_CLICKED, [h = std::move(handler)](int) { h(); }});
-}
-
-void Form::OnCommandRange(int first, int count, WORD code, std::function<void(int)> handler) {
-  m_commands.push_back({first, count, code, std::move(handler)});
-}
-
-void Form::OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler) {
-  m_notifies.push_back({id, code, std::move(handler)});
-}
-
-void Form::SetTextColor(HWND control, COLORREF color) {
-  if (color == CLR_DEFAULT)
-    m_textColors.erase(control);
-  else
-    m_textColors[control] = color;
-  InvalidateRect(control, nullptr, TRUE);
-}
-
-void Form::AddNotifySink(HWND child, NotifySink* sink) {
-  if (sink)
-    m_sinks[child] = sink;
-  else
-    m_sinks.erase(child);
-}
-
-bool Form::PreTranslate(MSG& msg) {
-  if (!m_keyPreview) return false;
-  int key = static_cast<int>(msg.wParam);
-  switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      Guarded([&] { OnKeyDown(key, ShiftState()); });
-      break;
-    case WM_CHAR:
-      Guarded([&] { OnKeyPress(key); });
-      break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-      Guarded([&] { OnKeyUp(key, ShiftState()); });
-      break;
-    default:
-      return false;
-  }
-  if (key == 0) return true;  // swallowed by the form
-  msg.wParam = static_cast<WPARAM>(key);
-  return false;
-}
-
-LRESULT CALLBACK Form::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* form = static_cast<Form*>(cs->lpCreateParams);
-    form->m_hwnd = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!form) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    form->m_hwnd = nullptr;
-    form->m_destroying = false;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  return form->Dispatch(msg, wParam, lParam);
-}
-
-LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND hwnd = m_hwnd;
-  LRESULT result = 0;
-  bool handled = false;
-  try {
-    handled = Route(msg, wParam, lParam, result);
-  } catch (const std::exception& e) {
-    ReportHandlerError(e.what());
-    handled = true;
-  } catch (...) {
-    ReportHandlerError("unknown exception");
-    handled = true;
-  }
-  return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_COMMAND:
-      return RouteCommand(wParam, lParam);
-    case WM_NOTIFY:
-      return RouteNotify(reinterpret_cast<NMHDR*>(lParam), result);
-    case WM_TIMER:
-      for (FormTimer* t : m_timers) {
-        if (t->Id() == wParam) {
-          t->Fire();
-          return true;
+ModalResult Form::ShowModal(HWND owner)
+{
+    if (!m_hwnd) return ModalResult::LoadFailed;
+    if (m_modal || IsWindowVisible(m_hwnd)) return ModalResult::AlreadyShown;
+    if (owner) SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    ThreadWindows tw{m_hwnd, {}};
+    EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&tw));
+    m_disabledByModal = std::move(tw.disabled);
+    m_modal = true;
+    EnableWindow(m_hwnd, TRUE);
+    ShowWindow(m_hwnd, SW_SHOW);
+    SetForegroundWindow(m_hwnd);
+    // The form ends the run from its own handlers (Unload, Hide), so waiting
+    // for messages is enough: no polling.
+    while (m_modal) {
+        if (!PumpWait(INFINITE)) {
+            EndModal();
+            return ModalResult::Quit;
         }
-      }
-      return false;
-    case WM_CLOSE:
-      if (OnQueryUnload()) Unload();
-      return true;
-    case WM_DESTROY:
-      m_destroying = true;
-      Destroyed();
-      OnUnload();
-      return true;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-      auto it = m_textColors.find(reinterpret_cast<HWND>(lParam));
-      if (it == m_textColors.end()) return OnMessage(msg, wParam, lParam, result);
-      auto dc = reinterpret_cast<HDC>(wParam);
-      ::SetTextColor(dc, it->second);
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      return true;
     }
-    case WM_ACTIVATE:
-      OnActivate(LOWORD(wParam) != WA_INACTIVE);
-      return false;
-    case WM_SIZE:
-      OnResize(LOWORD(lParam), HIWORD(lParam), static_cast<UINT>(wParam));
-      return false;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      OnMouseDown(MouseArgsFrom(msg, wParam, lParam));
-      return false;
-    case WM_MOUSEMOVE:
-      OnMouseMove(MouseArgsFrom(msg, wParam, lParam));
-      return false;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      OnMouseUp(MouseArgsFrom(msg, wParam, lParam));
-      return false;
-    default:
-      return OnMessage(msg, wParam, lParam, result);
-  }
+    return ModalResult::Closed;
 }
 
-bool Form::RouteCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  // Menus and accelerators send code 0/1 without a control: both are clicks.
-  const WORD code = lParam ? HIWORD(wParam) : static_cast<WORD>(BN_CLICKED);
-  for (size_t i = 0; i < m_commands.size(); ++i) {
-    const CommandRoute& r = m_commands[i];
-    if (code == r.code && id >= r.first && id < r.first + r.count) {
-      auto handler = r.handler;  // the handler may add routes
-      handler(id - r.first);
-      return true;
+void Form::EndModal()
+{
+    if (!m_modal) return;
+    m_modal = false;
+    // Enabled again before the modal window goes, so activation returns to them.
+    for (auto it = m_disabledByModal.rbegin(); it != m_disabledByModal.rend(); ++it)
+        if (IsWindow(*it)) EnableWindow(*it, TRUE);
+    m_disabledByModal.clear();
+}
+
+void Form::Unload()
+{
+    if (!m_hwnd || m_destroying) return;
+    EndModal();
+    DestroyWindow(m_hwnd);  // Destroyed() runs inside, from WM_DESTROY
+}
+
+void Form::Destroyed()
+{
+    EndModal();
+    if (GetMenu(m_hwnd)) SetMenu(m_hwnd, nullptr);  // owned by its ui::Menu, used again at a reload
+    RemoveMessageFilter(this);
+    for (FormTimer* t : m_timers) {
+        KillTimer(m_hwnd, t->Id());
+        t->FormGone();
     }
-  }
-  LRESULT unused = 0;
-  return OnMessage(WM_COMMAND, wParam, lParam, unused);
+    // OnLoad makes them again with the controls of the next window.
+    m_commands.clear();
+    m_notifies.clear();
+    m_sinks.clear();
+    m_textColors.clear();
 }
 
-bool Form::RouteNotify(NMHDR* hdr, LRESULT& result) {
-  if (!hdr) return false;
-  auto sink = m_sinks.find(hdr->hwndFrom);
-  if (sink != m_sinks.end() && sink->second->OnNotify(hdr, result)) return true;
-  for (size_t i = 0; i < m_notifies.size(); ++i) {
-    const NotifyRoute& r = m_notifies[i];
-    if (r.code == hdr->code && static_cast<UINT_PTR>(r.id) == hdr->idFrom) {
-      auto handler = r.handler;
-      result = handler(hdr);
-      return true;
+TwipsRect Form::RectTwips() const
+{
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!m_hwnd || !GetWindowPlacement(m_hwnd, &wp)) return {};
+    RECT r = wp.rcNormalPosition;
+    if (State() == WindowState::Normal) GetWindowRect(m_hwnd, &r);
+    return {PixelsToTwipsX(r.left), PixelsToTwipsY(r.top), PixelsToTwipsX(r.right - r.left),
+            PixelsToTwipsY(r.bottom - r.top)};
+}
+
+void Form::MoveTwips(const TwipsRect& rect)
+{
+    if (!m_hwnd) return;
+    MoveWindow(m_hwnd, TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width),
+               TwipsToPixelsY(rect.height), TRUE);
+}
+
+void Form::CenterOnScreen()
+{
+    RECT r{};
+    if (!m_hwnd || !GetWindowRect(m_hwnd, &r)) return;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    SetWindowPos(m_hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WindowState Form::State() const
+{
+    if (!m_hwnd) return WindowState::Normal;
+    if (IsIconic(m_hwnd)) return WindowState::Minimized;
+    if (IsZoomed(m_hwnd)) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void Form::SetState(WindowState state)
+{
+    if (!m_hwnd) return;
+    const int cmd = state == WindowState::Minimized   ? SW_MINIMIZE
+                    : state == WindowState::Maximized ? SW_MAXIMIZE
+                                                      : SW_RESTORE;
+    ShowWindow(m_hwnd, cmd);
+}
+
+void Form::SetCaption(const std::string& text)
+{
+    if (m_hwnd) SetWindowTextA(m_hwnd, text.c_str());
+}
+
+std::string Form::Caption() const
+{
+    if (!m_hwnd) return {};
+    std::string s(static_cast<size_t>(GetWindowTextLengthA(m_hwnd)) + 1, '\0');
+    s.resize(static_cast<size_t>(GetWindowTextA(m_hwnd, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+void Form::SetFont(HFONT font)
+{
+    m_font = font;
+}
+
+HWND Form::AddControl(const char* className, int id, const std::string& text, DWORD style, int x, int y,
+                      int w, int h, DWORD exStyle)
+{
+    if (!m_hwnd) return nullptr;
+    HWND child = CreateWindowExA(exStyle, className, text.c_str(), style | WS_CHILD, x, y, w, h, m_hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                 nullptr);
+    if (child && m_font) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    return child;
+}
+
+void Form::OnClick(int id, std::function<void()> handler)
+{
+    m_commands.push_back({id, 1, BN_CLICKED, [h = std::move(handler)](int) { h(); }});
+}
+
+void Form::OnCommandRange(int first, int count, WORD code, std::function<void(int)> handler)
+{
+    m_commands.push_back({first, count, code, std::move(handler)});
+}
+
+void Form::OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler)
+{
+    m_notifies.push_back({id, code, std::move(handler)});
+}
+
+void Form::SetTextColor(HWND control, COLORREF color)
+{
+    if (color == CLR_DEFAULT)
+        m_textColors.erase(control);
+    else
+        m_textColors[control] = color;
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+void Form::AddNotifySink(HWND child, NotifySink* sink)
+{
+    if (sink)
+        m_sinks[child] = sink;
+    else
+        m_sinks.erase(child);
+}
+
+bool Form::PreTranslate(MSG& msg)
+{
+    if (!m_keyPreview) return false;
+    int key = static_cast<int>(msg.wParam);
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            Guarded([&] { OnKeyDown(key, ShiftState()); });
+            break;
+        case WM_CHAR:
+            Guarded([&] { OnKeyPress(key); });
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            Guarded([&] { OnKeyUp(key, ShiftState()); });
+            break;
+        default:
+            return false;
     }
-  }
-  return OnMessage(WM_NOTIFY, static_cast<WPARAM>(hdr->idFrom), reinterpret_cast<LPARAM>(hdr),
-                   result);
+    if (key == 0) return true;  // swallowed by the form
+    msg.wParam = static_cast<WPARAM>(key);
+    return false;
 }
 
-float ScreenTwipsPerPixelX() { return 1440.0f / static_cast<float>(ScreenDpi(LOGPIXELSX)); }
-float ScreenTwipsPerPixelY() { return 1440.0f / static_cast<float>(ScreenDpi(LOGPIXELSY)); }
+LRESULT CALLBACK Form::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* form = static_cast<Form*>(cs->lpCreateParams);
+        form->m_hwnd = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        form->m_hwnd = nullptr;
+        form->m_destroying = false;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    return form->Dispatch(msg, wParam, lParam);
+}
 
-int TwipsToPixelsX(double twips) {
-  return static_cast<int>(std::lround(twips / ScreenTwipsPerPixelX()));
+LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND hwnd = m_hwnd;
+    LRESULT result = 0;
+    bool handled = false;
+    try {
+        handled = Route(msg, wParam, lParam, result);
+    } catch (const std::exception& e) {
+        ReportHandlerError(e.what());
+        handled = true;
+    } catch (...) {
+        ReportHandlerError("unknown exception");
+        handled = true;
+    }
+    return handled ? result : DefWindowProcA(hwnd, msg, wParam, lParam);
 }
-int TwipsToPixelsY(double twips) {
-  return static_cast<int>(std::lround(twips / ScreenTwipsPerPixelY()));
+
+bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (msg) {
+        case WM_COMMAND:
+            return RouteCommand(wParam, lParam);
+        case WM_NOTIFY:
+            return RouteNotify(reinterpret_cast<NMHDR*>(lParam), result);
+        case WM_TIMER:
+            for (FormTimer* t : m_timers) {
+                if (t->Id() == wParam) {
+                    t->Fire();
+                    return true;
+                }
+            }
+            return false;
+        case WM_CLOSE:
+            if (OnQueryUnload()) Unload();
+            return true;
+        case WM_DESTROY:
+            m_destroying = true;
+            Destroyed();
+            OnUnload();
+            return true;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            auto it = m_textColors.find(reinterpret_cast<HWND>(lParam));
+            if (it == m_textColors.end()) return OnMessage(msg, wParam, lParam, result);
+            auto dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, it->second);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+            return true;
+        }
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return false;
+        case WM_SIZE:
+            OnResize(LOWORD(lParam), HIWORD(lParam), static_cast<UINT>(wParam));
+            return false;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            OnMouseDown(MouseArgsFrom(msg, wParam, lParam));
+            return false;
+        case WM_MOUSEMOVE:
+            OnMouseMove(MouseArgsFrom(msg, wParam, lParam));
+            return false;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            OnMouseUp(MouseArgsFrom(msg, wParam, lParam));
+            return false;
+        default:
+            return OnMessage(msg, wParam, lParam, result);
+    }
 }
-double PixelsToTwipsX(int pixels) { return pixels * static_cast<double>(ScreenTwipsPerPixelX()); }
-double PixelsToTwipsY(int pixels) { return pixels * static_cast<double>(ScreenTwipsPerPixelY()); }
+
+bool Form::RouteCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    // Menus and accelerators send code 0/1 without a control: both are clicks.
+    const WORD code = lParam ? HIWORD(wParam) : static_cast<WORD>(BN_CLICKED);
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        const CommandRoute& r = m_commands[i];
+        if (code == r.code && id >= r.first && id < r.first + r.count) {
+            auto handler = r.handler;  // the handler may add routes
+            handler(id - r.first);
+            return true;
+        }
+    }
+    LRESULT unused = 0;
+    return OnMessage(WM_COMMAND, wParam, lParam, unused);
+}
+
+bool Form::RouteNotify(NMHDR* hdr, LRESULT& result)
+{
+    if (!hdr) return false;
+    auto sink = m_sinks.find(hdr->hwndFrom);
+    if (sink != m_sinks.end() && sink->second->OnNotify(hdr, result)) return true;
+    for (size_t i = 0; i < m_notifies.size(); ++i) {
+        const NotifyRoute& r = m_notifies[i];
+        if (r.code == hdr->code && static_cast<UINT_PTR>(r.id) == hdr->idFrom) {
+            auto handler = r.handler;
+            result = handler(hdr);
+            return true;
+        }
+    }
+    return OnMessage(WM_NOTIFY, static_cast<WPARAM>(hdr->idFrom), reinterpret_cast<LPARAM>(hdr), result);
+}
+
+float ScreenTwipsPerPixelX()
+{
+    return 1440.0f / static_cast<float>(ScreenDpi(LOGPIXELSX));
+}
+float ScreenTwipsPerPixelY()
+{
+    return 1440.0f / static_cast<float>(ScreenDpi(LOGPIXELSY));
+}
+
+int TwipsToPixelsX(double twips)
+{
+    return static_cast<int>(std::lround(twips / ScreenTwipsPerPixelX()));
+}
+int TwipsToPixelsY(double twips)
+{
+    return static_cast<int>(std::lround(twips / ScreenTwipsPerPixelY()));
+}
+double PixelsToTwipsX(int pixels)
+{
+    return pixels * static_cast<double>(ScreenTwipsPerPixelX());
+}
+double PixelsToTwipsY(int pixels)
+{
+    return pixels * static_cast<double>(ScreenTwipsPerPixelY());
+}
 
 }  // namespace ui

@@ -22,12 +22,12 @@ class Menu;
 // Mouse and key arguments as the handlers of the forms name them: button 1 left,
 // 2 right, 4 middle (added when several are down); shift 1 Shift, 2 Ctrl, 4 Alt.
 struct MouseArgs {
-  int button = 0;
-  int shift = 0;
-  int x = 0;  // pixels, client coordinates of the window the event belongs to
-  int y = 0;
+    int button = 0;
+    int shift = 0;
+    int x = 0;  // pixels, client coordinates of the window the event belongs to
+    int y = 0;
 };
-int ShiftState();                                // of the keyboard right now
+int ShiftState();  // of the keyboard right now
 // From a mouse message: a press or release names its own button, a move the
 // buttons held down.
 MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -36,34 +36,34 @@ MouseArgs MouseArgsFrom(UINT msg, WPARAM wParam, LPARAM lParam);
 // keep their key tables and give tool tips this way).
 class NotifySink {
  public:
-  virtual ~NotifySink() = default;
-  virtual bool OnNotify(NMHDR* hdr, LRESULT& result) = 0;
+    virtual ~NotifySink() = default;
+    virtual bool OnNotify(NMHDR* hdr, LRESULT& result) = 0;
 };
 
 struct FormSpec {
-  const char* className = nullptr;  // one class per form; registered at first use
-  std::string caption;
-  DWORD style = WS_OVERLAPPEDWINDOW;
-  DWORD exStyle = 0;
-  int width = CW_USEDEFAULT;  // client size in pixels
-  int height = CW_USEDEFAULT;
-  int x = CW_USEDEFAULT;
-  int y = CW_USEDEFAULT;
-  bool center = false;        // centred on the screen
-  HWND owner = nullptr;
-  Menu* menuBar = nullptr;    // kept by the caller; the window never destroys it
-  bool dialogKeys = false;    // Tab, Enter and Esc as in a dialog box
-  bool keyPreview = false;    // OnKeyDown/OnKeyPress/OnKeyUp see keys before the controls
+    const char* className = nullptr;  // one class per form; registered at first use
+    std::string caption;
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    DWORD exStyle = 0;
+    int width = CW_USEDEFAULT;  // client size in pixels
+    int height = CW_USEDEFAULT;
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    bool center = false;  // centred on the screen
+    HWND owner = nullptr;
+    Menu* menuBar = nullptr;  // kept by the caller; the window never destroys it
+    bool dialogKeys = false;  // Tab, Enter and Esc as in a dialog box
+    bool keyPreview = false;  // OnKeyDown/OnKeyPress/OnKeyUp see keys before the controls
 };
 
 enum class ModalResult { Closed, AlreadyShown, LoadFailed, Quit };
 
 // A window's outer rectangle in twips of the screen (left, top, width, height).
 struct TwipsRect {
-  double left = 0;
-  double top = 0;
-  double width = 0;
-  double height = 0;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
@@ -73,121 +73,122 @@ void SetHandlerErrorSink(HandlerErrorSink sink);
 void ReportHandlerError(const char* what);
 // Runs fn and reports whatever it throws; for every boundary of the toolkit.
 template <class Fn>
-void Guarded(Fn&& fn) noexcept {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    ReportHandlerError(e.what());
-  } catch (...) {
-    ReportHandlerError("unknown exception");
-  }
+void Guarded(Fn&& fn) noexcept
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportHandlerError(e.what());
+    } catch (...) {
+        ReportHandlerError("unknown exception");
+    }
 }
 
 class Form : private MessageFilter {
  public:
-  Form() = default;
-  virtual ~Form();
-  Form(const Form&) = delete;
-  Form& operator=(const Form&) = delete;
+    Form() = default;
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
-  // Creates the window and runs OnLoad. False when the window cannot be made
-  // or OnLoad threw (the window then stays as far as it got, as a failed load).
-  bool Load(const FormSpec& spec);
-  bool IsLoaded() const { return m_hwnd != nullptr; }
-  HWND Hwnd() const { return m_hwnd; }
+    // Creates the window and runs OnLoad. False when the window cannot be made
+    // or OnLoad threw (the window then stays as far as it got, as a failed load).
+    bool Load(const FormSpec& spec);
+    bool IsLoaded() const { return m_hwnd != nullptr; }
+    HWND Hwnd() const { return m_hwnd; }
 
-  void Show();
-  // Hiding ends a modal run (as closing does) but keeps the window.
-  void Hide();
-  bool Visible() const;
-  // Shows the loaded window modally: the other enabled top-level windows of
-  // the thread are disabled until it is unloaded or hidden. AlreadyShown when it
-  // is visible or modal already.
-  ModalResult ShowModal(HWND owner = nullptr);
-  bool InModal() const { return m_modal; }
-  // Destroys the window: OnUnload runs, timers stop, a modal run ends. Safe
-  // inside the form's own handlers; they see Hwnd() == nullptr afterwards.
-  void Unload();
+    void Show();
+    // Hiding ends a modal run (as closing does) but keeps the window.
+    void Hide();
+    bool Visible() const;
+    // Shows the loaded window modally: the other enabled top-level windows of
+    // the thread are disabled until it is unloaded or hidden. AlreadyShown when it
+    // is visible or modal already.
+    ModalResult ShowModal(HWND owner = nullptr);
+    bool InModal() const { return m_modal; }
+    // Destroys the window: OnUnload runs, timers stop, a modal run ends. Safe
+    // inside the form's own handlers; they see Hwnd() == nullptr afterwards.
+    void Unload();
 
-  // Outer rectangle in twips; while minimised or maximised, the one the window
-  // returns to.
-  TwipsRect RectTwips() const;
-  void MoveTwips(const TwipsRect& rect);
-  void CenterOnScreen();
-  WindowState State() const;
-  void SetState(WindowState state);
+    // Outer rectangle in twips; while minimised or maximised, the one the window
+    // returns to.
+    TwipsRect RectTwips() const;
+    void MoveTwips(const TwipsRect& rect);
+    void CenterOnScreen();
+    WindowState State() const;
+    void SetState(WindowState state);
 
-  void SetCaption(const std::string& text);
-  std::string Caption() const;
-  HFONT Font() const { return m_font; }
-  void SetFont(HFONT font);  // for controls created later; not owned
+    void SetCaption(const std::string& text);
+    std::string Caption() const;
+    HFONT Font() const { return m_font; }
+    void SetFont(HFONT font);  // for controls created later; not owned
 
-  // Children. Positions in pixels of the client area.
-  HWND AddControl(const char* className, int id, const std::string& text, DWORD style,
-                  int x, int y, int w, int h, DWORD exStyle = 0);
-  HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
+    // Children. Positions in pixels of the client area.
+    HWND AddControl(const char* className, int id, const std::string& text, DWORD style, int x, int y, int w,
+                    int h, DWORD exStyle = 0);
+    HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
 
-  // Routing of WM_COMMAND to named handlers; a range serves a control array
-  // (ids first .. first+count-1, the handler gets the index). Routes belong to
-  // one window: make them in OnLoad; an unload drops them.
-  void OnClick(int id, std::function<void()> handler);  // BN_CLICKED, menu and toolbar
-  void OnCommandRange(int first, int count, WORD code, std::function<void(int index)> handler);
-  void OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler);
-  // Text colour of a label, check box or option button (the message line that
-  // turns red); CLR_DEFAULT goes back to the system's.
-  void SetTextColor(HWND control, COLORREF color);
-  void AddNotifySink(HWND child, NotifySink* sink);
+    // Routing of WM_COMMAND to named handlers; a range serves a control array
+    // (ids first .. first+count-1, the handler gets the index). Routes belong to
+    // one window: make them in OnLoad; an unload drops them.
+    void OnClick(int id, std::function<void()> handler);  // BN_CLICKED, menu and toolbar
+    void OnCommandRange(int first, int count, WORD code, std::function<void(int index)> handler);
+    void OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler);
+    // Text colour of a label, check box or option button (the message line that
+    // turns red); CLR_DEFAULT goes back to the system's.
+    void SetTextColor(HWND control, COLORREF color);
+    void AddNotifySink(HWND child, NotifySink* sink);
 
  protected:
-  // Named handlers. Only OnLoad is the place to create controls.
-  virtual void OnLoad() {}
-  virtual bool OnQueryUnload() { return true; }  // close box / WM_CLOSE; false keeps the window
-  virtual void OnUnload() {}
-  virtual void OnActivate(bool /*active*/) {}
-  virtual void OnResize(int /*cx*/, int /*cy*/, UINT /*kind*/) {}
-  virtual void OnKeyDown(int& /*vk*/, int /*shift*/) {}  // set vk 0 to swallow (key preview)
-  virtual void OnKeyPress(int& /*ch*/) {}
-  virtual void OnKeyUp(int& /*vk*/, int /*shift*/) {}
-  virtual void OnMouseDown(const MouseArgs&) {}
-  virtual void OnMouseMove(const MouseArgs&) {}
-  virtual void OnMouseUp(const MouseArgs&) {}
-  // Any other message; return true when handled.
-  virtual bool OnMessage(UINT /*msg*/, WPARAM, LPARAM, LRESULT& /*result*/) { return false; }
+    // Named handlers. Only OnLoad is the place to create controls.
+    virtual void OnLoad() {}
+    virtual bool OnQueryUnload() { return true; }  // close box / WM_CLOSE; false keeps the window
+    virtual void OnUnload() {}
+    virtual void OnActivate(bool /*active*/) {}
+    virtual void OnResize(int /*cx*/, int /*cy*/, UINT /*kind*/) {}
+    virtual void OnKeyDown(int& /*vk*/, int /*shift*/) {}  // set vk 0 to swallow (key preview)
+    virtual void OnKeyPress(int& /*ch*/) {}
+    virtual void OnKeyUp(int& /*vk*/, int /*shift*/) {}
+    virtual void OnMouseDown(const MouseArgs&) {}
+    virtual void OnMouseMove(const MouseArgs&) {}
+    virtual void OnMouseUp(const MouseArgs&) {}
+    // Any other message; return true when handled.
+    virtual bool OnMessage(UINT /*msg*/, WPARAM, LPARAM, LRESULT& /*result*/) { return false; }
 
  private:
-  friend class FormTimer;
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  bool RouteCommand(WPARAM wParam, LPARAM lParam);
-  bool RouteNotify(NMHDR* hdr, LRESULT& result);
-  bool PreTranslate(MSG& msg) override;
-  void EndModal();
-  void Destroyed();
+    friend class FormTimer;
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool RouteCommand(WPARAM wParam, LPARAM lParam);
+    bool RouteNotify(NMHDR* hdr, LRESULT& result);
+    bool PreTranslate(MSG& msg) override;
+    void EndModal();
+    void Destroyed();
 
-  struct CommandRoute {
-    int first;
-    int count;
-    WORD code;
-    std::function<void(int)> handler;
-  };
-  struct NotifyRoute {
-    int id;
-    UINT code;
-    std::function<LRESULT(NMHDR*)> handler;
-  };
+    struct CommandRoute {
+        int first;
+        int count;
+        WORD code;
+        std::function<void(int)> handler;
+    };
+    struct NotifyRoute {
+        int id;
+        UINT code;
+        std::function<LRESULT(NMHDR*)> handler;
+    };
 
-  HWND m_hwnd = nullptr;
-  HFONT m_font = nullptr;
-  bool m_keyPreview = false;
-  bool m_modal = false;
-  bool m_destroying = false;
-  std::vector<HWND> m_disabledByModal;
-  std::vector<CommandRoute> m_commands;
-  std::vector<NotifyRoute> m_notifies;
-  std::unordered_map<HWND, NotifySink*> m_sinks;
-  std::unordered_map<HWND, COLORREF> m_textColors;
-  std::vector<FormTimer*> m_timers;
+    HWND m_hwnd = nullptr;
+    HFONT m_font = nullptr;
+    bool m_keyPreview = false;
+    bool m_modal = false;
+    bool m_destroying = false;
+    std::vector<HWND> m_disabledByModal;
+    std::vector<CommandRoute> m_commands;
+    std::vector<NotifyRoute> m_notifies;
+    std::unordered_map<HWND, NotifySink*> m_sinks;
+    std::unordered_map<HWND, COLORREF> m_textColors;
+    std::vector<FormTimer*> m_timers;
 };
 
 // Twips (1/1440 inch) against pixels of the screen.

@@ -45,9 +45,9 @@ void UnregisterDialogKeys(HWND hwnd);
 // they are dispatched (key preview, dialog keys). Innermost registered first.
 class MessageFilter {
  public:
-  virtual ~MessageFilter() = default;
-  // True when the message was consumed and must not be dispatched.
-  virtual bool PreTranslate(MSG& msg) = 0;
+    virtual ~MessageFilter() = default;
+    // True when the message was consumed and must not be dispatched.
+    virtual bool PreTranslate(MSG& msg) = 0;
 };
 void AddMessageFilter(HWND hwnd, MessageFilter* filter);
 void RemoveMessageFilter(MessageFilter* filter);

@@ -13,40 +13,39 @@ class Form;
 
 class FormTimer {
  public:
-  // intervalMs 0 never ticks (as an enabled timer without interval).
-  FormTimer(Form& form, UINT intervalMs, bool enabledAtDesign = false,
-            std::function<void()> tick = {});
-  ~FormTimer();
-  FormTimer(const FormTimer&) = delete;
-  FormTimer& operator=(const FormTimer&) = delete;
+    // intervalMs 0 never ticks (as an enabled timer without interval).
+    FormTimer(Form& form, UINT intervalMs, bool enabledAtDesign = false, std::function<void()> tick = {});
+    ~FormTimer();
+    FormTimer(const FormTimer&) = delete;
+    FormTimer& operator=(const FormTimer&) = delete;
 
-  void OnTick(std::function<void()> tick) { m_tick = std::move(tick); }
-  void SetEnabled(bool enabled);
-  bool Enabled() const { return m_enabled; }
-  // A new interval starts the count again (also when it is the same value).
-  void SetInterval(UINT ms);
-  UINT Interval() const { return m_interval; }
-  // One shot: the timer switches itself off before its tick runs.
-  void SetOneShot(bool oneShot) { m_oneShot = oneShot; }
-  // Enables the timer for one tick after ms.
-  void StartOnce(UINT ms);
-  bool Busy() const { return m_busy; }
-  // The id of its WM_TIMER messages (tests post these to drive a form).
-  UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+    void OnTick(std::function<void()> tick) { m_tick = std::move(tick); }
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return m_enabled; }
+    // A new interval starts the count again (also when it is the same value).
+    void SetInterval(UINT ms);
+    UINT Interval() const { return m_interval; }
+    // One shot: the timer switches itself off before its tick runs.
+    void SetOneShot(bool oneShot) { m_oneShot = oneShot; }
+    // Enables the timer for one tick after ms.
+    void StartOnce(UINT ms);
+    bool Busy() const { return m_busy; }
+    // The id of its WM_TIMER messages (tests post these to drive a form).
+    UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
 
  private:
-  friend class Form;
-  void Apply();
-  void Fire();
-  void FormGone();
+    friend class Form;
+    void Apply();
+    void Fire();
+    void FormGone();
 
-  Form& m_form;
-  std::function<void()> m_tick;
-  UINT m_interval;
-  bool m_designEnabled;
-  bool m_enabled;
-  bool m_oneShot = false;
-  bool m_busy = false;
+    Form& m_form;
+    std::function<void()> m_tick;
+    UINT m_interval;
+    bool m_designEnabled;
+    bool m_enabled;
+    bool m_oneShot = false;
+    bool m_busy = false;
 };
 
 }  // namespace ui

@@ -12,12 +12,14 @@ using namespace quorrane;
 namespace {
 
 // The answer's data bytes.
-Bytes DataOf(const Bytes& frame) {
+Bytes DataOf(const Bytes& frame)
+{
     if (frame.size() < 6) return {};
     return Bytes(frame.begin() + kFrameHeader, frame.end() - 1);
 }
 
-int Query(int handle, std::uint8_t c2, const Bytes& args, Bytes& data) {
+int Query(int handle, std::uint8_t c2, const Bytes& args, Bytes& data)
+{
     Bytes answer;
     int rc = Command(handle, kGroupQuery, c2, args, answer);
     if (rc == QR_NOT_READY) rc = QR_NO_RESPONSE;  // only a raw command reports it
@@ -27,7 +29,8 @@ int Query(int handle, std::uint8_t c2, const Bytes& args, Bytes& data) {
 }
 
 // A query whose answer is a row of 32-bit values, one per output.
-int QueryInts(int handle, std::uint8_t c2, const Bytes& args, std::initializer_list<int*> outs) {
+int QueryInts(int handle, std::uint8_t c2, const Bytes& args, std::initializer_list<int*> outs)
+{
     Bytes d;
     const int rc = Query(handle, c2, args, d);
     if (rc != QR_OK) return rc;
@@ -40,23 +43,29 @@ int QueryInts(int handle, std::uint8_t c2, const Bytes& args, std::initializer_l
 }
 
 // A query whose answer is one text, cut to the caller's buffer.
-int QueryText(int handle, std::uint8_t c2, const Bytes& args, char* out, int size) {
+int QueryText(int handle, std::uint8_t c2, const Bytes& args, char* out, int size)
+{
     Bytes d;
     const int rc = Query(handle, c2, args, d);
     if (rc == QR_OK) CopyText(out, size, d.data(), static_cast<int>(d.size()));
     return rc;
 }
 
-Bytes Byte(int v) { return {static_cast<std::uint8_t>(v & 0xFF)}; }
+Bytes Byte(int v)
+{
+    return {static_cast<std::uint8_t>(v & 0xFF)};
+}
 
 template <typename T>
-void Put(T* out, T value) {
+void Put(T* out, T value)
+{
     if (out) *out = value;
 }
 
 // No export may let an exception or a fault of ours reach the program.
 template <typename F>
-int Guard(F f) {
+int Guard(F f)
+{
     try {
         return f();
     } catch (...) {
@@ -65,7 +74,8 @@ int Guard(F f) {
 }
 
 // Texts of an answer: zero-terminated, one after another.
-const std::uint8_t* NextText(const Bytes& d, std::size_t& pos, int& length) {
+const std::uint8_t* NextText(const Bytes& d, std::size_t& pos, int& length)
+{
     const std::uint8_t* start = d.data() + std::min(pos, d.size());
     std::size_t end = pos;
     while (end < d.size() && d[end] != 0) ++end;
@@ -78,23 +88,29 @@ const std::uint8_t* NextText(const Bytes& d, std::size_t& pos, int& length) {
 
 extern "C" {
 
-int WINAPI PJSetPower(int handle, int on) {
+int WINAPI PJSetPower(int handle, int on)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetPower, Byte(on ? 1 : 0)); });
 }
-int WINAPI PJSetInput(int handle, int inputCode) {
+int WINAPI PJSetInput(int handle, int inputCode)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetInput, Byte(inputCode)); });
 }
-int WINAPI PJSetPictureMute(int handle, int on) {
+int WINAPI PJSetPictureMute(int handle, int on)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetPictureMute, Byte(on ? 1 : 0)); });
 }
-int WINAPI PJSetSoundMute(int handle, int on) {
+int WINAPI PJSetSoundMute(int handle, int on)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetSoundMute, Byte(on ? 1 : 0)); });
 }
-int WINAPI PJSetOsdMute(int handle, int on) {
+int WINAPI PJSetOsdMute(int handle, int on)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetOsdMute, Byte(on ? 1 : 0)); });
 }
 
-int WINAPI PJSetGain(int handle, int gainId, int subId, int mode, int value) {
+int WINAPI PJSetGain(int handle, int gainId, int subId, int mode, int value)
+{
     return Guard([&]() -> int {
         Bytes d{static_cast<std::uint8_t>(gainId), static_cast<std::uint8_t>(subId),
                 static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(value & 0xFF),
@@ -103,7 +119,8 @@ int WINAPI PJSetGain(int handle, int gainId, int subId, int mode, int value) {
     });
 }
 
-int WINAPI PJSetProjectorName(int handle, const char* name) {
+int WINAPI PJSetProjectorName(int handle, const char* name)
+{
     return Guard([&]() -> int {
         Bytes d;
         for (int i = 0; name && i < QR_NAME_BUF - 1 && name[i]; ++i)
@@ -112,12 +129,13 @@ int WINAPI PJSetProjectorName(int handle, const char* name) {
     });
 }
 
-int WINAPI PJSetImageSensorControl(int handle, int value) {
+int WINAPI PJSetImageSensorControl(int handle, int value)
+{
     return Guard([&]() -> int { return SetCommand(handle, kSetSensor, Byte(value)); });
 }
 
-int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int* soundMute,
-                       int* osdMute) {
+int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int* soundMute, int* osdMute)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetStatus, {}, d);
@@ -131,16 +149,18 @@ int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int
     });
 }
 
-int WINAPI PJGetRunningStatus(int handle, int* v1, int* v2, int* v3, int* v4) {
+int WINAPI PJGetRunningStatus(int handle, int* v1, int* v2, int* v3, int* v4)
+{
     return Guard([&]() -> int { return QueryInts(handle, kGetRunning, {}, {v1, v2, v3, v4}); });
 }
 
-int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* upper,
-                      short* lower, int* step, int* hasDefault, short* defaultValue) {
+int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* upper, short* lower, int* step,
+                      int* hasDefault, short* defaultValue)
+{
     return Guard([&]() -> int {
         Bytes d;
-        const int rc = Query(handle, kGetGain,
-                             {static_cast<std::uint8_t>(gainId), static_cast<std::uint8_t>(subId)}, d);
+        const int rc =
+            Query(handle, kGetGain, {static_cast<std::uint8_t>(gainId), static_cast<std::uint8_t>(subId)}, d);
         if (rc != QR_OK) return rc;
         Put(value, short(ReadI16(d, 0)));
         Put(upper, short(ReadI16(d, 2)));
@@ -152,24 +172,28 @@ int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* up
     });
 }
 
-int WINAPI PJGetHourMeter(int handle, int* v1, int* v2, int* v3, int* v4, int* v5) {
+int WINAPI PJGetHourMeter(int handle, int* v1, int* v2, int* v3, int* v4, int* v5)
+{
     return Guard([&]() -> int { return QueryInts(handle, kGetHourMeter, {}, {v1, v2, v3, v4, v5}); });
 }
 
-int WINAPI PJGetUsageInformation(int handle, int* lampUsed, int* lampWarn, int* lampLimit,
-                                 int* filterUsed, int* filterLimit, int* pjUsage) {
+int WINAPI PJGetUsageInformation(int handle, int* lampUsed, int* lampWarn, int* lampLimit, int* filterUsed,
+                                 int* filterLimit, int* pjUsage)
+{
     return Guard([&]() -> int {
         return QueryInts(handle, kGetUsage, {},
                          {lampUsed, lampWarn, lampLimit, filterUsed, filterLimit, pjUsage});
     });
 }
 
-int WINAPI PJGetLampTimeInformation(int handle, int lamp, int* used, int* warn, int* limit) {
+int WINAPI PJGetLampTimeInformation(int handle, int lamp, int* used, int* warn, int* limit)
+{
     return Guard([&]() -> int { return QueryInts(handle, kGetLampTime, Byte(lamp), {used, warn, limit}); });
 }
 
-int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char* hFreq,
-                                   char* vFreq, char* sync) {
+int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char* hFreq, char* vFreq,
+                                   char* sync)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetSource, Byte(language), d);
@@ -184,7 +208,8 @@ int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char*
     });
 }
 
-int WINAPI PJGetErrorStatus(int handle, BYTE* status) {
+int WINAPI PJGetErrorStatus(int handle, BYTE* status)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetErrorStatus, {}, d);
@@ -194,7 +219,8 @@ int WINAPI PJGetErrorStatus(int handle, BYTE* status) {
     });
 }
 
-int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes) {
+int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetTerminals, {}, d);
@@ -205,7 +231,8 @@ int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes) {
     });
 }
 
-int WINAPI PJGetInputTerminalName(int handle, int code, int language, char* name) {
+int WINAPI PJGetInputTerminalName(int handle, int code, int language, char* name)
+{
     return Guard([&]() -> int {
         return QueryText(handle, kGetTerminalName,
                          {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(language)}, name,
@@ -213,7 +240,8 @@ int WINAPI PJGetInputTerminalName(int handle, int code, int language, char* name
     });
 }
 
-int WINAPI PJGetPjSettingInformation(int handle, PjSettingInfo* info) {
+int WINAPI PJGetPjSettingInformation(int handle, PjSettingInfo* info)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetSetting, {}, d);
@@ -225,11 +253,13 @@ int WINAPI PJGetPjSettingInformation(int handle, PjSettingInfo* info) {
     });
 }
 
-int WINAPI PJGetProjectorName(int handle, char* name) {
+int WINAPI PJGetProjectorName(int handle, char* name)
+{
     return Guard([&]() -> int { return QueryText(handle, kGetName, {}, name, QR_NAME_BUF); });
 }
 
-int WINAPI PJGetTestPatternInformation(int handle, int* value) {
+int WINAPI PJGetTestPatternInformation(int handle, int* value)
+{
     return Guard([&]() -> int {
         Bytes d;
         const int rc = Query(handle, kGetTestPattern, {}, d);
@@ -238,13 +268,13 @@ int WINAPI PJGetTestPatternInformation(int handle, int* value) {
     });
 }
 
-int WINAPI PJGetImageSensorPicture(int handle, int block, int* blockOut, int* lengthOut,
-                                   BYTE* buffer) {
+int WINAPI PJGetImageSensorPicture(int handle, int block, int* blockOut, int* lengthOut, BYTE* buffer)
+{
     return Guard([&]() -> int {
         Bytes d;
-        const int rc = Query(handle, kGetSensorBlock,
-                             {static_cast<std::uint8_t>(block & 0xFF),
-                              static_cast<std::uint8_t>((block >> 8) & 0xFF)}, d);
+        const int rc = Query(
+            handle, kGetSensorBlock,
+            {static_cast<std::uint8_t>(block & 0xFF), static_cast<std::uint8_t>((block >> 8) & 0xFF)}, d);
         if (rc != QR_OK) return rc;
         const int n = static_cast<int>(std::min<std::size_t>(d.size(), QR_SENSOR_DATA));
         Put(blockOut, block);
@@ -265,8 +295,8 @@ int WINAPI PJGetImageSensorPicture(int handle, int block, int* blockOut, int* le
     });
 }
 
-int WINAPI PJAnyCommand(int handle, const BYTE* command, int length, BYTE* reply,
-                        int* replyLength) {
+int WINAPI PJAnyCommand(int handle, const BYTE* command, int length, BYTE* reply, int* replyLength)
+{
     return Guard([&]() -> int {
         if (!command || length < 6 || length > kMaxFrame) return QR_SEND_ERROR;
         Bytes frame(command, command + length);
@@ -281,7 +311,8 @@ int WINAPI PJAnyCommand(int handle, const BYTE* command, int length, BYTE* reply
     });
 }
 
-int WINAPI PJGetFunctionResult(int handle) {
+int WINAPI PJGetFunctionResult(int handle)
+{
     const Line* l = FindLine(handle);
     return l ? l->functionResult : QR_INVALID_HANDLE;
 }

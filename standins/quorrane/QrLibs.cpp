@@ -8,24 +8,26 @@ bool g_quitSeen = false;
 WPARAM g_quitCode = 0;
 
 template <typename T>
-bool Bind(HMODULE m, T& fn, const char* name) {
+bool Bind(HMODULE m, T& fn, const char* name)
+{
     fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
     return fn != nullptr;
 }
 
-HMODULE LoadBeside(const char* file) {
+HMODULE LoadBeside(const char* file)
+{
     std::string path = ModuleFolder() + "\\" + file;
     return LoadLibraryA(path.c_str());
 }
 
-SorrixApi LoadSorrix(bool& ok) {
+SorrixApi LoadSorrix(bool& ok)
+{
     SorrixApi a;
     HMODULE m = LoadBeside("Sorrix.dll");
     ok = m != nullptr;
     if (!ok) return a;
-    ok = Bind(m, a.AppendDeviceData, "AppendDeviceData") &&
-         Bind(m, a.DeleteDeviceData, "DeleteDeviceData") && Bind(m, a.OpenDevice, "OpenDevice") &&
-         Bind(m, a.OpenDeviceStsCheck, "OpenDeviceStsCheck") &&
+    ok = Bind(m, a.AppendDeviceData, "AppendDeviceData") && Bind(m, a.DeleteDeviceData, "DeleteDeviceData") &&
+         Bind(m, a.OpenDevice, "OpenDevice") && Bind(m, a.OpenDeviceStsCheck, "OpenDeviceStsCheck") &&
          Bind(m, a.CloseDevice, "CloseDevice") && Bind(m, a.LastErrorGet, "LastErrorGet") &&
          Bind(m, a.TransferData, "TransferData") && Bind(m, a.ReceiveData, "ReceiveData") &&
          Bind(m, a.ExcuteCancel, "ExcuteCancel") && Bind(m, a.USBStart, "_USBStart") &&
@@ -35,7 +37,8 @@ SorrixApi LoadSorrix(bool& ok) {
     return a;
 }
 
-DapplinApi LoadDapplin(bool& ok) {
+DapplinApi LoadDapplin(bool& ok)
+{
     DapplinApi a;
     HMODULE m = LoadBeside("Dapplin.dll");
     ok = m != nullptr;
@@ -47,7 +50,8 @@ DapplinApi LoadDapplin(bool& ok) {
     return a;
 }
 
-std::string FolderOf(HMODULE m) {
+std::string FolderOf(HMODULE m)
+{
     char path[MAX_PATH * 2] = {};
     DWORD n = GetModuleFileNameA(m, path, sizeof path);
     if (n == 0 || n >= sizeof path) return ".";
@@ -58,29 +62,35 @@ std::string FolderOf(HMODULE m) {
 
 }  // namespace
 
-const SorrixApi* Sorrix() {
+const SorrixApi* Sorrix()
+{
     static bool ok = false;
     static SorrixApi api = LoadSorrix(ok);
     return ok ? &api : nullptr;
 }
 
-const DapplinApi* Dapplin() {
+const DapplinApi* Dapplin()
+{
     static bool ok = false;
     static DapplinApi api = LoadDapplin(ok);
     return ok ? &api : nullptr;
 }
 
-std::string ModuleFolder() {
+std::string ModuleFolder()
+{
     HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ModuleFolder), &self);
     return FolderOf(self);
 }
 
-std::string ProgramFolder() { return FolderOf(nullptr); }
+std::string ProgramFolder()
+{
+    return FolderOf(nullptr);
+}
 
-void PumpMessages() {
+void PumpMessages()
+{
     if (g_quitSeen) return;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -95,7 +105,8 @@ void PumpMessages() {
     }
 }
 
-void WaitPumping(DWORD ms) {
+void WaitPumping(DWORD ms)
+{
     const DWORD start = GetTickCount();
     for (;;) {
         PumpMessages();
@@ -110,8 +121,17 @@ void WaitPumping(DWORD ms) {
     g_quitSeen = false;
 }
 
-SorrixCall::SorrixCall() { ++g_sorrixDepth; }
-SorrixCall::~SorrixCall() { --g_sorrixDepth; }
-bool SorrixCall::Active() { return g_sorrixDepth > 0; }
+SorrixCall::SorrixCall()
+{
+    ++g_sorrixDepth;
+}
+SorrixCall::~SorrixCall()
+{
+    --g_sorrixDepth;
+}
+bool SorrixCall::Active()
+{
+    return g_sorrixDepth > 0;
+}
 
 }  // namespace quorrane

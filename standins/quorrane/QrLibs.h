@@ -48,7 +48,7 @@ void WaitPumping(DWORD ms);
 // Sorrix must not be entered again while one of its calls pumps (its receive
 // buffer is library-wide); every call into it runs inside this guard.
 class SorrixCall {
-public:
+ public:
     SorrixCall();
     ~SorrixCall();
     SorrixCall(const SorrixCall&) = delete;

@@ -26,9 +26,13 @@ int g_lanWaitMs = 0;
 bool g_dialogShown = false;
 int g_workerDevice = -1;  // the device whose open the LAN worker runs, or ran last
 
-const Ack& AckOf(int kind) { return g_ack[(kind >= 0 && kind <= 2) ? kind : 0]; }
+const Ack& AckOf(int kind)
+{
+    return g_ack[(kind >= 0 && kind <= 2) ? kind : 0];
+}
 
-int AllocHandle() {
+int AllocHandle()
+{
     for (int h = 0; h <= QR_HANDLE_MAX; ++h)
         if (g_lines[h].state == LineState::Free) return h;
     // A failed open keeps its slot only for its error number.
@@ -37,24 +41,41 @@ int AllocHandle() {
     return -1;
 }
 
-int MapOpenError(int code) {
+int MapOpenError(int code)
+{
     switch (code) {
-        case 1001: case 3001: case 3002: return QR_OPEN_NO_PORT;
-        case 1002: case 3003: return QR_OPEN_PORT_IN_USE;
-        case 2001: return QR_OPEN_WINSOCK;
-        case 2002: return QR_OPEN_SOCKET;
-        case 2003: return QR_OPEN_BIND;
-        case 2004: return QR_OPEN_HOST;
-        case 2005: return QR_OPEN_CONNECT;
-        case 2010: return QR_OPEN_INTERRUPTED;
-        case 5002: case 5003: case 5004: return QR_OPEN_BAD_KIND;
-        default: break;
+        case 1001:
+        case 3001:
+        case 3002:
+            return QR_OPEN_NO_PORT;
+        case 1002:
+        case 3003:
+            return QR_OPEN_PORT_IN_USE;
+        case 2001:
+            return QR_OPEN_WINSOCK;
+        case 2002:
+            return QR_OPEN_SOCKET;
+        case 2003:
+            return QR_OPEN_BIND;
+        case 2004:
+            return QR_OPEN_HOST;
+        case 2005:
+            return QR_OPEN_CONNECT;
+        case 2010:
+            return QR_OPEN_INTERRUPTED;
+        case 5002:
+        case 5003:
+        case 5004:
+            return QR_OPEN_BAD_KIND;
+        default:
+            break;
     }
     if (code >= 1003 && code <= 1008) return QR_OPEN_LINE_SETUP;
     return QR_OPEN_OTHER;
 }
 
-void DropDevice(Line& l) {
+void DropDevice(Line& l)
+{
     if (l.device < 0) return;
     if (const SorrixApi* s = Sorrix()) {
         SorrixCall g;
@@ -63,7 +84,8 @@ void DropDevice(Line& l) {
     l.device = -1;
 }
 
-int FailOpen(Line& l, int code, int sorrixCode) {
+int FailOpen(Line& l, int code, int sorrixCode)
+{
     if (l.kind == QR_KIND_LAN) CloseConnectDialog();
     l.lastError = sorrixCode;
     DropDevice(l);
@@ -74,7 +96,8 @@ int FailOpen(Line& l, int code, int sorrixCode) {
 
 // Sorrix runs one LAN request at a time and refuses LAN traffic while its
 // worker opens a connection; wait for it rather than fail the command.
-void WaitLanWorker(int exceptDevice) {
+void WaitLanWorker(int exceptDevice)
+{
     const SorrixApi* s = Sorrix();
     if (!s) return;
     const DWORD start = GetTickCount();
@@ -91,7 +114,8 @@ void WaitLanWorker(int exceptDevice) {
 
 // Reads frames until one matches e or ms pass: 0 answer, the refusal code,
 // QR_NOT_READY, -3 nothing in time, -5 the line failed.
-int AwaitFrame(Line& l, const Expect& e, DWORD ms, Bytes& frame) {
+int AwaitFrame(Line& l, const Expect& e, DWORD ms, Bytes& frame)
+{
     static BYTE buf[kReceiveBuf];
     const SorrixApi* s = Sorrix();
     const DWORD start = GetTickCount();
@@ -111,9 +135,12 @@ int AwaitFrame(Line& l, const Expect& e, DWORD ms, Bytes& frame) {
                 case ReplyKind::Answer:
                     frame.assign(buf, buf + FrameLength(buf, r));
                     return QR_OK;
-                case ReplyKind::Error: return ErrorReplyCode(buf, r);
-                case ReplyKind::NotReady: return QR_NOT_READY;
-                case ReplyKind::Foreign: break;
+                case ReplyKind::Error:
+                    return ErrorReplyCode(buf, r);
+                case ReplyKind::NotReady:
+                    return QR_NOT_READY;
+                case ReplyKind::Foreign:
+                    break;
             }
         }
         if (GetTickCount() - start >= ms) return QR_NO_RESPONSE;
@@ -123,7 +150,8 @@ int AwaitFrame(Line& l, const Expect& e, DWORD ms, Bytes& frame) {
     }
 }
 
-int SendFrame(Line& l, const Bytes& frame) {
+int SendFrame(Line& l, const Bytes& frame)
+{
     int t;
     {
         SorrixCall g;
@@ -135,7 +163,8 @@ int SendFrame(Line& l, const Bytes& frame) {
 }
 
 // One frame out, its answer back, with the kind's resends on silence.
-int Transact(Line& l, const Bytes& frame, const Expect& e, Bytes& answer) {
+int Transact(Line& l, const Bytes& frame, const Expect& e, Bytes& answer)
+{
     const Ack& ack = AckOf(l.kind);
     const int attempts = std::max(ack.resend, 0) + 1;
     int rc = QR_NO_RESPONSE;
@@ -150,7 +179,8 @@ int Transact(Line& l, const Bytes& frame, const Expect& e, Bytes& answer) {
 
 // The connect handshake on this line alone: the query to every projector,
 // then the confirm echoing the first answer's machine information.
-int Handshake(Line& l) {
+int Handshake(Line& l)
+{
     const Bytes query = MakeFrame(0x00, 0x01, kAnyId, 0x0F, {});
     Bytes answer;
     int rc = Transact(l, query, Expect{0x60, -1, 0x01, -1}, answer);
@@ -169,7 +199,8 @@ int Handshake(Line& l) {
 
 // A broken LAN line is opened again and handshaken, as often as the recovery
 // parameters allow; true when it works again.
-bool RecoverLan(Line& l) {
+bool RecoverLan(Line& l)
+{
     const SorrixApi* s = Sorrix();
     for (int i = 0; i < g_lanRepeat; ++i) {
         if (g_lanWaitMs > 0) WaitPumping(static_cast<DWORD>(g_lanWaitMs));
@@ -188,14 +219,16 @@ bool RecoverLan(Line& l) {
     return false;
 }
 
-std::string DeviceName(int kind, const char* port) {
+std::string DeviceName(int kind, const char* port)
+{
     std::string name = port ? port : "";
     if (kind == QR_KIND_SERIAL && name.size() >= 3 && _strnicmp(name.c_str(), "COM", 3) == 0)
         name = "\\\\.\\" + name;  // COM10 and above open only under their device path
     return name;
 }
 
-int StartLanOpen(Line& l) {
+int StartLanOpen(Line& l)
+{
     int r;
     {
         SorrixCall g;
@@ -213,7 +246,8 @@ int StartLanOpen(Line& l) {
     return FailOpen(l, MapOpenError(r), r);
 }
 
-int FinishOpen(Line& l, bool lan) {
+int FinishOpen(Line& l, bool lan)
+{
     if (l.option != QR_OPEN_PROBE_OPTION && Handshake(l) != QR_OK)
         return FailOpen(l, lan ? QR_OPEN_LAN_NO_PROJECTOR : QR_OPEN_NO_PROJECTOR, 0);
     l.state = LineState::Open;
@@ -222,7 +256,8 @@ int FinishOpen(Line& l, bool lan) {
     return QR_OK;
 }
 
-void RunPendingCloses() {
+void RunPendingCloses()
+{
     if (SorrixCall::Active()) return;
     for (int h = 0; h <= QR_HANDLE_MAX; ++h)
         if (g_lines[h].state != LineState::Free && g_lines[h].closePending && !g_lines[h].busy) CloseLine(h);
@@ -230,25 +265,29 @@ void RunPendingCloses() {
 
 }  // namespace
 
-Line* FindLine(int handle) {
+Line* FindLine(int handle)
+{
     if (handle < 0 || handle > QR_HANDLE_MAX) return nullptr;
     Line& l = g_lines[handle];
     return l.state == LineState::Free ? nullptr : &l;
 }
 
-void SetAckTimeout(int kind, int ms, int resendCount) {
+void SetAckTimeout(int kind, int ms, int resendCount)
+{
     if (kind < 0 || kind > 2) return;
     g_ack[kind] = {ms, resendCount};
 }
 
-void SetLanRecovery(int repeatCount, int leastWaitMs) {
+void SetLanRecovery(int repeatCount, int leastWaitMs)
+{
     g_lanRepeat = std::clamp(repeatCount, 0, 100);
     g_lanWaitMs = std::clamp(leastWaitMs, 0, 60000);
 }
 
 namespace {
 
-int OpenNew(int kind, const char* port, const char* param, int option) {
+int OpenNew(int kind, const char* port, const char* param, int option)
+{
     if (kind < QR_KIND_SERIAL || kind > QR_KIND_USB) return QR_OPEN_BAD_KIND;
     const SorrixApi* s = Sorrix();
     if (!s) return QR_OPEN_OTHER;
@@ -300,20 +339,26 @@ int OpenNew(int kind, const char* port, const char* param, int option) {
 
 }  // namespace
 
-int OpenLine(int kind, const char* port, const char* param, int option) {
+int OpenLine(int kind, const char* port, const char* param, int option)
+{
     const int r = OpenNew(kind, port, param, option);
     RunPendingCloses();  // closes asked for while the handshake waited
     return r;
 }
 
-int CheckOpenStatus(int handle) {
+int CheckOpenStatus(int handle)
+{
     Line* l = FindLine(handle);
     if (!l) return QR_INVALID_HANDLE;
     switch (l->state) {
-        case LineState::Open: return QR_OK;
-        case LineState::Failed: return l->openCode;
-        case LineState::PendingStart: return StartLanOpen(*l);
-        default: break;
+        case LineState::Open:
+            return QR_OK;
+        case LineState::Failed:
+            return l->openCode;
+        case LineState::PendingStart:
+            return StartLanOpen(*l);
+        default:
+            break;
     }
     if (l->busy || SorrixCall::Active()) return QR_STILL_OPENING;  // asked again later
     int st;
@@ -330,7 +375,8 @@ int CheckOpenStatus(int handle) {
     return r;
 }
 
-int CloseLine(int handle) {
+int CloseLine(int handle)
+{
     Line* l = FindLine(handle);
     if (!l) return QR_INVALID_HANDLE;
     if (l->busy || SorrixCall::Active()) {
@@ -355,7 +401,8 @@ int CloseLine(int handle) {
     return QR_OK;
 }
 
-int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Bytes& answer) {
+int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Bytes& answer)
+{
     if (!Sorrix()) return QR_NOT_INITIALISED;
     Line* l = FindLine(handle);
     if (!l || l->state != LineState::Open || l->closePending) return QR_INVALID_HANDLE;
@@ -371,8 +418,7 @@ int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Byt
     int rc = Transact(*l, frame, e, reply);
     if ((rc == QR_SEND_ERROR || rc == QR_RECEIVE_ERROR) && l->kind == QR_KIND_LAN && RecoverLan(*l))
         rc = Transact(*l, frame, e, reply);
-    if (rc == QR_OK || rc == QR_NOT_READY || rc <= QR_PROJECTOR_ERROR_BASE)
-        l->lastTraffic = GetTickCount();
+    if (rc == QR_OK || rc == QR_NOT_READY || rc <= QR_PROJECTOR_ERROR_BASE) l->lastTraffic = GetTickCount();
     if (rc == QR_OK) {
         if (l->idByte < 0) l->idByte = reply[2];  // a probe keeps the projector that answered
         answer = reply;
@@ -382,7 +428,8 @@ int Command(int handle, std::uint8_t c1, std::uint8_t c2, const Bytes& data, Byt
     return rc;
 }
 
-int SetCommand(int handle, std::uint8_t c2, const Bytes& data) {
+int SetCommand(int handle, std::uint8_t c2, const Bytes& data)
+{
     Bytes answer;
     auto command = [&](int h) {
         const int rc = Command(h, kGroupSet, c2, data, answer);
@@ -405,7 +452,8 @@ int SetCommand(int handle, std::uint8_t c2, const Bytes& data) {
     return any ? first : QR_INVALID_HANDLE;
 }
 
-int RawCommand(int handle, const Bytes& frame, Bytes& replyFrame) {
+int RawCommand(int handle, const Bytes& frame, Bytes& replyFrame)
+{
     if (frame.size() < 6) return QR_SEND_ERROR;
     Line* l = FindLine(handle);
     if (!l || l->state != LineState::Open) return Sorrix() ? QR_INVALID_HANDLE : QR_NOT_INITIALISED;
@@ -413,14 +461,16 @@ int RawCommand(int handle, const Bytes& frame, Bytes& replyFrame) {
     return Command(handle, frame[0], frame[1], data, replyFrame);
 }
 
-bool ConnectDialogCancelled() {
+bool ConnectDialogCancelled()
+{
     const DapplinApi* d = Dapplin();
     if (!g_dialogShown || !d || d->CheckConnectDialog() != 1) return false;
     if (const SorrixApi* s = Sorrix()) s->ExcuteCancel();
     return true;
 }
 
-void CloseConnectDialog() {
+void CloseConnectDialog()
+{
     if (!g_dialogShown) return;
     g_dialogShown = false;
     if (const DapplinApi* d = Dapplin()) d->CloseConnectDialog();

@@ -16,8 +16,8 @@ struct Line {
     int kind = 0;
     int device = -1;
     int option = 0;
-    int idByte = -1;  // -1: a probe, not yet bound to a projector
-    int openCode = 0; // the failure code of a failed open
+    int idByte = -1;   // -1: a probe, not yet bound to a projector
+    int openCode = 0;  // the failure code of a failed open
     int functionResult = 0;
     int lastError = 0;
     DWORD lastTraffic = 0;

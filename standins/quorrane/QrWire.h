@@ -11,22 +11,38 @@ using Bytes = std::vector<std::uint8_t>;
 enum : std::uint8_t {
     kGroupSet = 0x02,
     kGroupQuery = 0x03,
-    kReplyOffset = 0x20,  // an answer's c1 is c1 + 20h
-    kErrorOffset = 0xA0,  // an error reply's c1 is c1 + A0h
-    kNotReadyCode = 0xFF, // error number of the "not ready yet" reply
+    kReplyOffset = 0x20,   // an answer's c1 is c1 + 20h
+    kErrorOffset = 0xA0,   // an error reply's c1 is c1 + A0h
+    kNotReadyCode = 0xFF,  // error number of the "not ready yet" reply
     kAnyId = 0xFF,
 };
 
 // Commands of group 02h (set) and 03h (query); see docs/standins-commands.md.
 enum : std::uint8_t {
-    kSetPower = 0x00, kSetInput = 0x01, kSetPictureMute = 0x02, kSetSoundMute = 0x03,
-    kSetOsdMute = 0x04, kSetGain = 0x05, kSetName = 0x06, kSetSensor = 0x07,
+    kSetPower = 0x00,
+    kSetInput = 0x01,
+    kSetPictureMute = 0x02,
+    kSetSoundMute = 0x03,
+    kSetOsdMute = 0x04,
+    kSetGain = 0x05,
+    kSetName = 0x06,
+    kSetSensor = 0x07,
 };
 enum : std::uint8_t {
-    kGetStatus = 0x00, kGetRunning = 0x01, kGetGain = 0x02, kGetHourMeter = 0x03,
-    kGetUsage = 0x04, kGetLampTime = 0x05, kGetSource = 0x06, kGetErrorStatus = 0x07,
-    kGetTerminals = 0x08, kGetTerminalName = 0x09, kGetSetting = 0x0A, kGetName = 0x0B,
-    kGetTestPattern = 0x0C, kGetSensorBlock = 0x0D,
+    kGetStatus = 0x00,
+    kGetRunning = 0x01,
+    kGetGain = 0x02,
+    kGetHourMeter = 0x03,
+    kGetUsage = 0x04,
+    kGetLampTime = 0x05,
+    kGetSource = 0x06,
+    kGetErrorStatus = 0x07,
+    kGetTerminals = 0x08,
+    kGetTerminalName = 0x09,
+    kGetSetting = 0x0A,
+    kGetName = 0x0B,
+    kGetTestPattern = 0x0C,
+    kGetSensorBlock = 0x0D,
 };
 
 constexpr int kFrameHeader = 5;
@@ -34,8 +50,7 @@ constexpr int kMaxData = 4095;
 constexpr int kMaxFrame = kMaxData + 6;
 
 std::uint8_t Checksum(const std::uint8_t* p, int length);
-Bytes MakeFrame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, std::uint8_t attr,
-                const Bytes& data);
+Bytes MakeFrame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, std::uint8_t attr, const Bytes& data);
 // Total length promised by a frame's header; 0 when fewer than 5 bytes are given.
 int FrameLength(const std::uint8_t* f, int have);
 

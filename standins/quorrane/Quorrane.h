@@ -23,22 +23,22 @@ enum : int {
 
 // Open failures of PJCommDevOpen / PJCommDevCheckOpenStatus.
 enum : int {
-    QR_OPEN_INTERRUPTED = -1,      // cancelled by the user or the caller
-    QR_OPEN_NO_PORT = -2,          // the port does not exist
+    QR_OPEN_INTERRUPTED = -1,  // cancelled by the user or the caller
+    QR_OPEN_NO_PORT = -2,      // the port does not exist
     QR_OPEN_PORT_IN_USE = -3,
     QR_OPEN_WINSOCK = -4,
     QR_OPEN_SOCKET = -5,
     QR_OPEN_BIND = -6,
-    QR_OPEN_HOST = -7,             // host not found
-    QR_OPEN_CONNECT = -8,          // connection refused or unreachable
+    QR_OPEN_HOST = -7,     // host not found
+    QR_OPEN_CONNECT = -8,  // connection refused or unreachable
     QR_OPEN_LINE_SETUP = -9,
     QR_OPEN_BAD_KIND = -10,
     QR_OPEN_TABLE_FULL = -11,
     QR_OPEN_NAME_TOO_LONG = -12,
-    QR_OPEN_NO_PROJECTOR = -13,    // the port opened but no projector confirmed
+    QR_OPEN_NO_PROJECTOR = -13,  // the port opened but no projector confirmed
     QR_OPEN_LAN_NO_PROJECTOR = -14,
     QR_OPEN_OTHER = -15,
-    QR_STILL_OPENING = -1,         // PJCommDevCheckOpenStatus only
+    QR_STILL_OPENING = -1,  // PJCommDevCheckOpenStatus only
 };
 
 enum : int { QR_KIND_SERIAL = 0, QR_KIND_LAN = 1, QR_KIND_USB = 2 };
@@ -47,9 +47,9 @@ enum : int { QR_HANDLE_MAX = 2000, QR_ALL_HANDLES = -1 };
 
 // Buffer sizes the callers use.
 enum : int {
-    QR_NAME_BUF = 49,            // projector name: 48 bytes and a zero
-    QR_TEXT_BUF = 257,           // source texts, file names, versions
-    QR_TERMINAL_BUF = 129,       // terminal codes, terminal names
+    QR_NAME_BUF = 49,       // projector name: 48 bytes and a zero
+    QR_TEXT_BUF = 257,      // source texts, file names, versions
+    QR_TERMINAL_BUF = 129,  // terminal codes, terminal names
     QR_ERROR_STATUS_SIZE = 12,
     QR_SENSOR_BLOCK_SIZE = 971,  // 11 header bytes + 960 picture bytes
     QR_SENSOR_HEADER = 11,
@@ -104,19 +104,18 @@ int WINAPI PJSetGain(int handle, int gainId, int subId, int mode, int value);
 int WINAPI PJSetProjectorName(int handle, const char* name);  // 49 bytes
 int WINAPI PJSetImageSensorControl(int handle, int value);
 
-int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int* soundMute,
-                       int* osdMute);
+int WINAPI PJGetStatus(int handle, int* power, int* input, int* pictureMute, int* soundMute, int* osdMute);
 int WINAPI PJGetRunningStatus(int handle, int* v1, int* v2, int* v3, int* v4);
-int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* upper,
-                      short* lower, int* step, int* hasDefault, short* defaultValue);
+int WINAPI PJGetGain2(int handle, int gainId, int subId, short* value, short* upper, short* lower, int* step,
+                      int* hasDefault, short* defaultValue);
 int WINAPI PJGetHourMeter(int handle, int* v1, int* v2, int* v3, int* v4, int* v5);
-int WINAPI PJGetUsageInformation(int handle, int* lampUsed, int* lampWarn, int* lampLimit,
-                                 int* filterUsed, int* filterLimit, int* pjUsage);
+int WINAPI PJGetUsageInformation(int handle, int* lampUsed, int* lampWarn, int* lampLimit, int* filterUsed,
+                                 int* filterLimit, int* pjUsage);
 int WINAPI PJGetLampTimeInformation(int handle, int lamp, int* used, int* warn, int* limit);
-int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char* hFreq,
-                                   char* vFreq, char* sync);  // 257 bytes each
-int WINAPI PJGetErrorStatus(int handle, BYTE* status);          // 12 bytes
-int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes);  // 129 bytes; the count
+int WINAPI PJGetSourceInformation2(int handle, int language, char* signal, char* hFreq, char* vFreq,
+                                   char* sync);                                     // 257 bytes each
+int WINAPI PJGetErrorStatus(int handle, BYTE* status);                              // 12 bytes
+int WINAPI PJGetInputTerminalInformation(int handle, BYTE* codes);                  // 129 bytes; the count
 int WINAPI PJGetInputTerminalName(int handle, int code, int language, char* name);  // 129
 int WINAPI PJGetPjSettingInformation(int handle, PjSettingInfo* info);
 int WINAPI PJGetProjectorName(int handle, char* name);  // 49 bytes

@@ -29,19 +29,22 @@ struct Search {
 std::array<Search, kMaxSearches> g_searches;
 std::mutex g_lock;  // guards the table against calls from several threads
 
-Search* Find(int handle) {
+Search* Find(int handle)
+{
     if (handle < 1 || handle > kMaxSearches) return nullptr;
     Search& s = g_searches[handle - 1];
     return s.used ? &s : nullptr;
 }
 
-void SendRequest(const Search& s) {
+void SendRequest(const Search& s)
+{
     char req[PJSEARCH_REQUEST_SIZE] = {'Q', 'P', 'J', 'S', static_cast<char>(s.version), 0, 0, 0};
     sendto(s.sock, req, sizeof req, 0, reinterpret_cast<const sockaddr*>(&s.dest), sizeof s.dest);
 }
 
 // An answer datagram as the callback's record; false for anything else.
-bool ParseAnswer(const char* d, int n, const sockaddr_in& from, PjSearchInfo& info) {
+bool ParseAnswer(const char* d, int n, const sockaddr_in& from, PjSearchInfo& info)
+{
     if (n < PJSEARCH_ANSWER_SIZE || std::memcmp(d, "QPJA", 4) != 0) return false;
     std::memset(&info, 0, sizeof info);
     info.Size = sizeof info;
@@ -56,7 +59,8 @@ bool ParseAnswer(const char* d, int n, const sockaddr_in& from, PjSearchInfo& in
     return true;
 }
 
-DWORD WINAPI SearchThread(void* param) {
+DWORD WINAPI SearchThread(void* param)
+{
     const int handle = static_cast<int>(reinterpret_cast<INT_PTR>(param));
     Search& s = g_searches[handle - 1];
     std::set<std::uint32_t> seen;
@@ -98,14 +102,16 @@ DWORD WINAPI SearchThread(void* param) {
 // it still ran would pull them from under it and let its end event arrive
 // after the stop has returned. Messages sent to the caller's windows (a
 // callback that reports to the window) are delivered meanwhile.
-void WaitEnded(HANDLE thread) {
+void WaitEnded(HANDLE thread)
+{
     while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG m;
         PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
-bool StopThread(Search& s) {
+bool StopThread(Search& s)
+{
     if (!s.thread) return false;
     SetEvent(s.stop);
     WaitEnded(s.thread);
@@ -120,7 +126,8 @@ bool StopThread(Search& s) {
 
 extern "C" {
 
-int WINAPI PjSearchCreate(const PjSearchNicRec* nic) {
+int WINAPI PjSearchCreate(const PjSearchNicRec* nic)
+{
     if (!nic || nic->Family != AF_INET) return 0;
     std::lock_guard<std::mutex> lock(g_lock);
     int handle = 0;
@@ -149,7 +156,8 @@ int WINAPI PjSearchCreate(const PjSearchNicRec* nic) {
 }
 
 int WINAPI PjSearchStart2(int handle, int version, int oncePerAddress, const PjSearchDestRec* dest,
-                          int intervalMs, int sendCount, PjSearchCallbackFn callback) {
+                          int intervalMs, int sendCount, PjSearchCallbackFn callback)
+{
     std::lock_guard<std::mutex> lock(g_lock);
     Search* s = Find(handle);
     if (!s || s->thread || !dest || dest->Family != AF_INET || !callback) return 0;
@@ -174,13 +182,15 @@ int WINAPI PjSearchStart2(int handle, int version, int oncePerAddress, const PjS
     return 1;
 }
 
-int WINAPI PjSearchStop(int handle) {
+int WINAPI PjSearchStop(int handle)
+{
     std::lock_guard<std::mutex> lock(g_lock);
     Search* s = Find(handle);
     return s && StopThread(*s) ? 1 : 0;
 }
 
-int WINAPI PjSearchDestroy(int handle) {
+int WINAPI PjSearchDestroy(int handle)
+{
     std::lock_guard<std::mutex> lock(g_lock);
     Search* s = Find(handle);
     if (!s) return 0;

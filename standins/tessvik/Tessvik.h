@@ -10,31 +10,31 @@
 #pragma pack(push, 1)
 // The adapter the search runs on (PjSearchCreate).
 struct PjSearchNicRec {
-    std::uint16_t Family;  // 2
-    std::uint16_t Port;    // 0
-    std::uint32_t Address; // network byte order
+    std::uint16_t Family;   // 2
+    std::uint16_t Port;     // 0
+    std::uint32_t Address;  // network byte order
     std::uint8_t Zero[16];
-    std::uint32_t Mask;    // network byte order
+    std::uint32_t Mask;  // network byte order
     std::uint32_t Reserved;
 };
 // Where the requests go (PjSearchStart2).
 struct PjSearchDestRec {
-    std::uint16_t Family;  // 2
-    std::uint16_t Port;    // network byte order
-    std::uint32_t Address; // network byte order
+    std::uint16_t Family;   // 2
+    std::uint16_t Port;     // network byte order
+    std::uint32_t Address;  // network byte order
     std::uint8_t Zero[16];
 };
 // One answer, handed to the callback; valid only during the call.
 struct PjSearchInfo {
-    std::uint32_t Size;        // sizeof(PjSearchInfo)
-    std::uint32_t Address;     // the projector's IPv4 address, network byte order
-    std::uint16_t Port;        // the port it answered from, network byte order
+    std::uint32_t Size;     // sizeof(PjSearchInfo)
+    std::uint32_t Address;  // the projector's IPv4 address, network byte order
+    std::uint16_t Port;     // the port it answered from, network byte order
     std::uint8_t Reserved1[10];
-    std::int32_t Status;       // 0x14: 1 standby, 2 on, other values as the projector says
+    std::int32_t Status;  // 0x14: 1 standby, 2 on, other values as the projector says
     std::uint8_t Reserved2[8];
-    char AddressText[24];      // 0x20: dotted address, zero-terminated
+    char AddressText[24];  // 0x20: dotted address, zero-terminated
     std::uint8_t Reserved3[40];
-    char Name[40];             // 0x60: projector name, ANSI
+    char Name[40];  // 0x60: projector name, ANSI
 };
 #pragma pack(pop)
 static_assert(sizeof(PjSearchNicRec) == 32);
@@ -52,8 +52,8 @@ enum : int {
 
 // The request and answer datagrams (docs/standins-commands.md).
 enum : int {
-    PJSEARCH_REQUEST_SIZE = 8,   // "QPJS", version, 3 zero bytes
-    PJSEARCH_ANSWER_SIZE = 52,   // "QPJA", version, 3 zero bytes, status (LE), name[40]
+    PJSEARCH_REQUEST_SIZE = 8,  // "QPJS", version, 3 zero bytes
+    PJSEARCH_ANSWER_SIZE = 52,  // "QPJA", version, 3 zero bytes, status (LE), name[40]
     PJSEARCH_VERSION = 2,
 };
 

@@ -12,31 +12,37 @@
 
 using namespace sorrix;
 
-TEST(SorrixExports, BothBuildsExportExactlyTheLibraryNames) {
+TEST(SorrixExports, BothBuildsExportExactlyTheLibraryNames)
+{
     const std::vector<PeExport> expected = {
-        {"AppendDeviceData", 1}, {"DeleteDeviceData", 2}, {"OpenDevice", 3},
-        {"OpenDeviceStsCheck", 4}, {"CloseDevice", 5}, {"OpenDeviceIdGet", 6},
-        {"LastErrorGet", 7}, {"LastErrorSet", 8}, {"TimerSetDll", 9}, {"TimerCheckDll", 10},
-        {"CheckSumCal", 11}, {"TransferData", 12}, {"TransferProcStsGet", 13},
-        {"ReceiveData", 14}, {"_ReceiveData2@16", 15}, {"ConnectPj", 16},
-        {"ExcuteCancel", 17}, {"CommSpeedGet", 18}, {"CommSpeedSet", 19},
-        {"EscapeCommFunc", 20}, {"_USBStart", 21}, {"_USBConnectPjGet", 22},
-        {"_USBConnectPjUpdate", 23}, {"_USBConnectPjChangeCheck", 24}, {"PjInfoGet", 25},
-        {"MachineTableGet", 26}, {"DeviceIdGet", 27}, {"ConnectPjIdListGet", 28},
+        {"AppendDeviceData", 1},    {"DeleteDeviceData", 2},     {"OpenDevice", 3},
+        {"OpenDeviceStsCheck", 4},  {"CloseDevice", 5},          {"OpenDeviceIdGet", 6},
+        {"LastErrorGet", 7},        {"LastErrorSet", 8},         {"TimerSetDll", 9},
+        {"TimerCheckDll", 10},      {"CheckSumCal", 11},         {"TransferData", 12},
+        {"TransferProcStsGet", 13}, {"ReceiveData", 14},         {"_ReceiveData2@16", 15},
+        {"ConnectPj", 16},          {"ExcuteCancel", 17},        {"CommSpeedGet", 18},
+        {"CommSpeedSet", 19},       {"EscapeCommFunc", 20},      {"_USBStart", 21},
+        {"_USBConnectPjGet", 22},   {"_USBConnectPjUpdate", 23}, {"_USBConnectPjChangeCheck", 24},
+        {"PjInfoGet", 25},          {"MachineTableGet", 26},     {"DeviceIdGet", 27},
+        {"ConnectPjIdListGet", 28},
     };
     ExpectExportsInBothBuilds("Sorrix.dll", expected);
 }
 
 // The version box and the caller read the DLL's own version resource.
-TEST(SorrixExports, BothBuildsCarryTheirVersionResource) { ExpectVersionResource("Sorrix.dll"); }
+TEST(SorrixExports, BothBuildsCarryTheirVersionResource)
+{
+    ExpectVersionResource("Sorrix.dll");
+}
 
-TEST(SorrixExports, LoadingAndUnloadingTheDllLeavesTheProcessWorking) {
+TEST(SorrixExports, LoadingAndUnloadingTheDllLeavesTheProcessWorking)
+{
     HMODULE dll = LoadLibraryA(BinFile("Sorrix.dll").c_str());
     ASSERT_NE(dll, nullptr);
     auto append = reinterpret_cast<int(WINAPI*)(int, const char*, const char*)>(
         reinterpret_cast<void*>(GetProcAddress(dll, "AppendDeviceData")));
-    auto open = reinterpret_cast<int(WINAPI*)(int, int)>(
-        reinterpret_cast<void*>(GetProcAddress(dll, "OpenDevice")));
+    auto open =
+        reinterpret_cast<int(WINAPI*)(int, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "OpenDevice")));
     ASSERT_TRUE(append && open);
     EXPECT_EQ(append(0, "\\\\.\\COM29", "9600"), 0);
     EXPECT_EQ(open(0, 1), 1001);  // no such port in the test prefix
@@ -45,15 +51,23 @@ TEST(SorrixExports, LoadingAndUnloadingTheDllLeavesTheProcessWorking) {
 
 using DeviceTable = SorrixTest;
 
-TEST_F(DeviceTable, NamesUpTo255CharactersRegister) {
+TEST_F(DeviceTable, NamesUpTo255CharactersRegister)
+{
     EXPECT_EQ(AppendDeviceData(0, std::string(255, 'a').c_str(), "9600"), 0);
     EXPECT_EQ(AppendDeviceData(0, std::string(256, 'b').c_str(), "9600"), -2);
     EXPECT_EQ(AppendDeviceData(0, nullptr, "9600"), -2);
     EXPECT_EQ(std::string(DeviceTbl[0].name), std::string(255, 'a'));
 }
 
-TEST_F(DeviceTable, RegistrationReadsTheParameterByKind) {
-    struct Case { int kind; const char* name; const char* param; int rate; int port; };
+TEST_F(DeviceTable, RegistrationReadsTheParameterByKind)
+{
+    struct Case {
+        int kind;
+        const char* name;
+        const char* param;
+        int rate;
+        int port;
+    };
     const Case cases[] = {
         {0, "\\\\.\\COM10", "  9600baud", 9600, 0},
         {0, "\\\\.\\COM11", "-19200", -19200, 0},
@@ -78,7 +92,8 @@ TEST_F(DeviceTable, RegistrationReadsTheParameterByKind) {
     EXPECT_EQ(CommSpeedGet(3), -4);  // LAN
 }
 
-TEST_F(DeviceTable, IndexesRotateAfterDeletionAndAFullTableRefuses) {
+TEST_F(DeviceTable, IndexesRotateAfterDeletionAndAFullTableRefuses)
+{
     for (int i = 0; i < 3; ++i) ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), i);
     EXPECT_EQ(DeleteDeviceData(1), 0);
     EXPECT_EQ(AppendDeviceData(0, "COMx", "9600"), 3);
@@ -89,7 +104,8 @@ TEST_F(DeviceTable, IndexesRotateAfterDeletionAndAFullTableRefuses) {
     EXPECT_EQ(DeviceCount, kDeviceMax);
 }
 
-TEST_F(DeviceTable, GuardsBeforeRegistrationAndAfterTheLastDeletion) {
+TEST_F(DeviceTable, GuardsBeforeRegistrationAndAfterTheLastDeletion)
+{
     BYTE buf[8208] = {0x00, 0x01, 0xFF, 0xF0, 0x00, 0xF0};
     int ids[2048];
     const std::vector<std::pair<const char*, std::function<int()>>> guarded = {
@@ -117,7 +133,8 @@ TEST_F(DeviceTable, GuardsBeforeRegistrationAndAfterTheLastDeletion) {
     for (const auto& [name, call] : guarded) EXPECT_EQ(call(), -2) << name;
 }
 
-TEST_F(DeviceTable, OpenCloseAndDeleteRejectBadIndexes) {
+TEST_F(DeviceTable, OpenCloseAndDeleteRejectBadIndexes)
+{
     ASSERT_EQ(AppendDeviceData(0, "\\\\.\\COM29", "9600"), 0);
     EXPECT_EQ(OpenDevice(2048, 1), 5002);
     EXPECT_EQ(OpenDevice(5, 1), 5003);
@@ -131,7 +148,8 @@ TEST_F(DeviceTable, OpenCloseAndDeleteRejectBadIndexes) {
     EXPECT_EQ(OpenDeviceIdGet(ids), 0);
 }
 
-TEST_F(DeviceTable, AMissingPortFailsTheOpenWithItsCodeAndSystemError) {
+TEST_F(DeviceTable, AMissingPortFailsTheOpenWithItsCodeAndSystemError)
+{
     ASSERT_EQ(AppendDeviceData(0, "\\\\.\\COM29", "9600"), 0);
     EXPECT_EQ(OpenDevice(0, 1), 1001);
     EXPECT_EQ(LastErrorGet(0), ERROR_FILE_NOT_FOUND);
@@ -144,7 +162,8 @@ TEST_F(DeviceTable, AMissingPortFailsTheOpenWithItsCodeAndSystemError) {
     EXPECT_EQ(DeviceTbl[0].errorCode, 0);
 }
 
-TEST_F(DeviceTable, UsbAndLanFailuresReachOpenDevice) {
+TEST_F(DeviceTable, UsbAndLanFailuresReachOpenDevice)
+{
     // Whatever the transport, a device without a handle must not open as success.
     ASSERT_EQ(AppendDeviceData(2, "USB1", nullptr), 0);
     int r = OpenDevice(0, 1);
@@ -152,18 +171,28 @@ TEST_F(DeviceTable, UsbAndLanFailuresReachOpenDevice) {
     EXPECT_EQ(DeviceTbl[0].data.openState, kStateClosed);
 }
 
-TEST(SorrixSerialFlags, TheFirstFlagInTableOrderDecides) {
-    struct Case { DWORD flags; int code; };
+TEST(SorrixSerialFlags, TheFirstFlagInTableOrderDecides)
+{
+    struct Case {
+        DWORD flags;
+        int code;
+    };
     const Case cases[] = {
-        {0, 1000}, {CE_DNS, 1000}, {CE_TXFULL, 1016}, {CE_BREAK | CE_TXFULL, 1015},
-        {CE_FRAME | CE_BREAK, 1014}, {CE_RXPARITY | CE_FRAME, 1013},
-        {CE_OVERRUN | CE_RXPARITY, 1012}, {CE_RXOVER | CE_OVERRUN, 1011},
+        {0, 1000},
+        {CE_DNS, 1000},
+        {CE_TXFULL, 1016},
+        {CE_BREAK | CE_TXFULL, 1015},
+        {CE_FRAME | CE_BREAK, 1014},
+        {CE_RXPARITY | CE_FRAME, 1013},
+        {CE_OVERRUN | CE_RXPARITY, 1012},
+        {CE_RXOVER | CE_OVERRUN, 1011},
         {CE_MODE | CE_RXOVER | CE_TXFULL, 1010},
     };
     for (const Case& c : cases) EXPECT_EQ(SerialFlagCode(c.flags), c.code) << std::hex << c.flags;
 }
 
-TEST_F(DeviceTable, CallerTimersFollowTheUnsignedRule) {
+TEST_F(DeviceTable, CallerTimersFollowTheUnsignedRule)
+{
     FakeClock clock;
     FakeClock::now = 1000;
     EXPECT_EQ(TimerCheckDll(3), -1);  // never set: deadline 0
@@ -183,7 +212,8 @@ TEST_F(DeviceTable, CallerTimersFollowTheUnsignedRule) {
     EXPECT_EQ(TimerCheckDll(9), -1);
 }
 
-TEST_F(DeviceTable, InternalDeadlinesSurviveTheTickWrap) {
+TEST_F(DeviceTable, InternalDeadlinesSurviveTheTickWrap)
+{
     FakeClock clock;
     FakeClock::now = 0xFFFFFFF0u;
     TimerSetSub(0, 0x20);
@@ -195,7 +225,8 @@ TEST_F(DeviceTable, InternalDeadlinesSurviveTheTickWrap) {
     EXPECT_TRUE(TimerPassedSub(0));
 }
 
-TEST(SorrixPump, DispatchesWaitingMessagesAndKeepsWmQuit) {
+TEST(SorrixPump, DispatchesWaitingMessagesAndKeepsWmQuit)
+{
     PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
     PostQuitMessage(7);
     MessagePump();
@@ -206,9 +237,13 @@ TEST(SorrixPump, DispatchesWaitingMessagesAndKeepsWmQuit) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
 }
 
-TEST(SorrixDecimal, ReadsLikeTheLibraryEverywhere) {
-    struct Case { const char* text; int value; };
-    const Case cases[] = {{"9600", 9600}, {"  +42x", 42}, {"-7", -7}, {"", 0}, {"abc", 0},
-                          {nullptr, 0}, {"\t19200", 19200}, {"99999999999", INT32_MAX}};
+TEST(SorrixDecimal, ReadsLikeTheLibraryEverywhere)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"9600", 9600}, {"  +42x", 42}, {"-7", -7},         {"", 0},
+                          {"abc", 0},     {nullptr, 0},   {"\t19200", 19200}, {"99999999999", INT32_MAX}};
     for (const Case& c : cases) EXPECT_EQ(DecimalRead(c.text), c.value) << (c.text ? c.text : "null");
 }

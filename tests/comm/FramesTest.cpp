@@ -12,26 +12,30 @@
 #include "SorrixFixture.h"
 
 using namespace sorrix;
-static Bytes Cat(std::initializer_list<Bytes> parts) {
+static Bytes Cat(std::initializer_list<Bytes> parts)
+{
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
 // Files bytes as if one read of the device had returned them.
-static int Split(int device, const Bytes& bytes) {
+static int Split(int device, const Bytes& bytes)
+{
     std::memcpy(ReceiveBuf, bytes.data(), bytes.size());
     return FrameSplit(device, static_cast<int>(bytes.size()));
 }
 
-static std::vector<Bytes> Drain(int row) {
+static std::vector<Bytes> Drain(int row)
+{
     std::vector<Bytes> frames;
     static BYTE out[kQueueSlot];
     for (int n; (n = PjQueueGet(row, out)) > 0;) frames.emplace_back(out, out + n);
     return frames;
 }
 
-TEST(SorrixChecksum, SumsSignedSixteenBitLengths) {
+TEST(SorrixChecksum, SumsSignedSixteenBitLengths)
+{
     const BYTE query[] = {0x00, 0x01, 0xFF, 0xF0, 0x00};
     EXPECT_EQ(CheckSumCal(query, 5), 240);
     EXPECT_EQ(CheckSumCal(query, 0x10005), 240);  // only the low 16 bits count
@@ -41,7 +45,8 @@ TEST(SorrixChecksum, SumsSignedSixteenBitLengths) {
     EXPECT_EQ(CheckSumCal(wrap, 3), 1);
 }
 
-TEST(SorrixFrameMake, BuildsQueryAndConfirm) {
+TEST(SorrixFrameMake, BuildsQueryAndConfirm)
+{
     uint8_t out[32];
     ASSERT_EQ(FrameMake(0, 0xFF, 0xF0, out, nullptr), 6);
     EXPECT_EQ(Bytes(out, out + 6), (Bytes{0x00, 0x01, 0xFF, 0xF0, 0x00, 0xF0}));
@@ -53,7 +58,8 @@ TEST(SorrixFrameMake, BuildsQueryAndConfirm) {
 
 using FrameSplitting = SorrixTest;
 
-TEST_F(FrameSplitting, FilesFramesPerProjectorAndDropsBrokenOnes) {
+TEST_F(FrameSplitting, FilesFramesPerProjectorAndDropsBrokenOnes)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
     const Bytes a1 = MakeFrame(0x60, 0x01, 1, 0x20, {1, 2, 3});
     const Bytes a2 = MakeFrame(0x20, 0x02, 1, 0x20, {});
@@ -82,7 +88,8 @@ TEST_F(FrameSplitting, FilesFramesPerProjectorAndDropsBrokenOnes) {
     EXPECT_EQ(Drain(row2), (std::vector<Bytes>{b1}));
 }
 
-TEST_F(FrameSplitting, AQueueHoldsTenFramesAndDropsTheNewest) {
+TEST_F(FrameSplitting, AQueueHoldsTenFramesAndDropsTheNewest)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
     for (uint8_t i = 0; i < 11; ++i) Split(0, MakeFrame(0x60, 0x01, 9, 0, {i}));
     const int row = PjTableFind(9, 0);
@@ -97,7 +104,8 @@ TEST_F(FrameSplitting, AQueueHoldsTenFramesAndDropsTheNewest) {
     EXPECT_EQ(PjQueueGet(row, out), 0);
 }
 
-TEST_F(FrameSplitting, TheSameIdOnTwoDevicesGetsTwoRowsAndRowsRotate) {
+TEST_F(FrameSplitting, TheSameIdOnTwoDevicesGetsTwoRowsAndRowsRotate)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
     ASSERT_EQ(AppendDeviceData(0, "COMb", "9600"), 1);
     Split(0, MakeFrame(0x60, 0x01, 5, 0, {}));
@@ -112,27 +120,28 @@ TEST_F(FrameSplitting, TheSameIdOnTwoDevicesGetsTwoRowsAndRowsRotate) {
     EXPECT_EQ(PjTableFind(5, 2), 2);  // the next free row, not the lowest
 }
 
-TEST_F(FrameSplitting, ReceiveAndTransferRefuseWhatCannotReachATransport) {
+TEST_F(FrameSplitting, ReceiveAndTransferRefuseWhatCannotReachATransport)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
     BYTE buf[8208] = {};
-    EXPECT_EQ(ReceiveData(0, 0, buf), -4);       // closed
+    EXPECT_EQ(ReceiveData(0, 0, buf), -4);  // closed
     EXPECT_EQ(ReceiveData(5000, 0, buf), -3);
-    EXPECT_EQ(ReceiveData(10000, 0, buf), -3);   // no such row
+    EXPECT_EQ(ReceiveData(10000, 0, buf), -3);  // no such row
     EXPECT_EQ(ReceiveData(0, 0, nullptr), -3);
-    EXPECT_EQ(TransferData(0, buf, 6), -4);      // nothing tried
+    EXPECT_EQ(TransferData(0, buf, 6), -4);  // nothing tried
     EXPECT_EQ(TransferProcStsGet(0), 2);
     EXPECT_EQ(TransferData(-1, buf, 6), -4);
     EXPECT_EQ(TransferProcStsGet(1), 1);
     EXPECT_EQ(TransferProcStsGet(10000), -3);
-    for (int length : {0, -1, 4102, 0x7FFF, 0x10000})
-        EXPECT_EQ(TransferData(0, buf, length), -3) << length;
+    for (int length : {0, -1, 4102, 0x7FFF, 0x10000}) EXPECT_EQ(TransferData(0, buf, length), -3) << length;
     EXPECT_EQ(TransferData(0, nullptr, 6), -3);
     EXPECT_EQ(TransferData(20000, buf, 6), -3);
 }
 
 // Arbitrary bytes as one read: nothing may be filed that was not a
 // whole, well-formed frame of the input, and the tables must stay consistent.
-TEST_F(FrameSplitting, RandomInputNeverFilesBytesFromOutsideTheRead) {
+TEST_F(FrameSplitting, RandomInputNeverFilesBytesFromOutsideTheRead)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMa", "9600"), 0);
     ASSERT_EQ(AppendDeviceData(0, "COMb", "9600"), 1);
     std::mt19937 rng(20261217);

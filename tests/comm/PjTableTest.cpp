@@ -12,7 +12,8 @@
 using namespace sorrix;
 
 // A confirmed projector row as the handshake would leave it.
-static int AddConfirmed(int device, uint8_t id, uint8_t attr, const uint8_t (&info)[16]) {
+static int AddConfirmed(int device, uint8_t id, uint8_t attr, const uint8_t (&info)[16])
+{
     int row = PjTableFind(id, device);
     EXPECT_TRUE(PjRowSetup(row, device, id, attr));
     std::memcpy(PjTbl[row].machineInfo, info, 16);
@@ -22,7 +23,8 @@ static int AddConfirmed(int device, uint8_t id, uint8_t attr, const uint8_t (&in
 
 using ProjectorTable = SorrixTest;
 
-TEST_F(ProjectorTable, OrdinalsFollowDeviceOrderNotRowOrder) {
+TEST_F(ProjectorTable, OrdinalsFollowDeviceOrderNotRowOrder)
+{
     for (int i = 0; i < 5; ++i) ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), i);
     const uint8_t info[16] = {};
     // Rows 0-2 on device 4, rows 3-4 on device 1.
@@ -39,7 +41,8 @@ TEST_F(ProjectorTable, OrdinalsFollowDeviceOrderNotRowOrder) {
     EXPECT_EQ(PjInfoGet(12048, 0), -3);
 }
 
-TEST_F(ProjectorTable, FoundButUnconfirmedIsListedOnly) {
+TEST_F(ProjectorTable, FoundButUnconfirmedIsListedOnly)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), 0);
     int row = PjTableFind(3, 0);
     ASSERT_TRUE(PjRowSetup(row, 0, 3, 0));
@@ -54,7 +57,8 @@ TEST_F(ProjectorTable, FoundButUnconfirmedIsListedOnly) {
     EXPECT_EQ(ConnectPjIdListGet(1, ids), -4);
 }
 
-TEST_F(ProjectorTable, ModelCodeAndConnectionStateOfAConfirmedProjector) {
+TEST_F(ProjectorTable, ModelCodeAndConnectionStateOfAConfirmedProjector)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), 0);
     uint8_t info[16] = {};
     info[0] = 0x12;   // bits 8-15
@@ -73,7 +77,8 @@ TEST_F(ProjectorTable, ModelCodeAndConnectionStateOfAConfirmedProjector) {
 
 using HandshakeSteps = SorrixTest;
 
-TEST_F(HandshakeSteps, ATerminatorLikeFrameMatchesNoRow) {
+TEST_F(HandshakeSteps, ATerminatorLikeFrameMatchesNoRow)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), 0);
     const uint8_t ff[6] = {0xFF, 0xFF, 0x01, 0x00, 0x00, 0xFF};
     EXPECT_EQ(AnswerDispatch(0, ff), -1);
@@ -81,7 +86,8 @@ TEST_F(HandshakeSteps, ATerminatorLikeFrameMatchesNoRow) {
     EXPECT_EQ(AnswerDispatch(0, other), -1);
 }
 
-TEST_F(HandshakeSteps, AShortMachineAnswerIsZeroFilled) {
+TEST_F(HandshakeSteps, AShortMachineAnswerIsZeroFilled)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), 0);
     int row = PjTableFind(4, 0);
     ASSERT_TRUE(PjRowSetup(row, 0, 4, 0x20));
@@ -102,7 +108,8 @@ TEST_F(HandshakeSteps, AShortMachineAnswerIsZeroFilled) {
     EXPECT_EQ(PjCount, 1);
 }
 
-TEST_F(HandshakeSteps, NothingOpenMeansNoSearch) {
+TEST_F(HandshakeSteps, NothingOpenMeansNoSearch)
+{
     ASSERT_EQ(AppendDeviceData(0, "COMx", "9600"), 0);
     EXPECT_EQ(ConnectPj(10, 10), -2);
     EXPECT_EQ(PjSearchSend(-1), -3);

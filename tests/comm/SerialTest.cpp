@@ -21,9 +21,13 @@ using namespace sorrix;
 
 namespace {
 
-std::string ComName(int com) { return "\\\\.\\COM" + std::to_string(com); }
+std::string ComName(int com)
+{
+    return "\\\\.\\COM" + std::to_string(com);
+}
 
-SimFault Fault(const char* kind) {
+SimFault Fault(const char* kind)
+{
     SimFault f;
     f.kind = kind;
     return f;
@@ -33,7 +37,8 @@ const char* kInfo = "0102030405060708090a0b0c0d0e0f10";
 
 // A serial receive returns at once while the port is empty, so callers poll.
 template <typename Receive>
-int PollReceive(Receive receive) {
+int PollReceive(Receive receive)
+{
     const DWORD start = GetTickCount();
     int n = 0;
     while ((n = receive()) == 0 && GetTickCount() - start < 3000) Sleep(5);
@@ -41,9 +46,10 @@ int PollReceive(Receive receive) {
 }
 
 class SerialLine : public SorrixSimTest {
-protected:
+ protected:
     // A line at baud with projectors of the given ids, registered at rate and opened.
-    int OpenLine(int com, int baud, std::vector<int> ids, const char* rate) {
+    int OpenLine(int com, int baud, std::vector<int> ids, const char* rate)
+    {
         std::vector<SimProjector> pjs;
         for (int id : ids) pjs.push_back({id, 0, -1, kInfo});
         EXPECT_TRUE(sim.AddSerialLine(com, baud, pjs)) << sim.LastError();
@@ -53,7 +59,8 @@ protected:
         return dev;
     }
     // Until the answer's first bytes are in the port's input queue.
-    static bool WaitForInput(int dev) {
+    static bool WaitForInput(int dev)
+    {
         const DWORD start = GetTickCount();
         do {
             DWORD errors;
@@ -64,14 +71,16 @@ protected:
         return false;
     }
     static HANDLE Port(int dev) { return reinterpret_cast<HANDLE>(DeviceTbl[dev].data.handle); }
-    static DWORD LineRate(int dev) {
+    static DWORD LineRate(int dev)
+    {
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         EXPECT_TRUE(GetCommState(Port(dev), &dcb));
         return dcb.BaudRate;
     }
     // The rates at which the simulator saw the query, in order ("heard" = its own rate).
-    std::vector<std::string> QueryLog(int com) {
+    std::vector<std::string> QueryLog(int com)
+    {
         std::vector<std::string> out;
         for (const SimFrame& f : sim.ReceivedFrames(SimCom(com), true))
             if (f.bytes.size() >= 2 && f.bytes[0] == 0x00 && f.bytes[1] == 0x01)
@@ -80,11 +89,16 @@ protected:
     }
 };
 
-TEST_F(SerialLine, OpenSetsTheLineAndTheWriteTimeoutByRate) {
+TEST_F(SerialLine, OpenSetsTheLineAndTheWriteTimeoutByRate)
+{
     ASSERT_TRUE(sim.AddSerialLine(10, 38400, {})) << sim.LastError();
-    struct Case { const char* rate; DWORD baud; DWORD writeConstant; };
-    const Case cases[] = {{"4800", 4800, 9500}, {"9600", 9600, 5000}, {"19200", 19200, 2500},
-                          {"38400", 38400, 1500}};
+    struct Case {
+        const char* rate;
+        DWORD baud;
+        DWORD writeConstant;
+    };
+    const Case cases[] = {
+        {"4800", 4800, 9500}, {"9600", 9600, 5000}, {"19200", 19200, 2500}, {"38400", 38400, 1500}};
     for (const Case& c : cases) {
         int dev = AppendDeviceData(0, ComName(10).c_str(), c.rate);
         ASSERT_EQ(OpenDevice(dev, 1), 0) << c.rate;
@@ -114,7 +128,8 @@ TEST_F(SerialLine, OpenSetsTheLineAndTheWriteTimeoutByRate) {
     }
 }
 
-TEST_F(SerialLine, ARefusedLineSettingStoresItsStepCode) {
+TEST_F(SerialLine, ARefusedLineSettingStoresItsStepCode)
+{
     int dev = OpenLine(10, 38400, {}, "38400");
     EXPECT_EQ(CommPortSetup(dev, 9600, NOPARITY, 9), -6);  // no such byte size
     EXPECT_EQ(DeviceTbl[dev].errorCode, 1006);
@@ -123,8 +138,12 @@ TEST_F(SerialLine, ARefusedLineSettingStoresItsStepCode) {
     EXPECT_EQ(CommPortSetup(dev, 9600), -1);
 }
 
-TEST_F(SerialLine, HandshakeFallsBackToTheRateThatAnswers) {
-    struct Case { int projectorBaud; std::vector<std::string> tries; };
+TEST_F(SerialLine, HandshakeFallsBackToTheRateThatAnswers)
+{
+    struct Case {
+        int projectorBaud;
+        std::vector<std::string> tries;
+    };
     const Case cases[] = {
         {38400, {"heard"}},
         {19200, {"baud=38400", "heard"}},
@@ -157,43 +176,47 @@ TEST_F(SerialLine, HandshakeFallsBackToTheRateThatAnswers) {
 
 // CPU time of the process (ms) and wall time (ms) spent in fn.
 template <typename Fn>
-std::pair<double, DWORD> CpuDuring(Fn fn) {
+std::pair<double, DWORD> CpuDuring(Fn fn)
+{
     FILETIME c, e, k0, u0, k1, u1;
     GetProcessTimes(GetCurrentProcess(), &c, &e, &k0, &u0);
     const DWORD start = GetTickCount();
     fn();
     const DWORD wall = GetTickCount() - start;
     GetProcessTimes(GetCurrentProcess(), &c, &e, &k1, &u1);
-    auto ticks = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    auto ticks = [](FILETIME f) {
+        return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
     const double cpuMs = static_cast<double>(ticks(k1) - ticks(k0) + ticks(u1) - ticks(u0)) / 10000.0;
     std::printf("%.1f ms cpu over %lu ms\n", cpuMs, static_cast<unsigned long>(wall));
     return {cpuMs, wall};
 }
 
-TEST_F(SerialLine, SilentLineCostsLittleCpuAndReturnsToItsRate) {
+TEST_F(SerialLine, SilentLineCostsLittleCpuAndReturnsToItsRate)
+{
     int dev = OpenLine(10, 38400, {}, "38400");
     // Two passes at each of four rates: 8 x 625 ms.
     auto [cpuMs, wall] = CpuDuring([] { EXPECT_EQ(ConnectPj(625, 625), 0); });
     EXPECT_GE(wall, 4900u);
     EXPECT_LT(cpuMs, 0.05 * wall);
     // The line answers at 38400, so the first query is heard by nobody in particular.
-    EXPECT_EQ(QueryLog(10), (std::vector<std::string>{"heard", "baud=19200", "baud=9600",
-                                                      "baud=4800"}));
+    EXPECT_EQ(QueryLog(10), (std::vector<std::string>{"heard", "baud=19200", "baud=9600", "baud=4800"}));
     EXPECT_EQ(LineRate(dev), 38400u);
     EXPECT_EQ(CommSpeedGet(dev), 38400);
 }
 
-TEST_F(SerialLine, AConfiguredRateOtherThanTheLastTriedIsRestored) {
+TEST_F(SerialLine, AConfiguredRateOtherThanTheLastTriedIsRestored)
+{
     int dev = OpenLine(10, 38400, {}, "9600");
     ASSERT_TRUE(sim.SetBaud(10, 4800));
     ASSERT_TRUE(sim.SetFault(SimCom(10), Fault("silent")));
     EXPECT_EQ(ConnectPj(100, 100), 0);
-    EXPECT_EQ(QueryLog(10), (std::vector<std::string>{"baud=9600", "baud=38400", "baud=19200",
-                                                      "heard"}));
+    EXPECT_EQ(QueryLog(10), (std::vector<std::string>{"baud=9600", "baud=38400", "baud=19200", "heard"}));
     EXPECT_EQ(LineRate(dev), 9600u);
 }
 
-TEST_F(SerialLine, AProjectorThatNeverConfirmsStaysFoundOnly) {
+TEST_F(SerialLine, AProjectorThatNeverConfirmsStaysFoundOnly)
+{
     int dev = OpenLine(10, 38400, {5}, "38400");
     SimFault noConfirm = Fault("noconfirm");
     ASSERT_TRUE(sim.SetFault(SimCom(10), noConfirm));
@@ -209,7 +232,8 @@ TEST_F(SerialLine, AProjectorThatNeverConfirmsStaysFoundOnly) {
     EXPECT_EQ(ConnectPjIdListGet(dev, ids), 1);
 }
 
-TEST_F(SerialLine, SeveralProjectorsOnOneLineAndOrdinalsAcrossLines) {
+TEST_F(SerialLine, SeveralProjectorsOnOneLineAndOrdinalsAcrossLines)
+{
     int a = OpenLine(10, 38400, {1, 2, 3}, "38400");
     int b = OpenLine(11, 9600, {7}, "9600");
     EXPECT_EQ(ConnectPj(200, 200), 4);
@@ -219,12 +243,14 @@ TEST_F(SerialLine, SeveralProjectorsOnOneLineAndOrdinalsAcrossLines) {
     EXPECT_EQ(PjInfoGet(4, 0), -3);
 }
 
-void CALLBACK CancelTick(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK CancelTick(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     ExcuteCancel();
 }
 
-TEST_F(SerialLine, CancelFromAMessageHandlerStopsBeforeTheRateTries) {
+TEST_F(SerialLine, CancelFromAMessageHandlerStopsBeforeTheRateTries)
+{
     OpenLine(10, 38400, {}, "38400");
     OpenLine(11, 38400, {}, "38400");
     SetTimer(nullptr, 0, 50, CancelTick);
@@ -235,7 +261,8 @@ TEST_F(SerialLine, CancelFromAMessageHandlerStopsBeforeTheRateTries) {
     EXPECT_FALSE(CancelFlag.load());
 }
 
-TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt) {
+TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt)
+{
     OpenLine(10, 38400, {}, "38400");
     PostQuitMessage(3);
     // The pending quit must neither be lost nor turn the waits into a spin.
@@ -246,7 +273,8 @@ TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
-TEST_F(SerialLine, SpeedSetDependsOnFoundProjectors) {
+TEST_F(SerialLine, SpeedSetDependsOnFoundProjectors)
+{
     int dev = OpenLine(10, 38400, {1}, "38400");
     // Nothing found yet: only the configured rate changes.
     EXPECT_EQ(CommSpeedSet(dev, "9600"), 0);
@@ -267,7 +295,8 @@ TEST_F(SerialLine, SpeedSetDependsOnFoundProjectors) {
     EXPECT_EQ(CommSpeedSet(2048, "9600"), -3);
 }
 
-TEST_F(SerialLine, FramesGoOutAndAnswersComeBackPerProjector) {
+TEST_F(SerialLine, FramesGoOutAndAnswersComeBackPerProjector)
+{
     int dev = OpenLine(10, 38400, {1, 2}, "38400");
     ASSERT_EQ(ConnectPj(150, 150), 2);
     const int id2 = PjInfoGet(1, 0);
@@ -286,7 +315,8 @@ TEST_F(SerialLine, FramesGoOutAndAnswersComeBackPerProjector) {
     EXPECT_EQ(CheckSumCal(buf, n - 1), buf[n - 1]);
 }
 
-TEST_F(SerialLine, TwoFramesInOneChunkAreHandedOutInTurn) {
+TEST_F(SerialLine, TwoFramesInOneChunkAreHandedOutInTurn)
+{
     int dev = OpenLine(10, 38400, {1}, "38400");
     ASSERT_EQ(ConnectPj(150, 150), 1);
     const Bytes f1 = MakeFrame(0x20, 0x81, 1, 0xF0, {0x02});
@@ -308,7 +338,8 @@ TEST_F(SerialLine, TwoFramesInOneChunkAreHandedOutInTurn) {
     EXPECT_EQ(Bytes(buf, buf + n), f2);
 }
 
-TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame) {
+TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame)
+{
     int dev = OpenLine(10, 38400, {1}, "38400");
     const Bytes junk = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x11};
     SimFault reply = Fault("reply");
@@ -331,7 +362,8 @@ TEST_F(SerialLine, RawReceiveHandsOverWhatCameAsItCame) {
 // answer, so they arrive as separate writes): whole frames must come through
 // intact whatever the cuts, and noise must neither crash the receive path nor
 // file anything malformed.
-TEST_F(SerialLine, RandomStreamsInRandomPiecesThroughTheReceivePath) {
+TEST_F(SerialLine, RandomStreamsInRandomPiecesThroughTheReceivePath)
+{
     int dev = OpenLine(10, 38400, {1}, "38400");
     std::mt19937 rng(1217);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -355,7 +387,8 @@ TEST_F(SerialLine, RandomStreamsInRandomPiecesThroughTheReceivePath) {
         }
         // Cut points, then the pieces as faults, last piece first: the newest fault answers first.
         std::vector<size_t> cuts = {0, stream.size()};
-        for (int i = uniform(0, 3); i > 0; --i) cuts.push_back(static_cast<size_t>(uniform(1, static_cast<int>(stream.size()) - 1)));
+        for (int i = uniform(0, 3); i > 0; --i)
+            cuts.push_back(static_cast<size_t>(uniform(1, static_cast<int>(stream.size()) - 1)));
         std::sort(cuts.begin(), cuts.end());
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         for (size_t i = cuts.size() - 1; i > 0; --i) {
@@ -386,7 +419,8 @@ TEST_F(SerialLine, RandomStreamsInRandomPiecesThroughTheReceivePath) {
     }
 }
 
-TEST_F(SerialLine, TransferStatusesPerDeviceAndEscapeReachesTheFirst256) {
+TEST_F(SerialLine, TransferStatusesPerDeviceAndEscapeReachesTheFirst256)
+{
     for (int i = 0; i < 301; ++i) ASSERT_EQ(AppendDeviceData(0, "\\\\.\\COM29", "9600"), i);
     ASSERT_TRUE(sim.AddSerialLine(10, 38400, {}));
     ASSERT_TRUE(sim.AddSerialLine(11, 38400, {}));
@@ -408,7 +442,8 @@ TEST_F(SerialLine, TransferStatusesPerDeviceAndEscapeReachesTheFirst256) {
     EXPECT_EQ(EscapeCommFunc(3, SETDTR), -4);
 }
 
-TEST_F(SerialLine, EscapeSetsTheLineSignals) {
+TEST_F(SerialLine, EscapeSetsTheLineSignals)
+{
     int dev = OpenLine(10, 38400, {}, "38400");
     ASSERT_EQ(dev, 0);
     // A pty has no modem lines under Wine; flow control works on it.

@@ -12,7 +12,8 @@
 using Bytes = std::vector<uint8_t>;
 
 // A projector frame with its checksum.
-inline Bytes MakeFrame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const Bytes& data = {}) {
+inline Bytes MakeFrame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const Bytes& data = {})
+{
     Bytes f = {c1, c2, id, static_cast<uint8_t>((attr & 0xF0) | ((data.size() >> 8) & 0x0F)),
                static_cast<uint8_t>(data.size() & 0xFF)};
     f.insert(f.end(), data.begin(), data.end());
@@ -21,13 +22,15 @@ inline Bytes MakeFrame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const B
 }
 
 class SorrixTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         sorrix::LibraryUnload(false);
         sorrix::LibraryLoad();
         sorrix::TickCount = [] { return GetTickCount(); };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         sorrix::LibraryUnload(false);
         sorrix::TickCount = [] { return GetTickCount(); };
     }
@@ -42,14 +45,16 @@ struct FakeClock {
 
 // A fresh library beside a reset projector simulator (run under with-sim).
 class SorrixSimTest : public SorrixTest {
-protected:
+ protected:
     SimClient sim;
-    void SetUp() override {
+    void SetUp() override
+    {
         SorrixTest::SetUp();
         ASSERT_TRUE(sim.Connected()) << sim.LastError();
         ASSERT_TRUE(sim.Reset());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SorrixTest::TearDown();  // closes the devices before their lines go
         sim.Reset();
     }

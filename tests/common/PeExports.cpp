@@ -16,11 +16,13 @@
 
 namespace {
 
-std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t off) {
+std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t off)
+{
     if (off + 4 > b.size()) throw std::runtime_error("PE read past end");
     return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (std::uint32_t(b[off + 3]) << 24);
 }
-std::uint16_t U16(const std::vector<unsigned char>& b, std::size_t off) {
+std::uint16_t U16(const std::vector<unsigned char>& b, std::size_t off)
+{
     if (off + 2 > b.size()) throw std::runtime_error("PE read past end");
     return std::uint16_t(b[off] | (b[off + 1] << 8));
 }
@@ -29,7 +31,8 @@ struct Section {
     std::uint32_t va, vsize, raw, rawSize;
 };
 
-std::size_t RvaToOffset(const std::vector<Section>& secs, std::uint32_t rva) {
+std::size_t RvaToOffset(const std::vector<Section>& secs, std::uint32_t rva)
+{
     for (const auto& s : secs) {
         std::uint32_t span = std::max(s.vsize, s.rawSize);
         if (rva >= s.va && rva < s.va + span) return s.raw + (rva - s.va);
@@ -37,7 +40,8 @@ std::size_t RvaToOffset(const std::vector<Section>& secs, std::uint32_t rva) {
     throw std::runtime_error("RVA outside every section");
 }
 
-std::string CString(const std::vector<unsigned char>& b, std::size_t off) {
+std::string CString(const std::vector<unsigned char>& b, std::size_t off)
+{
     std::string s;
     while (off < b.size() && b[off] != 0) s.push_back(char(b[off++]));
     if (off >= b.size()) throw std::runtime_error("unterminated export name");
@@ -46,7 +50,8 @@ std::string CString(const std::vector<unsigned char>& b, std::size_t off) {
 
 }  // namespace
 
-std::vector<PeExport> ReadPeExports(const std::string& path) {
+std::vector<PeExport> ReadPeExports(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -86,7 +91,8 @@ std::vector<PeExport> ReadPeExports(const std::string& path) {
     return out;
 }
 
-void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected) {
+void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport>& expected)
+{
     std::vector<PeExport> actual;
     try {
         actual = ReadPeExports(dllPath);
@@ -108,7 +114,8 @@ namespace {
 
 // The DLL beside the test and its i686 deliverable; empty when the harness did
 // not say where the deliverables are.
-std::vector<std::string> BothBuilds(const std::string& dllName) {
+std::vector<std::string> BothBuilds(const std::string& dllName)
+{
     const char* i686 = std::getenv("KESTRUNE_I686_BIN");
     if (!i686) return {};
     return {BinFile(dllName), std::string(i686) + "\\" + dllName};
@@ -116,13 +123,15 @@ std::vector<std::string> BothBuilds(const std::string& dllName) {
 
 }  // namespace
 
-void ExpectExportsInBothBuilds(const std::string& dllName, const std::vector<PeExport>& expected) {
+void ExpectExportsInBothBuilds(const std::string& dllName, const std::vector<PeExport>& expected)
+{
     const auto paths = BothBuilds(dllName);
     ASSERT_FALSE(paths.empty()) << "KESTRUNE_I686_BIN is set by scripts/test";
     for (const auto& path : paths) ExpectExportsExactly(path, expected);
 }
 
-void ExpectVersionResource(const std::string& dllName) {
+void ExpectVersionResource(const std::string& dllName)
+{
     const auto paths = BothBuilds(dllName);
     ASSERT_FALSE(paths.empty()) << "KESTRUNE_I686_BIN is set by scripts/test";
     for (const std::string& path : paths) {

@@ -9,14 +9,16 @@
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     size_t b = s.find_first_not_of(" \r\n\t");
     if (b == std::string::npos) return "";
     size_t e = s.find_last_not_of(" \r\n\t");
     return s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> Words(const std::string& s) {
+std::vector<std::string> Words(const std::string& s)
+{
     std::vector<std::string> out;
     std::istringstream in(s);
     std::string w;
@@ -24,7 +26,8 @@ std::vector<std::string> Words(const std::string& s) {
     return out;
 }
 
-std::string Unquote(const std::string& s) {
+std::string Unquote(const std::string& s)
+{
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
@@ -37,7 +40,8 @@ std::string Unquote(const std::string& s) {
     return out;
 }
 
-std::string Quote(const std::string& s) {
+std::string Quote(const std::string& s)
+{
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
@@ -52,7 +56,8 @@ std::string Quote(const std::string& s) {
     return out;
 }
 
-std::string ProjectorSpec(const SimProjector& p) {
+std::string ProjectorSpec(const SimProjector& p)
+{
     std::string s = " pj=id:" + std::to_string(p.id) + ",attr:" + std::to_string(p.attr) +
                     ",model:" + std::to_string(p.model);
     if (!p.infoHex.empty()) s += ",info:" + p.infoHex;
@@ -61,11 +66,18 @@ std::string ProjectorSpec(const SimProjector& p) {
 
 }  // namespace
 
-std::string SimCom(int com) { return "com=" + std::to_string(com); }
+std::string SimCom(int com)
+{
+    return "com=" + std::to_string(com);
+}
 
-std::string SimTcp(const std::string& addr, int port) { return "tcp=" + addr + ":" + std::to_string(port); }
+std::string SimTcp(const std::string& addr, int port)
+{
+    return "tcp=" + addr + ":" + std::to_string(port);
+}
 
-std::string SimHex(const std::vector<uint8_t>& bytes) {
+std::string SimHex(const std::vector<uint8_t>& bytes)
+{
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (uint8_t b : bytes) {
@@ -75,7 +87,8 @@ std::string SimHex(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::vector<uint8_t> SimBytes(const std::string& hex) {
+std::vector<uint8_t> SimBytes(const std::string& hex)
+{
     std::vector<uint8_t> out;
     if (hex.size() % 2 != 0) return {};
     for (size_t i = 0; i < hex.size(); i += 2) {
@@ -88,7 +101,8 @@ std::vector<uint8_t> SimBytes(const std::string& hex) {
     return out;
 }
 
-SimClient::SimClient() : m_socket(static_cast<uintptr_t>(INVALID_SOCKET)) {
+SimClient::SimClient() : m_socket(static_cast<uintptr_t>(INVALID_SOCKET))
+{
     const char* env = std::getenv("KESTRUNE_SIM");
     if (env == nullptr || *env == 0) {
         m_lastError = "KESTRUNE_SIM is not set: run the test through tools/projector-sim/with-sim";
@@ -122,14 +136,19 @@ SimClient::SimClient() : m_socket(static_cast<uintptr_t>(INVALID_SOCKET)) {
     m_socket = static_cast<uintptr_t>(s);
 }
 
-SimClient::~SimClient() {
+SimClient::~SimClient()
+{
     if (Connected()) closesocket(static_cast<SOCKET>(m_socket));
     if (m_wsa) WSACleanup();
 }
 
-bool SimClient::Connected() const { return static_cast<SOCKET>(m_socket) != INVALID_SOCKET; }
+bool SimClient::Connected() const
+{
+    return static_cast<SOCKET>(m_socket) != INVALID_SOCKET;
+}
 
-bool SimClient::Request(const std::string& line, std::string* reply) {
+bool SimClient::Request(const std::string& line, std::string* reply)
+{
     if (!Connected()) return false;
     SOCKET s = static_cast<SOCKET>(m_socket);
     std::string out = line + "\n";
@@ -161,15 +180,20 @@ bool SimClient::Request(const std::string& line, std::string* reply) {
     return true;
 }
 
-bool SimClient::Reset() { return Request("RESET"); }
+bool SimClient::Reset()
+{
+    return Request("RESET");
+}
 
-bool SimClient::AddSerialLine(int com, int baud, const std::vector<SimProjector>& projectors) {
+bool SimClient::AddSerialLine(int com, int baud, const std::vector<SimProjector>& projectors)
+{
     std::string line = "SERIAL com=" + std::to_string(com) + " baud=" + std::to_string(baud);
     for (const auto& p : projectors) line += ProjectorSpec(p);
     return Request(line);
 }
 
-int SimClient::AddTcpProjector(const std::string& addr, int port, const std::vector<SimProjector>& projectors) {
+int SimClient::AddTcpProjector(const std::string& addr, int port, const std::vector<SimProjector>& projectors)
+{
     std::string line = "TCP addr=" + addr + " port=" + std::to_string(port);
     for (const auto& p : projectors) line += ProjectorSpec(p);
     std::string reply;
@@ -177,13 +201,18 @@ int SimClient::AddTcpProjector(const std::string& addr, int port, const std::vec
     return std::atoi(reply.c_str() + 5);
 }
 
-bool SimClient::Remove(const std::string& target) { return Request("REMOVE " + target); }
+bool SimClient::Remove(const std::string& target)
+{
+    return Request("REMOVE " + target);
+}
 
-bool SimClient::SetBaud(int com, int baud) {
+bool SimClient::SetBaud(int com, int baud)
+{
     return Request("BAUD " + SimCom(com) + " baud=" + std::to_string(baud));
 }
 
-bool SimClient::SetFault(const std::string& target, const SimFault& f) {
+bool SimClient::SetFault(const std::string& target, const SimFault& f)
+{
     std::string line = "FAULT " + target + " kind=" + f.kind;
     if (f.id >= 0) line += " id=" + std::to_string(f.id);
     if (f.cmd >= 0) {
@@ -197,11 +226,13 @@ bool SimClient::SetFault(const std::string& target, const SimFault& f) {
     return Request(line);
 }
 
-bool SimClient::ClearFaults(const std::string& target, int id) {
+bool SimClient::ClearFaults(const std::string& target, int id)
+{
     return Request("CLEAR " + target + (id >= 0 ? " id=" + std::to_string(id) : std::string()));
 }
 
-std::vector<SimFrame> SimClient::ReceivedFrames(const std::string& target, bool clear) {
+std::vector<SimFrame> SimClient::ReceivedFrames(const std::string& target, bool clear)
+{
     std::vector<SimFrame> frames;
     std::string reply;
     if (!Request("FRAMES " + target + (clear ? " clear=1" : ""), &reply)) return frames;
@@ -220,11 +251,13 @@ std::vector<SimFrame> SimClient::ReceivedFrames(const std::string& target, bool 
     return frames;
 }
 
-bool SimClient::SetState(const std::string& target, int id, const std::string& key, const std::string& value) {
+bool SimClient::SetState(const std::string& target, int id, const std::string& key, const std::string& value)
+{
     return Request("SET " + target + " id=" + std::to_string(id) + " " + key + "=" + Quote(value));
 }
 
-std::map<std::string, std::string> SimClient::GetState(const std::string& target, int id) {
+std::map<std::string, std::string> SimClient::GetState(const std::string& target, int id)
+{
     std::map<std::string, std::string> state;
     std::string reply;
     if (!Request("GET " + target + " id=" + std::to_string(id), &reply)) return state;

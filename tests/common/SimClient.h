@@ -19,30 +19,30 @@ struct SimFault {
     // field one more than sent, "close" drop the TCP connection, "reply" send hex instead,
     // "noconfirm" leave the confirm unanswered, "refuse" stop listening (TCP).
     std::string kind;
-    int id = -1;          // one projector of the target; -1: every projector of it
-    int cmd = -1;         // only frames with these two command bytes (e.g. 0x4002); -1: all
-    int count = 0;        // applies this many times, then clears itself; 0: until cleared
-    int ms = 0;           // delay
-    std::string hex;      // reply bytes
+    int id = -1;      // one projector of the target; -1: every projector of it
+    int cmd = -1;     // only frames with these two command bytes (e.g. 0x4002); -1: all
+    int count = 0;    // applies this many times, then clears itself; 0: until cleared
+    int ms = 0;       // delay
+    std::string hex;  // reply bytes
 };
 
 // One frame the simulator received. `heard` is false for bytes the projector could not
 // take: sent at another baud rate, with a bad checksum, or left unfinished.
 struct SimFrame {
     bool heard = true;
-    std::string why;      // when not heard: "baud=38400", "badsum", "partial"
+    std::string why;  // when not heard: "baud=38400", "badsum", "partial"
     std::vector<uint8_t> bytes;
 };
 
 // Target names for the requests below.
-std::string SimCom(int com);                                // "com=50"
-std::string SimTcp(const std::string& addr, int port);      // "tcp=127.0.0.2:5000"
+std::string SimCom(int com);                            // "com=50"
+std::string SimTcp(const std::string& addr, int port);  // "tcp=127.0.0.2:5000"
 
 std::string SimHex(const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> SimBytes(const std::string& hex);      // empty on bad hex
+std::vector<uint8_t> SimBytes(const std::string& hex);  // empty on bad hex
 
 class SimClient {
-public:
+ public:
     // Connects to getenv("KESTRUNE_SIM"); Connected() tells whether that worked.
     SimClient();
     ~SimClient();
@@ -75,7 +75,7 @@ public:
     bool SetState(const std::string& target, int id, const std::string& key, const std::string& value);
     std::map<std::string, std::string> GetState(const std::string& target, int id);
 
-private:
+ private:
     uintptr_t m_socket;
     bool m_wsa = false;
     std::string m_pending;

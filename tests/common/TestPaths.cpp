@@ -5,7 +5,8 @@
 #include <atomic>
 #include <string>
 
-std::string BinDir() {
+std::string BinDir()
+{
     char buf[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
     std::string p(buf, n);
@@ -13,9 +14,13 @@ std::string BinDir() {
     return cut == std::string::npos ? std::string(".") : p.substr(0, cut);
 }
 
-std::string BinFile(const std::string& fileName) { return BinDir() + "\\" + fileName; }
+std::string BinFile(const std::string& fileName)
+{
+    return BinDir() + "\\" + fileName;
+}
 
-std::string MakeScratchDir(const std::string& tag) {
+std::string MakeScratchDir(const std::string& tag)
+{
     static std::atomic<int> seq{0};
     char tmp[MAX_PATH];
     GetTempPathA(MAX_PATH, tmp);
@@ -26,7 +31,8 @@ std::string MakeScratchDir(const std::string& tag) {
     return dir;
 }
 
-void RemoveTree(const std::string& path) {
+void RemoveTree(const std::string& path)
+{
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {

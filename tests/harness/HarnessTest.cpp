@@ -10,7 +10,8 @@
 #include "PeExports.h"
 #include "TestPaths.h"
 
-TEST(Harness, NoComPortReachesAHostDevice) {
+TEST(Harness, NoComPortReachesAHostDevice)
+{
     char target[1024];
     for (int n = 1; n <= 256; ++n) {
         std::string name = "COM" + std::to_string(n);
@@ -23,11 +24,13 @@ TEST(Harness, NoComPortReachesAHostDevice) {
     }
 }
 
-TEST(Harness, ExportReaderRejectsNonImages) {
+TEST(Harness, ExportReaderRejectsNonImages)
+{
     EXPECT_THROW(ReadPeExports(BinFile("does-not-exist.dll")), std::runtime_error);
 }
 
-TEST(Harness, ExportReaderReadsASystemDll) {
+TEST(Harness, ExportReaderReadsASystemDll)
+{
     char sys[MAX_PATH];
     GetSystemDirectoryA(sys, MAX_PATH);
     auto exports = ReadPeExports(std::string(sys) + "\\kernel32.dll");

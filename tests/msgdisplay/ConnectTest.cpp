@@ -13,8 +13,9 @@ using namespace probe;
 
 namespace {
 class Connect : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         InstallClock();
         ResetLibrary(4000);
     }
@@ -22,7 +23,8 @@ protected:
 };
 }  // namespace
 
-TEST_F(Connect, ShowsHostPortAndLabels) {
+TEST_F(Connect, ShowsHostPortAndLabels)
+{
     EXPECT_EQ(PjDispCheckConnectDialog(), -1);
     EXPECT_EQ(PjDispCloseConnectDialog(), -1);
     ASSERT_EQ(PjDispOpenConnectDialog(nullptr, 7142), 0);
@@ -48,7 +50,8 @@ TEST_F(Connect, ShowsHostPortAndLabels) {
     EXPECT_EQ(ItemText(dlg, 1008), "4464");
 }
 
-TEST_F(Connect, PlaysItsAnimation) {
+TEST_F(Connect, PlaysItsAnimation)
+{
     ASSERT_EQ(PjDispOpenConnectDialog("h", 1), 0);
     HWND anim = GetDlgItem(FindDialog(kConnectProbe), 1006);
     PumpFor(100);
@@ -60,7 +63,8 @@ TEST_F(Connect, PlaysItsAnimation) {
     EXPECT_GE(std::unique(after.begin(), after.end()) - after.begin(), 3);  // a picture, not a blank
 }
 
-TEST_F(Connect, CancelIsRememberedUntilTheNextOpen) {
+TEST_F(Connect, CancelIsRememberedUntilTheNextOpen)
+{
     ASSERT_EQ(PjDispOpenConnectDialog("h", 1), 0);
     HWND dlg = FindDialog(kConnectProbe);
     SendMessageA(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
@@ -78,7 +82,8 @@ TEST_F(Connect, CancelIsRememberedUntilTheNextOpen) {
     EXPECT_EQ(PjDispCheckConnectDialog(), -1);
 }
 
-TEST_F(Connect, LivesBesideTheIndicator) {
+TEST_F(Connect, LivesBesideTheIndicator)
+{
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
     ASSERT_EQ(PjDispOpenConnectDialog("h", 1), 0);
     HWND indic = FindDialog(kIndicProbe);

@@ -20,7 +20,8 @@ struct Search {
     HWND found;
 };
 
-BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp)
+{
     auto* s = reinterpret_cast<Search*>(lp);
     char cls[32] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
@@ -32,36 +33,45 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
 }
 }  // namespace
 
-HWND FindDialog(int probeId) {
+HWND FindDialog(int probeId)
+{
     Search s{probeId, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 
-std::string Text(HWND hwnd) {
+std::string Text(HWND hwnd)
+{
     char buf[1024] = {};
     GetWindowTextA(hwnd, buf, sizeof buf);
     return buf;
 }
 
-std::string ItemText(HWND dialog, int id) { return Text(GetDlgItem(dialog, id)); }
+std::string ItemText(HWND dialog, int id)
+{
+    return Text(GetDlgItem(dialog, id));
+}
 
-int BarPos(HWND indicator) {
+int BarPos(HWND indicator)
+{
     return static_cast<int>(SendDlgItemMessageA(indicator, 1001, PBM_GETPOS, 0, 0));
 }
 
-UINT SysMenuGrayed(HWND dialog, UINT command) {
+UINT SysMenuGrayed(HWND dialog, UINT command)
+{
     return GetMenuState(GetSystemMenu(dialog, FALSE), command, MF_BYCOMMAND) & MF_GRAYED;
 }
 
-LOGFONTA FontOf(HWND control) {
+LOGFONTA FontOf(HWND control)
+{
     LOGFONTA lf{};
     auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
     GetObjectA(font, sizeof lf, &lf);
     return lf;
 }
 
-void PumpFor(DWORD ms) {
+void PumpFor(DWORD ms)
+{
     DWORD end = GetTickCount() + ms;
     while (static_cast<int>(end - GetTickCount()) > 0) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -70,7 +80,8 @@ void PumpFor(DWORD ms) {
     }
 }
 
-std::vector<DWORD> Snapshot(HWND hwnd) {
+std::vector<DWORD> Snapshot(HWND hwnd)
+{
     RECT rc{};
     GetClientRect(hwnd, &rc);
     BITMAPINFO bi{};
@@ -91,7 +102,8 @@ std::vector<DWORD> Snapshot(HWND hwnd) {
     return out;
 }
 
-void ResetLibrary(int langOffset) {
+void ResetLibrary(int langOffset)
+{
     PjDispCloseIndicDialog();
     PjDispCloseConnectDialog();
     dapplin::App() = dapplin::DispApp{};
@@ -100,7 +112,8 @@ void ResetLibrary(int langOffset) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-void InstallClock() {
+void InstallClock()
+{
     dapplin::TestSeams().tickCount = [] { return g_now; };
     dapplin::TestSeams().sleep = [](DWORD) {};
 }

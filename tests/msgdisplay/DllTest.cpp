@@ -13,36 +13,40 @@
 namespace {
 
 const std::vector<PeExport> kExports = {
-    {"PJDispErrorMessageBox", 1},          {"PjDispOpenIndicDialog", 2},
-    {"PjDispUpdateStatusIndicDialog", 3},  {"PjDispUpdateBlockIndicDialog", 4},
-    {"PjDispCloseIndicDialog", 5},         {"PjDispOpenConnectDialog", 6},
-    {"PjDispCheckConnectDialog", 7},       {"PjDispCloseConnectDialog", 8},
-    {"PjDispCheckIndicDialog", 9},         {"PjDispUpdatePathMsgIndicDialog", 10},
+    {"PJDispErrorMessageBox", 1},         {"PjDispOpenIndicDialog", 2},
+    {"PjDispUpdateStatusIndicDialog", 3}, {"PjDispUpdateBlockIndicDialog", 4},
+    {"PjDispCloseIndicDialog", 5},        {"PjDispOpenConnectDialog", 6},
+    {"PjDispCheckConnectDialog", 7},      {"PjDispCloseConnectDialog", 8},
+    {"PjDispCheckIndicDialog", 9},        {"PjDispUpdatePathMsgIndicDialog", 10},
     {"PjDispSetDllLanguage", 11},
 };
 
-BOOL CALLBACK CountDialogs(HWND hwnd, LPARAM count) {
+BOOL CALLBACK CountDialogs(HWND hwnd, LPARAM count)
+{
     char cls[32] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
     if (std::string(cls) == "#32770") ++*reinterpret_cast<int*>(count);
     return TRUE;
 }
 
-int ThreadDialogs() {
+int ThreadDialogs()
+{
     int n = 0;
     EnumThreadWindows(GetCurrentThreadId(), CountDialogs, reinterpret_cast<LPARAM>(&n));
     return n;
 }
 
 template <class F>
-F Proc(HMODULE dll, const char* name) {
+F Proc(HMODULE dll, const char* name)
+{
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
 // Child side of the process-exit test: records every dialog destroyed.
 WNDPROC g_dialogProc = nullptr;
 std::string g_marker;
-LRESULT CALLBACK RecordDestroy(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK RecordDestroy(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
     if (msg == WM_DESTROY) {
         HANDLE f = CreateFileA(g_marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         CloseHandle(f);
@@ -50,7 +54,8 @@ LRESULT CALLBACK RecordDestroy(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcA(g_dialogProc, hwnd, msg, wp, lp);
 }
 
-BOOL CALLBACK Subclass(HWND hwnd, LPARAM) {
+BOOL CALLBACK Subclass(HWND hwnd, LPARAM)
+{
     char cls[32] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
     if (std::string(cls) == "#32770")
@@ -61,14 +66,19 @@ BOOL CALLBACK Subclass(HWND hwnd, LPARAM) {
 
 }  // namespace
 
-TEST(DapplinDll, ExportsTheElevenFunctionsByNameAndOrdinal) {
+TEST(DapplinDll, ExportsTheElevenFunctionsByNameAndOrdinal)
+{
     ExpectExportsInBothBuilds("Dapplin.dll", kExports);
 }
 
 // The projector-control library reads the version of every file it names.
-TEST(DapplinDll, CarriesItsVersionResource) { ExpectVersionResource("Dapplin.dll"); }
+TEST(DapplinDll, CarriesItsVersionResource)
+{
+    ExpectVersionResource("Dapplin.dll");
+}
 
-TEST(DapplinDll, UnloadRemovesOpenDialogs) {
+TEST(DapplinDll, UnloadRemovesOpenDialogs)
+{
     HMODULE dll = LoadLibraryA(BinFile("Dapplin.dll").c_str());
     ASSERT_NE(dll, nullptr);
     auto setLang = Proc<PFN_PjDispSetDllLanguage>(dll, "PjDispSetDllLanguage");
@@ -89,7 +99,8 @@ TEST(DapplinDll, UnloadRemovesOpenDialogs) {
 
 // Leaving the process with both dialogs open: the library does no window work
 // under the loader lock then (the windows go with the process).
-TEST(DapplinDll, ProcessExitLeavesOpenDialogsAlone) {
+TEST(DapplinDll, ProcessExitLeavesOpenDialogsAlone)
+{
     char marker[MAX_PATH] = {};
     if (GetEnvironmentVariableA("DAPPLIN_EXIT_MARKER", marker, sizeof marker)) {
         g_marker = marker;
@@ -104,12 +115,14 @@ TEST(DapplinDll, ProcessExitLeavesOpenDialogsAlone) {
     std::string markerPath = dir + "\\destroyed";
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, sizeof exe);
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=DapplinDll.ProcessExitLeavesOpenDialogsAlone";
+    std::string cmd =
+        std::string("\"") + exe + "\" --gtest_filter=DapplinDll.ProcessExitLeavesOpenDialogsAlone";
     SetEnvironmentVariableA("DAPPLIN_EXIT_MARKER", markerPath.c_str());
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    BOOL started = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    BOOL started =
+        CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableA("DAPPLIN_EXIT_MARKER", nullptr);
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);

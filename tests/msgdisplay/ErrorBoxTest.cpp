@@ -17,7 +17,8 @@ struct Shown {
     UINT type = 0;
 } g_shown;
 
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
+int CaptureBox(HWND owner, const char* text, const char* caption, UINT type)
+{
     ++g_shown.calls;
     g_shown.owner = owner;
     g_shown.text = text;
@@ -27,14 +28,16 @@ int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
 }
 
 class ErrorBox : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         InstallClock();
         ResetLibrary(4000);
         g_shown = {};
         dapplin::TestSeams().messageBox = CaptureBox;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dapplin::TestSeams().messageBox = nullptr;
         ResetLibrary(4000);
     }
@@ -46,7 +49,8 @@ const char kNote[] =
 
 }  // namespace
 
-TEST_F(ErrorBox, BuildsTheTextOfTheTablesRow) {
+TEST_F(ErrorBox, BuildsTheTextOfTheTablesRow)
+{
     struct Case {
         int func, code, detailed, note;
         std::string body;
@@ -57,13 +61,15 @@ TEST_F(ErrorBox, BuildsTheTextOfTheTablesRow) {
         {1, -14, 0, 0, "Failure in the connection."},
         {29, -4, 0, 0, "A send error has occurred."},
         {3, -1, 0, 0, "Invalid communications device ID."},  // the row's own -1, not the common one
-        {16, -19, 0, 0, "The projector at the sending destination does not support files of the JPEG format."},
+        {16, -19, 0, 0,
+         "The projector at the sending destination does not support files of the JPEG format."},
         {22, -22, 0, 0, "A required file cannot be found. (Brindlex.dll)"},
         {22, -2, 0, 0, "Invalid communications device ID."},
         {40, -9, 1, 0, "Get Logo Authority\n(-9) : PJGetLogoAuthority\n\nDifferent Passcode"},
         {43, -1, 1, 0,
          "Acquisition of Input Signal Information\n(-1) : PJGetTestPatternInformation\n\nThere has been "
-         "specification of a communications device for which initialization processing has not been executed."},
+         "specification of a communications device for which initialization processing has not been "
+         "executed."},
         {25, -24, 0, 1, std::string("The specified HoktKey is being used by another process.") + kNote},
         {25, -24, 0, 2, "The specified HoktKey is being used by another process."},
         {0, 0, 0, 0, ""},
@@ -79,18 +85,21 @@ TEST_F(ErrorBox, BuildsTheTextOfTheTablesRow) {
     }
 }
 
-TEST_F(ErrorBox, ShowsNothingForPairsOutsideTheTable) {
+TEST_F(ErrorBox, ShowsNothingForPairsOutsideTheTable)
+{
     struct Case {
         int func, code;
     } cases[] = {{4, -6}, {44, -1}, {-1, -1}, {0, -1}, {3, -4}, {40, -10}, {19, -2}};
     for (const Case& c : cases)
         EXPECT_EQ(PJDispErrorMessageBox(c.func, c.code, 1, nullptr, 1), -1) << c.func << " " << c.code;
     for (int func : {18, 20})
-        for (int code = -30; code <= 5; ++code) EXPECT_EQ(PJDispErrorMessageBox(func, code, 0, nullptr, 0), -1);
+        for (int code = -30; code <= 5; ++code)
+            EXPECT_EQ(PJDispErrorMessageBox(func, code, 0, nullptr, 0), -1);
     EXPECT_EQ(g_shown.calls, 0);
 }
 
-TEST_F(ErrorBox, CaptionAndOwner) {
+TEST_F(ErrorBox, CaptionAndOwner)
+{
     EXPECT_EQ(PJDispErrorMessageBox(4, -1, 0, "", 0), 0);
     EXPECT_EQ(g_shown.caption, "Quorrane.dll Error");
     EXPECT_EQ(PJDispErrorMessageBox(4, -1, 0, "Kestrune", 0), 0);
@@ -106,7 +115,8 @@ TEST_F(ErrorBox, CaptionAndOwner) {
     EXPECT_EQ(g_shown.owner, nullptr);
 }
 
-TEST_F(ErrorBox, MismatchedTemplateFromAnOffsetFallsBackToTheBuiltInOne) {
+TEST_F(ErrorBox, MismatchedTemplateFromAnOffsetFallsBackToTheBuiltInOne)
+{
     // Offset -5 turns the detailed template (6) into the title template (1),
     // whose %s would take the error code as a text.
     PjDispSetDllLanguage(-5);
@@ -128,7 +138,8 @@ struct BoxSeen {
     bool found = false;
 } g_seen;
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM) {
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM)
+{
     char cls[32] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
     if (std::string(cls) != "#32770" || !IsWindowVisible(hwnd) || GetDlgItem(hwnd, kIndicProbe)) return TRUE;
@@ -140,13 +151,15 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM) {
     return FALSE;
 }
 
-void CALLBACK CloseBoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK CloseBoxTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
     EnumThreadWindows(GetCurrentThreadId(), FindBox, 0);
     if (g_seen.found) KillTimer(nullptr, id);
 }
 }  // namespace
 
-TEST_F(ErrorBox, RealBoxIsOwnedByTheIndicatorAndClosesWithOk) {
+TEST_F(ErrorBox, RealBoxIsOwnedByTheIndicatorAndClosesWithOk)
+{
     dapplin::TestSeams().messageBox = nullptr;
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 1, 0), 0);
     HWND indic = FindDialog(kIndicProbe);

@@ -10,14 +10,16 @@ using namespace probe;
 namespace {
 
 class Indicator : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         InstallClock();
         ResetLibrary(4000);
     }
     void TearDown() override { ResetLibrary(4000); }
     HWND Dlg() const { return FindDialog(kIndicProbe); }
-    int Phase() const {
+    int Phase() const
+    {
         int phase = 99;
         EXPECT_EQ(PjDispCheckIndicDialog(&phase), 0);
         return phase;
@@ -26,7 +28,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Indicator, OpensShowsItsTextsAndClosesOnce) {
+TEST_F(Indicator, OpensShowsItsTextsAndClosesOnce)
+{
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\pics\\photo.jpg", 100, 0), 0);
     HWND dlg = Dlg();
     ASSERT_NE(dlg, nullptr);
@@ -52,7 +55,8 @@ TEST_F(Indicator, OpensShowsItsTextsAndClosesOnce) {
     EXPECT_EQ(PjDispUpdatePathMsgIndicDialog("x", 1), -1);
 }
 
-TEST_F(Indicator, EachStateSetsItsTextBarAndPhase) {
+TEST_F(Indicator, EachStateSetsItsTextBarAndPhase)
+{
     ASSERT_EQ(PjDispOpenIndicDialog(nullptr, 0, 0), 0);
     HWND dlg = Dlg();
     EXPECT_EQ(Text(dlg), "");
@@ -82,7 +86,8 @@ TEST_F(Indicator, EachStateSetsItsTextBarAndPhase) {
     EXPECT_EQ(BarPos(dlg), 30000);
 }
 
-TEST_F(Indicator, BlockCountsFillTheBarAndTitle) {
+TEST_F(Indicator, BlockCountsFillTheBarAndTitle)
+{
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\pics\\photo.jpg", 0x10000 + 100, 0), 0);  // low 16 bits: 100
     HWND dlg = Dlg();
     ASSERT_EQ(PjDispUpdateStatusIndicDialog(2, 0, 0), 0);
@@ -110,11 +115,12 @@ TEST_F(Indicator, BlockCountsFillTheBarAndTitle) {
     EXPECT_EQ(Text(dlg), "100 % / photo.jpg");
 }
 
-TEST_F(Indicator, RemainingTimeIsRoundedUpAndChangesOnlyWithThePercentage) {
+TEST_F(Indicator, RemainingTimeIsRoundedUpAndChangesOnlyWithThePercentage)
+{
     g_now = 5000000;
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 1000, 0), 0);  // start tick 0: now
     HWND dlg = Dlg();
-    ASSERT_EQ(PjDispUpdateStatusIndicDialog(2, 0, 0), 0);        // start tick 0: keep
+    ASSERT_EQ(PjDispUpdateStatusIndicDialog(2, 0, 0), 0);  // start tick 0: keep
     g_now += 20000;
     EXPECT_EQ(PjDispUpdateBlockIndicDialog(5), 0);
     EXPECT_EQ(ItemText(dlg, 1002), "");
@@ -141,7 +147,8 @@ TEST_F(Indicator, RemainingTimeIsRoundedUpAndChangesOnlyWithThePercentage) {
     EXPECT_EQ(ItemText(dlg, 1002), "Estimated Remaining Time : 164:50:06");
 }
 
-TEST_F(Indicator, ConnectingCreepsUntilABlockCountOrAnotherState) {
+TEST_F(Indicator, ConnectingCreepsUntilABlockCountOrAnotherState)
+{
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
     HWND dlg = Dlg();
     ASSERT_EQ(PjDispUpdateStatusIndicDialog(6, 0, 0), 0);
@@ -164,7 +171,8 @@ TEST_F(Indicator, ConnectingCreepsUntilABlockCountOrAnotherState) {
     EXPECT_EQ(BarPos(dlg), 10000);
 }
 
-TEST_F(Indicator, LongPathsAreFittedWithAnEllipsis) {
+TEST_F(Indicator, LongPathsAreFittedWithAnEllipsis)
+{
     std::string dir = "C:\\Images";
     for (int i = 0; i < 12; ++i) dir += "\\Projects" + std::to_string(i);
     ASSERT_EQ(PjDispOpenIndicDialog((dir + "\\photo.jpg").c_str(), 10, 0), 0);
@@ -195,7 +203,8 @@ TEST_F(Indicator, LongPathsAreFittedWithAnEllipsis) {
     EXPECT_EQ(Text(dlg), "");
 }
 
-TEST_F(Indicator, OpenCutsThePathTo259Bytes) {
+TEST_F(Indicator, OpenCutsThePathTo259Bytes)
+{
     // 300 bytes: the cut at 259 shortens the extension.
     std::string path = "C:\\" + std::string(250, 'a') + "." + std::string(46, 'e');
     ASSERT_EQ(path.size(), 300u);
@@ -209,7 +218,8 @@ TEST_F(Indicator, OpenCutsThePathTo259Bytes) {
     EXPECT_EQ(Text(Dlg()), "0 % / " + std::string(255, 'b'));
 }
 
-TEST_F(Indicator, CancelByButtonOrCloseBoxIsRememberedUntilTheNextOpen) {
+TEST_F(Indicator, CancelByButtonOrCloseBoxIsRememberedUntilTheNextOpen)
+{
     for (bool byCloseBox : {false, true}) {
         ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
         HWND dlg = Dlg();

@@ -13,7 +13,8 @@ using namespace probe;
 namespace {
 
 // The source is UTF-8; the library speaks the system code page.
-std::string Ansi(const char8_t* u8text) {
+std::string Ansi(const char8_t* u8text)
+{
     const char* utf8 = reinterpret_cast<const char*>(u8text);
     wchar_t wide[512] = {};
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 512);
@@ -23,26 +24,30 @@ std::string Ansi(const char8_t* u8text) {
 }
 
 // True when the text splits into whole characters of the code page.
-bool WholeCharacters(const std::string& s) {
+bool WholeCharacters(const std::string& s)
+{
     std::size_t i = 0;
     while (i < s.size()) i += IsDBCSLeadByte(static_cast<BYTE>(s[i])) ? 2 : 1;
     return i == s.size();
 }
 
 std::string Shown;
-int CaptureBox(HWND, const char* text, const char* caption, UINT) {
+int CaptureBox(HWND, const char* text, const char* caption, UINT)
+{
     Shown = std::string(caption) + "|" + text;
     return IDOK;
 }
 
 class Japanese : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         ASSERT_EQ(GetACP(), 932u) << "needs LC_ALL=ja_JP.UTF-8";
         InstallClock();
         ResetLibrary(0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dapplin::TestSeams().messageBox = nullptr;
         ResetLibrary(0);
     }
@@ -50,7 +55,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Japanese, TextsAndFontsDefaultToTheJapaneseBlock) {
+TEST_F(Japanese, TextsAndFontsDefaultToTheJapaneseBlock)
+{
     dapplin::App() = dapplin::DispApp{};  // as loaded: no language call at all
     ASSERT_EQ(PjDispOpenIndicDialog(nullptr, 10, 0), 0);
     ASSERT_EQ(PjDispOpenConnectDialog("h", 7142), 0);
@@ -75,7 +81,8 @@ TEST_F(Japanese, TextsAndFontsDefaultToTheJapaneseBlock) {
     }
 }
 
-TEST_F(Japanese, PathFieldKeepsTheJapaneseFontInEnglish) {
+TEST_F(Japanese, PathFieldKeepsTheJapaneseFontInEnglish)
+{
     PjDispSetDllLanguage(4000);
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
     HWND indic = FindDialog(kIndicProbe);
@@ -86,7 +93,8 @@ TEST_F(Japanese, PathFieldKeepsTheJapaneseFontInEnglish) {
     EXPECT_STREQ(FontOf(GetDlgItem(indic, IDCANCEL)).lfFaceName, "MS Sans Serif");
 }
 
-TEST_F(Japanese, DoubleByteTextIsNeverCutInHalf) {
+TEST_F(Japanese, DoubleByteTextIsNeverCutInHalf)
+{
     std::string a = Ansi(u8"あ"), i = Ansi(u8"い"), so = Ansi(u8"ソ");
     EXPECT_EQ(dapplin::StringCutTail("a" + a + i, 2), "a" + a);
     EXPECT_EQ(dapplin::StringCutTail("a" + a + i, 1), "a" + a);  // one more, not half of い
@@ -100,7 +108,8 @@ TEST_F(Japanese, DoubleByteTextIsNeverCutInHalf) {
     EXPECT_EQ(p.ext, ".jpg");
 }
 
-TEST_F(Japanese, FittedDoubleByteDirectoryKeepsWholeCharacters) {
+TEST_F(Japanese, FittedDoubleByteDirectoryKeepsWholeCharacters)
+{
     std::string dir = "C:\\";
     for (int n = 0; n < 40; ++n) dir += Ansi(u8"表示");
     dir += "x";  // an odd byte at the end puts a cut in the middle of a character
@@ -113,10 +122,13 @@ TEST_F(Japanese, FittedDoubleByteDirectoryKeepsWholeCharacters) {
     EXPECT_EQ(shown.size(), dots + 13);
 }
 
-TEST_F(Japanese, ErrorBoxInJapanese) {
+TEST_F(Japanese, ErrorBoxInJapanese)
+{
     dapplin::TestSeams().messageBox = CaptureBox;
     EXPECT_EQ(PJDispErrorMessageBox(4, -3, 1, nullptr, 0), 0);
-    EXPECT_EQ(Shown, Ansi(u8"Quorrane.dll エラー|電源制御\n(-3) : PJSetPower\n\nプロジェクタからの応答がありません。"));
+    EXPECT_EQ(
+        Shown,
+        Ansi(u8"Quorrane.dll エラー|電源制御\n(-3) : PJSetPower\n\nプロジェクタからの応答がありません。"));
     EXPECT_EQ(PJDispErrorMessageBox(22, -22, 0, "", 0), 0);
     EXPECT_EQ(Shown, Ansi(u8"Quorrane.dll エラー|必要なファイルが見つかりません。(Brindlex.dll)"));
 }

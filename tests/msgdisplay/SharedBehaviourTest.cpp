@@ -11,8 +11,9 @@ using namespace probe;
 namespace {
 
 class Shared : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         InstallClock();
         ResetLibrary(4000);
     }
@@ -31,7 +32,8 @@ const DialogKind kKinds[] = {
 
 }  // namespace
 
-TEST_F(Shared, SystemMenuFollowsMinimizeAndRestore) {
+TEST_F(Shared, SystemMenuFollowsMinimizeAndRestore)
+{
     for (const DialogKind& k : kKinds) {
         ASSERT_EQ(k.open(), 0) << k.name;
         HWND dlg = FindDialog(k.probe);
@@ -47,7 +49,8 @@ TEST_F(Shared, SystemMenuFollowsMinimizeAndRestore) {
     }
 }
 
-TEST_F(Shared, DialogFontFollowsTheLanguageBlock) {
+TEST_F(Shared, DialogFontFollowsTheLanguageBlock)
+{
     struct Case {
         int offset;
         const char* face;
@@ -69,7 +72,8 @@ TEST_F(Shared, DialogFontFollowsTheLanguageBlock) {
     }
 }
 
-TEST_F(Shared, OffsetWithoutTextsLeavesEveryTextEmpty) {
+TEST_F(Shared, OffsetWithoutTextsLeavesEveryTextEmpty)
+{
     ResetLibrary(8000);
     ASSERT_EQ(PjDispOpenIndicDialog(nullptr, 10, 0), 0);
     ASSERT_EQ(PjDispOpenConnectDialog("host", 80), 0);
@@ -88,7 +92,8 @@ TEST_F(Shared, OffsetWithoutTextsLeavesEveryTextEmpty) {
     EXPECT_EQ(ItemText(conn, 1007), "host");
 }
 
-TEST_F(Shared, TemplatesThatDoNotFitTheirArgumentsAreNotUsed) {
+TEST_F(Shared, TemplatesThatDoNotFitTheirArgumentsAreNotUsed)
+{
     // Offset 4001: the title loads the block template and the block text loads
     // the hours template, whose %s would take a block count as a text.
     ResetLibrary(4001);
@@ -103,20 +108,23 @@ TEST_F(Shared, TemplatesThatDoNotFitTheirArgumentsAreNotUsed) {
 
 namespace {
 int g_dispatched = 0;
-LRESULT CALLBACK OwnWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT CALLBACK OwnWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_APP) ++g_dispatched;
     return DefWindowProcA(h, m, w, l);
 }
 }  // namespace
 
-TEST_F(Shared, PumpRunsTheCallersMessagesAndKeepsItsQuit) {
+TEST_F(Shared, PumpRunsTheCallersMessagesAndKeepsItsQuit)
+{
     g_dispatched = 0;
     WNDCLASSA wc{};
     wc.lpfnWndProc = OwnWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "DapplinPumpProbe";
     RegisterClassA(&wc);
-    HWND own = CreateWindowA("DapplinPumpProbe", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND own =
+        CreateWindowA("DapplinPumpProbe", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(own, nullptr);
 
     PostMessageA(own, WM_APP, 0, 0);
@@ -144,7 +152,8 @@ TEST_F(Shared, PumpRunsTheCallersMessagesAndKeepsItsQuit) {
     DestroyWindow(own);
 }
 
-TEST_F(Shared, UnloadDestroysBothDialogs) {
+TEST_F(Shared, UnloadDestroysBothDialogs)
+{
     ASSERT_EQ(PjDispOpenIndicDialog("C:\\a.jpg", 10, 0), 0);
     ASSERT_EQ(PjDispOpenConnectDialog("h", 1), 0);
     HWND indic = FindDialog(kIndicProbe);

@@ -6,28 +6,30 @@
 
 using namespace dapplin;
 
-TEST(FormatText, LoadedTemplateUsedOnlyWhenItsConversionsFitTheArguments) {
+TEST(FormatText, LoadedTemplateUsedOnlyWhenItsConversionsFitTheArguments)
+{
     struct Case {
         const char* loaded;
         const char* expected;
     } cases[] = {
         {"%d %% / %s", "42 % / a.jpg"},
         {"[%3d|%-6s]", "[ 42|a.jpg ]"},
-        {"", ""},                          // a missing text stays empty
-        {"only %d", "only 42"},            // fewer arguments used is harmless
-        {"%s / %d", "42 % / a.jpg"},       // swapped kinds: built-in template
-        {"%d %s %s", "42 % / a.jpg"},      // more conversions than arguments
+        {"", ""},                      // a missing text stays empty
+        {"only %d", "only 42"},        // fewer arguments used is harmless
+        {"%s / %d", "42 % / a.jpg"},   // swapped kinds: built-in template
+        {"%d %s %s", "42 % / a.jpg"},  // more conversions than arguments
         {"%n%d %s", "42 % / a.jpg"},
         {"%*d %s", "42 % / a.jpg"},
         {"%lld %s", "42 % / a.jpg"},
-        {"%99999d %s", "42 % / a.jpg"},    // huge width
-        {"%d %s %", "42 % / a.jpg"},       // dangling percent
+        {"%99999d %s", "42 % / a.jpg"},  // huge width
+        {"%d %s %", "42 % / a.jpg"},     // dangling percent
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatText(c.loaded, "%d %% / %s", "ds", 42, "a.jpg"), c.expected) << c.loaded;
 }
 
-TEST(PathText, SplitsDriveDirectoryNameAndExtension) {
+TEST(PathText, SplitsDriveDirectoryNameAndExtension)
+{
     struct Case {
         const char* path;
         PathParts parts;
@@ -51,7 +53,8 @@ TEST(PathText, SplitsDriveDirectoryNameAndExtension) {
     EXPECT_EQ(longOne.name.size(), 255u);
 }
 
-TEST(PathText, CutTailAndBound) {
+TEST(PathText, CutTailAndBound)
+{
     EXPECT_EQ(StringCutTail("abcdef", 2), "abcd");
     EXPECT_EQ(StringCutTail("ab", 2), "");
     EXPECT_EQ(StringCutTail("a", 2), "");
@@ -59,7 +62,8 @@ TEST(PathText, CutTailAndBound) {
     EXPECT_EQ(BoundBytes("abc", 10), "abc");
 }
 
-TEST(RemainingTime, RoundsUpAndSurvivesLongTransfers) {
+TEST(RemainingTime, RoundsUpAndSurvivesLongTransfers)
+{
     EXPECT_EQ(RemainingSeconds(20000, 1000, 10), 1980u);  // 33 minutes
     EXPECT_EQ(RemainingSeconds(99, 100, 99), 1u);         // rounded up
     EXPECT_EQ(RemainingSeconds(5000, 100, 100), 0u);
@@ -68,8 +72,10 @@ TEST(RemainingTime, RoundsUpAndSurvivesLongTransfers) {
     EXPECT_EQ(RemainingSeconds(6000000, 65535, 1), std::uint64_t{6000} * 65534);
 }
 
-TEST(RemainingTime, TextPicksTheTemplateByMagnitude) {
-    TimeTemplates t{"Estimated Remaining Time", "%s : %02d:%02d:%02d", "%s : 00:%02d:%02d", "%s : 00:00:%02d"};
+TEST(RemainingTime, TextPicksTheTemplateByMagnitude)
+{
+    TimeTemplates t{"Estimated Remaining Time", "%s : %02d:%02d:%02d", "%s : 00:%02d:%02d",
+                    "%s : 00:00:%02d"};
     EXPECT_EQ(RemainingText(1980, t), "Estimated Remaining Time : 00:33:00");
     EXPECT_EQ(RemainingText(3725, t), "Estimated Remaining Time : 01:02:05");
     EXPECT_EQ(RemainingText(7, t), "Estimated Remaining Time : 00:00:07");
@@ -80,7 +86,8 @@ TEST(RemainingTime, TextPicksTheTemplateByMagnitude) {
     EXPECT_EQ(RemainingText(5, broken), "L : 00:00:05");
 }
 
-TEST(Creep, StepsSlowDownAndStopAtTenThousand) {
+TEST(Creep, StepsSlowDownAndStopAtTenThousand)
+{
     EXPECT_EQ(CreepNext(2000), 2200);
     EXPECT_EQ(CreepNext(1999), 1999);
     int pos = 2000, ticks = 0;

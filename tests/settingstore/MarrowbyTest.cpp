@@ -16,16 +16,17 @@
 #include "PeExports.h"
 #include "TestPaths.h"
 
-
 namespace {
 
 // Callers bind by undecorated name at run time; so do the tests.
-HMODULE Library() {
+HMODULE Library()
+{
     static HMODULE h = LoadLibraryA(BinFile("Marrowby.dll").c_str());
     return h;
 }
 template <typename F>
-F Bind(const char* name) {
+F Bind(const char* name)
+{
     auto p = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
     if (!p) throw std::runtime_error(std::string("missing export ") + name);
     return p;
@@ -49,33 +50,47 @@ namespace {
 
 const char* kKey = "Software\\Halvane\\DevSetting";
 
-std::string Sub(const std::string& name) { return std::string(kKey) + "\\" + name; }
+std::string Sub(const std::string& name)
+{
+    return std::string(kKey) + "\\" + name;
+}
 
-void DeleteStore() { RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
+void DeleteStore()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+}
 
-void CreateKey(const std::string& path) {
+void CreateKey(const std::string& path)
+{
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(k);
 }
 
-bool KeyExists(const std::string& path) {
+bool KeyExists(const std::string& path)
+{
     HKEY k;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     RegCloseKey(k);
     return true;
 }
 
-void SetRaw(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
+void SetRaw(const std::string& path, const char* name, DWORD type, const void* data, DWORD size)
+{
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(k, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(k);
 }
 
-void SetDword(const std::string& path, const char* name, DWORD v) { SetRaw(path, name, REG_DWORD, &v, sizeof v); }
+void SetDword(const std::string& path, const char* name, DWORD v)
+{
+    SetRaw(path, name, REG_DWORD, &v, sizeof v);
+}
 
 // Raw value as stored: type, data.
 struct Raw {
@@ -83,7 +98,8 @@ struct Raw {
     DWORD type = 0;
     std::vector<unsigned char> data;
 };
-Raw GetRaw(const std::string& path, const char* name) {
+Raw GetRaw(const std::string& path, const char* name)
+{
     Raw r;
     HKEY k;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return r;
@@ -96,14 +112,16 @@ Raw GetRaw(const std::string& path, const char* name) {
     RegCloseKey(k);
     return r;
 }
-DWORD GetDword(const std::string& path, const char* name) {
+DWORD GetDword(const std::string& path, const char* name)
+{
     Raw r = GetRaw(path, name);
     DWORD v = 0;
     if (r.data.size() == 4) std::memcpy(&v, r.data.data(), 4);
     return v;
 }
 
-PJDeviceSetting Record(const char* name, std::uint8_t kind, std::uint8_t current) {
+PJDeviceSetting Record(const char* name, std::uint8_t kind, std::uint8_t current)
+{
     PJDeviceSetting r;
     std::memset(&r, 0, sizeof r);
     std::strcpy(r.SettingName, name);
@@ -121,25 +139,30 @@ PJDeviceSetting Record(const char* name, std::uint8_t kind, std::uint8_t current
 }
 
 class Marrowby : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { DeleteStore(); }
     void TearDown() override { DeleteStore(); }
 };
 
 }  // namespace
 
-TEST(MarrowbyExports, NamesAndOrdinals) {
-    std::vector<PeExport> expected = {
-        {"PJGetDeviceCount", 1},       {"PJGetDeviceSetting", 2},         {"PJGetActiveDeviceCount", 3},
-        {"PJGetActiveDeviceSetting", 4}, {"PJSetDeviceSettingAll", 5},    {"PJSetDeviceSetting", 6},
-        {"PJGetDeviceSettingName", 7}, {"PJSetDeviceSettingName", 8},     {"PJGetKroFilerSettingNumber", 9},
-        {"PJSetKroFilerSettingNumber", 10}};
+TEST(MarrowbyExports, NamesAndOrdinals)
+{
+    std::vector<PeExport> expected = {{"PJGetDeviceCount", 1},           {"PJGetDeviceSetting", 2},
+                                      {"PJGetActiveDeviceCount", 3},     {"PJGetActiveDeviceSetting", 4},
+                                      {"PJSetDeviceSettingAll", 5},      {"PJSetDeviceSetting", 6},
+                                      {"PJGetDeviceSettingName", 7},     {"PJSetDeviceSettingName", 8},
+                                      {"PJGetKroFilerSettingNumber", 9}, {"PJSetKroFilerSettingNumber", 10}};
     ExpectExportsInBothBuilds("Marrowby.dll", expected);
 }
 
-TEST(MarrowbyExports, VersionResource) { ExpectVersionResource("Marrowby.dll"); }
+TEST(MarrowbyExports, VersionResource)
+{
+    ExpectVersionResource("Marrowby.dll");
+}
 
-TEST_F(Marrowby, MissingKeyAndMissingCount) {
+TEST_F(Marrowby, MissingKeyAndMissingCount)
+{
     std::int16_t number = 42;
     PJDeviceSetting r{};
     char name[257];
@@ -158,7 +181,8 @@ TEST_F(Marrowby, MissingKeyAndMissingCount) {
     EXPECT_EQ(mb::PJGetKroFilerSettingNumber(&number), -1);
 }
 
-TEST_F(Marrowby, RecordRoundTripAndStoredForm) {
+TEST_F(Marrowby, RecordRoundTripAndStoredForm)
+{
     PJDeviceSetting in[3] = {Record("Hall", 200, 1), Record("Lobby", 1, 0), Record("Room 3", 2, 1)};
     in[0].HistSpeed = -5;
     ASSERT_EQ(mb::PJSetDeviceSettingAll(3, in), 0);
@@ -178,7 +202,8 @@ TEST_F(Marrowby, RecordRoundTripAndStoredForm) {
     EXPECT_EQ(GetRaw(Sub("Setting0"), "Current").type, static_cast<DWORD>(REG_DWORD));
 }
 
-TEST_F(Marrowby, ReadingKeepsGapsAndBytesAfterTerminators) {
+TEST_F(Marrowby, ReadingKeepsGapsAndBytesAfterTerminators)
+{
     PJDeviceSetting in = Record("A", 0, 1);
     ASSERT_EQ(mb::PJSetDeviceSettingAll(1, &in), 0);
     PJDeviceSetting out;
@@ -190,7 +215,8 @@ TEST_F(Marrowby, ReadingKeepsGapsAndBytesAfterTerminators) {
     for (auto b : out.reserved2) EXPECT_EQ(b, 0xCC);
 }
 
-TEST_F(Marrowby, EmptySubkeyReadsDefaults) {
+TEST_F(Marrowby, EmptySubkeyReadsDefaults)
+{
     SetDword(kKey, "SettingCount", 1);
     CreateKey(Sub("Setting0"));
     PJDeviceSetting r;
@@ -212,7 +238,8 @@ TEST_F(Marrowby, EmptySubkeyReadsDefaults) {
     EXPECT_STREQ(name, "Setting");
 }
 
-TEST_F(Marrowby, ReadsNeverRunPastAField) {
+TEST_F(Marrowby, ReadsNeverRunPastAField)
+{
     SetDword(kKey, "SettingCount", 1);
     std::string s0 = Sub("Setting0");
     std::vector<char> longText(257, 'A');  // fills the buffer, no terminator
@@ -235,11 +262,13 @@ TEST_F(Marrowby, ReadsNeverRunPastAField) {
     EXPECT_EQ(r.LanPortNo, 7142);
 }
 
-TEST_F(Marrowby, SurplusSubkeysAreRemovedOnRewrite) {
+TEST_F(Marrowby, SurplusSubkeysAreRemovedOnRewrite)
+{
     PJDeviceSetting five[5] = {Record("a", 0, 1), Record("b", 0, 1), Record("c", 0, 1), Record("d", 0, 1),
                                Record("e", 0, 1)};
     ASSERT_EQ(mb::PJSetDeviceSettingAll(5, five), 0);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(mb::PJSetDeviceSettingName(i, ("Shown " + std::to_string(i)).c_str()), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(mb::PJSetDeviceSettingName(i, ("Shown " + std::to_string(i)).c_str()), 0);
     CreateKey(Sub("Setting07"));
     CreateKey(Sub("Options"));
     CreateKey(Sub("settings9"));  // case differs: not ours
@@ -270,7 +299,8 @@ TEST_F(Marrowby, SurplusSubkeysAreRemovedOnRewrite) {
     EXPECT_FALSE(KeyExists(Sub("SettingX"))) << "no digits count as 0: surplus when n = 0";
 }
 
-TEST_F(Marrowby, IndexBoundaries) {
+TEST_F(Marrowby, IndexBoundaries)
+{
     PJDeviceSetting r = Record("x", 0, 1);
     struct Case {
         const char* what;
@@ -307,8 +337,10 @@ TEST_F(Marrowby, IndexBoundaries) {
     EXPECT_EQ(std::string(name), name256);
 }
 
-TEST_F(Marrowby, EnabledRecords) {
-    PJDeviceSetting list[4] = {Record("on1", 0, 1), Record("off", 0, 0), Record("on2", 1, 1), Record("two", 0, 2)};
+TEST_F(Marrowby, EnabledRecords)
+{
+    PJDeviceSetting list[4] = {Record("on1", 0, 1), Record("off", 0, 0), Record("on2", 1, 1),
+                               Record("two", 0, 2)};
     ASSERT_EQ(mb::PJSetDeviceSettingAll(4, list), 0);
     EXPECT_EQ(mb::PJGetActiveDeviceCount(), 2);  // Current 2 is not enabled
 
@@ -334,7 +366,8 @@ TEST_F(Marrowby, EnabledRecords) {
     EXPECT_EQ(mb::PJGetActiveDeviceSetting(2, out), -1);
 }
 
-TEST_F(Marrowby, FilerSettingNumber) {
+TEST_F(Marrowby, FilerSettingNumber)
+{
     std::int16_t n = 0;
     EXPECT_EQ(mb::PJSetKroFilerSettingNumber(100), -9);
     EXPECT_EQ(mb::PJSetKroFilerSettingNumber(-2), -9);
@@ -353,15 +386,17 @@ TEST_F(Marrowby, FilerSettingNumber) {
 
 // A surplus subkey that cannot be deleted is passed over: the rewrite still
 // ends and the other surplus subkeys go.
-TEST_F(Marrowby, UndeletableSurplusSubkeyIsPassedOver) {
+TEST_F(Marrowby, UndeletableSurplusSubkeyIsPassedOver)
+{
     PJDeviceSetting three[3] = {Record("a", 0, 1), Record("b", 0, 1), Record("c", 0, 1)};
     ASSERT_EQ(mb::PJSetDeviceSettingAll(3, three), 0);
     CreateKey(Sub("Setting1\\Locked"));
     PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;SD;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
-                                                                     &sd, nullptr));
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;SD;;;WD)(A;;KA;;;WD)",
+                                                                     SDDL_REVISION_1, &sd, nullptr));
     HKEY k;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Sub("Setting1\\Locked").c_str(), 0, WRITE_DAC, &k), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Sub("Setting1\\Locked").c_str(), 0, WRITE_DAC, &k),
+              ERROR_SUCCESS);
     ASSERT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
     RegCloseKey(k);
     LocalFree(sd);

@@ -13,7 +13,8 @@ namespace {
 
 const std::vector<uint8_t> kQuery = {0x00, 0x01, 0xFF, 0xF0, 0x00, 0xF0};
 
-std::vector<uint8_t> Frame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> Frame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, const std::vector<uint8_t>& data)
+{
     std::vector<uint8_t> f;
     f.reserve(data.size() + 6);
     f.push_back(c1);
@@ -29,17 +30,20 @@ std::vector<uint8_t> Frame(uint8_t c1, uint8_t c2, uint8_t id, uint8_t attr, con
 }
 
 class Port {
-public:
-    explicit Port(int com) {
+ public:
+    explicit Port(int com)
+    {
         std::string name = "\\\\.\\COM" + std::to_string(com);
         m_h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     }
-    ~Port() {
+    ~Port()
+    {
         if (Ok()) CloseHandle(m_h);
     }
     bool Ok() const { return m_h != INVALID_HANDLE_VALUE; }
 
-    bool SetRate(DWORD baud) {
+    bool SetRate(DWORD baud)
+    {
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         if (!GetCommState(m_h, &dcb)) return false;
@@ -56,13 +60,16 @@ public:
                PurgeComm(m_h, PURGE_RXCLEAR | PURGE_TXCLEAR);
     }
 
-    bool Write(const std::vector<uint8_t>& bytes) {
+    bool Write(const std::vector<uint8_t>& bytes)
+    {
         DWORD n = 0;
-        return WriteFile(m_h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+        return WriteFile(m_h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+               n == bytes.size();
     }
 
     // Reads until `want` bytes came or `ms` passed without reaching them.
-    std::vector<uint8_t> Read(size_t want, DWORD ms) {
+    std::vector<uint8_t> Read(size_t want, DWORD ms)
+    {
         std::vector<uint8_t> got;
         DWORD until = GetTickCount() + ms;
         while (got.size() < want && static_cast<LONG>(until - GetTickCount()) > 0) {
@@ -75,20 +82,22 @@ public:
         return got;
     }
 
-private:
+ private:
     HANDLE m_h;
 };
 
 class SimWine : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(sim.Connected()) << sim.LastError();
         ASSERT_TRUE(sim.Reset()) << sim.LastError();
     }
     SimClient sim;
 };
 
-TEST_F(SimWine, HandshakeAtTheLineRateAndSilenceAtAnother) {
+TEST_F(SimWine, HandshakeAtTheLineRateAndSilenceAtAnother)
+{
     SimProjector pj;
     pj.id = 7;
     pj.attr = 3;
@@ -133,7 +142,8 @@ TEST_F(SimWine, HandshakeAtTheLineRateAndSilenceAtAnother) {
     EXPECT_EQ(log[3].bytes, kQuery);
 }
 
-TEST_F(SimWine, EveryByteValuePassesUnchangedBothWays) {
+TEST_F(SimWine, EveryByteValuePassesUnchangedBothWays)
+{
     SimProjector pj;
     pj.id = 1;
     ASSERT_TRUE(sim.AddSerialLine(51, 38400, {pj})) << sim.LastError();
@@ -158,7 +168,8 @@ TEST_F(SimWine, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_TRUE(sim.ReceivedFrames(SimCom(51)).empty());
 }
 
-TEST_F(SimWine, SeveralProjectorsShareOneLine) {
+TEST_F(SimWine, SeveralProjectorsShareOneLine)
+{
     std::vector<SimProjector> pjs(3);
     for (int i = 0; i < 3; ++i) pjs[i].id = i + 1;
     ASSERT_TRUE(sim.AddSerialLine(52, 19200, pjs)) << sim.LastError();
@@ -189,16 +200,19 @@ TEST_F(SimWine, SeveralProjectorsShareOneLine) {
 }
 
 class Tcp {
-public:
-    Tcp() {
+ public:
+    Tcp()
+    {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
     }
-    ~Tcp() {
+    ~Tcp()
+    {
         Close();
         WSACleanup();
     }
-    bool Connect(const char* addr, int port) {
+    bool Connect(const char* addr, int port)
+    {
         Close();
         m_s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in sa{};
@@ -209,16 +223,19 @@ public:
         setsockopt(m_s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
         return connect(m_s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     }
-    void Close() {
+    void Close()
+    {
         if (m_s != INVALID_SOCKET) closesocket(m_s);
         m_s = INVALID_SOCKET;
     }
-    bool Send(const std::vector<uint8_t>& b) {
+    bool Send(const std::vector<uint8_t>& b)
+    {
         return send(m_s, reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()), 0) ==
                static_cast<int>(b.size());
     }
     // Up to `want` bytes; fewer when the peer closed (or nothing came for 2 s).
-    std::vector<uint8_t> Recv(size_t want) {
+    std::vector<uint8_t> Recv(size_t want)
+    {
         std::vector<uint8_t> got;
         while (got.size() < want) {
             char buf[512];
@@ -229,11 +246,12 @@ public:
         return got;
     }
 
-private:
+ private:
     SOCKET m_s = INVALID_SOCKET;
 };
 
-TEST_F(SimWine, TcpProjectorAnswersWinsockAndTakesFaults) {
+TEST_F(SimWine, TcpProjectorAnswersWinsockAndTakesFaults)
+{
     SimProjector pj;
     pj.id = 4;
     pj.attr = 1;
@@ -265,7 +283,8 @@ TEST_F(SimWine, TcpProjectorAnswersWinsockAndTakesFaults) {
     EXPECT_EQ(tcp.Recv(7).size(), 7u);
 }
 
-TEST_F(SimWine, ControlChannelRejectsWhatItCannotDo) {
+TEST_F(SimWine, ControlChannelRejectsWhatItCannotDo)
+{
     EXPECT_TRUE(sim.AddSerialLine(53, 4800, {}));
     EXPECT_FALSE(sim.AddSerialLine(53, 4800, {}));
     EXPECT_FALSE(sim.AddSerialLine(54, 12345, {}));

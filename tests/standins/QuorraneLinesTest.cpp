@@ -12,15 +12,17 @@ int g_nestedHandle = -1;
 int g_nestedResult = 99;
 
 class QuorraneLines : public QuorraneSim {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         QuorraneSim::SetUp();
         QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kAnswerMs, 0);
     }
     void OpenWithSlowStatus(TIMERPROC duringTheWait);
 };
 
-TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
+TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes)
+{
     ASSERT_TRUE(sim.AddSerialLine(41, 9600, {}));  // a port without a projector
     ASSERT_TRUE(sim.AddSerialLine(42, 9600, {{1, 0, 3, ""}}));
     struct Case {
@@ -39,7 +41,8 @@ TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
     };
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kSilenceMs, 0);
     for (const auto& c : cases)
-        EXPECT_EQ(QR(PJCommDevOpen)(c.kind, c.port, c.param, c.option), c.expected) << c.port << " " << c.param;
+        EXPECT_EQ(QR(PJCommDevOpen)(c.kind, c.port, c.param, c.option), c.expected)
+            << c.port << " " << c.param;
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kAnswerMs, 0);
     std::string longName(300, 'h');
     EXPECT_EQ(QR(PJCommDevOpen)(QR_KIND_LAN, longName.c_str(), "7142", 0), QR_OPEN_NAME_TOO_LONG);
@@ -52,7 +55,8 @@ TEST_F(QuorraneLines, OpenFailuresHaveTheirCodes) {
     EXPECT_GE(QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM42", "9600", 0), 0) << "free again after the close";
 }
 
-TEST_F(QuorraneLines, UsbListIsEmptyWithoutDevices) {
+TEST_F(QuorraneLines, UsbListIsEmptyWithoutDevices)
+{
     const int count = QR(USBStart)();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(QR(USBConnectPjGet)(), count);
@@ -60,7 +64,8 @@ TEST_F(QuorraneLines, UsbListIsEmptyWithoutDevices) {
     EXPECT_EQ(QR(USBConnectPjUpdate)(), 0);
 }
 
-TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {
+TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector)
+{
     ASSERT_TRUE(sim.AddSerialLine(41, 9600, {}));
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, kSilenceMs, 0);
     const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM41", "9600", QR_OPEN_PROBE_OPTION);
@@ -72,7 +77,8 @@ TEST_F(QuorraneLines, AProbeOpensAPortWithoutProjector) {
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
 }
 
-TEST_F(QuorraneLines, AProbeFindsTheProjectorAtItsRate) {
+TEST_F(QuorraneLines, AProbeFindsTheProjectorAtItsRate)
+{
     ASSERT_TRUE(sim.AddSerialLine(43, 19200, {{6, 0, 2, ""}}));
     // The program's own time-out for a probe at 38400.
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_SERIAL, 1000, -1);
@@ -92,7 +98,8 @@ TEST_F(QuorraneLines, AProbeFindsTheProjectorAtItsRate) {
     EXPECT_EQ(found, 19200);
 }
 
-TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless) {
+TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless)
+{
     ASSERT_TRUE(sim.AddSerialLine(44, 9600, {{2, 0, 5, ""}}));
     const int h = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM44", "9600", 0);
     ASSERT_GE(h, 0);
@@ -119,7 +126,8 @@ TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless) {
     EXPECT_EQ(QR(PJCommDevCheckOpenStatus)(h), QR_INVALID_HANDLE);
 }
 
-TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach) {
+TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach)
+{
     ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
     ASSERT_TRUE(sim.AddSerialLine(45, 9600, {{2, 0, 3, ""}}));
     const int a = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
@@ -141,7 +149,8 @@ TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach) {
 
 // A call that arrives through the message pump while another waits on the
 // same line must not put its frame between the other's frame and answer.
-void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     char name[QR_NAME_BUF];
     g_nestedResult = QR(PJGetProjectorName)(g_nestedHandle, name);
@@ -149,7 +158,8 @@ void CALLBACK NestedCall(HWND, UINT, UINT_PTR id, DWORD) {
 
 // COM40 with a projector whose next status answer comes 800 ms late, and a
 // timer that fires during that wait.
-void QuorraneLines::OpenWithSlowStatus(TIMERPROC duringTheWait) {
+void QuorraneLines::OpenWithSlowStatus(TIMERPROC duringTheWait)
+{
     ASSERT_TRUE(sim.AddSerialLine(40, 9600, {{1, 0, 3, ""}}));
     g_nestedHandle = QR(PJCommDevOpen)(QR_KIND_SERIAL, "COM40", "9600", 0);
     ASSERT_GE(g_nestedHandle, 0);
@@ -160,7 +170,8 @@ void QuorraneLines::OpenWithSlowStatus(TIMERPROC duringTheWait) {
     ASSERT_NE(SetTimer(nullptr, 0, 50, duringTheWait), 0u);
 }
 
-TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
+TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames)
+{
     ASSERT_NO_FATAL_FAILURE(OpenWithSlowStatus(NestedCall));
     int v[5] = {};
     EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
@@ -171,12 +182,14 @@ TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames) {
     EXPECT_EQ(heard[0].bytes[1], 0x00);
 }
 
-void CALLBACK NestedClose(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK NestedClose(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     g_nestedResult = QR(PJCommDevClose)(g_nestedHandle);
 }
 
-TEST_F(QuorraneLines, AConnectionClosedDuringAWaitClosesWhenTheWaitEnds) {
+TEST_F(QuorraneLines, AConnectionClosedDuringAWaitClosesWhenTheWaitEnds)
+{
     ASSERT_NO_FATAL_FAILURE(OpenWithSlowStatus(NestedClose));
     int v[5] = {};
     EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0)

@@ -14,8 +14,9 @@ using quorrane::Bytes;
 enum class Road { Serial, Tcp };
 
 class QuorraneRoad : public QuorraneSim, public ::testing::WithParamInterface<Road> {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         QuorraneSim::SetUp();
         // Model 7: image sensor, family 1, sub-type 3.
         const std::vector<SimProjector> pj{{4, 0, 7, ""}};
@@ -41,7 +42,8 @@ protected:
     std::string target;
 };
 
-TEST_P(QuorraneRoad, ReadsTheProjectorsInformation) {
+TEST_P(QuorraneRoad, ReadsTheProjectorsInformation)
+{
     EXPECT_EQ(QR(PJCommDevCheckOpenStatus)(handle), 0);
     PjSettingInfo info;
     memset(&info, 0xEE, sizeof info);
@@ -129,7 +131,8 @@ TEST_P(QuorraneRoad, ReadsTheProjectorsInformation) {
     EXPECT_EQ(pattern, 0);
 }
 
-TEST_P(QuorraneRoad, SetCommandsChangeTheProjector) {
+TEST_P(QuorraneRoad, SetCommandsChangeTheProjector)
+{
     ASSERT_EQ(QR(PJSetInput)(handle, 6), 0);
     EXPECT_EQ(QR(PJSetInput)(handle, 18), -113) << "a connector the model lacks";
     ASSERT_EQ(QR(PJSetPictureMute)(handle, 1), 0);
@@ -154,7 +157,8 @@ TEST_P(QuorraneRoad, SetCommandsChangeTheProjector) {
 }
 
 // The status byte through the program's own frame, as the program reads it.
-int StatusByte(int handle) {
+int StatusByte(int handle)
+{
     const BYTE frame[] = {0x00, 0x81, 0x00, 0x00, 0x00, 0x81};
     BYTE reply[QR_ANY_REPLY_BUF] = {};
     int length = 0;
@@ -166,7 +170,8 @@ int StatusByte(int handle) {
 // Polls until the status byte reads want; the last value read when it does
 // not within 10 s. A phase ends by the simulator's clock, so the test waits for
 // what it shows instead of sleeping for a guessed time.
-int StatusBecomes(int handle, int want) {
+int StatusBecomes(int handle, int want)
+{
     const DWORD start = GetTickCount();
     int got = StatusByte(handle);
     while (got != want && GetTickCount() - start < 10000) {
@@ -178,7 +183,8 @@ int StatusBecomes(int handle, int want) {
 
 // Each phase lasts long enough that the check made right after it starts still
 // falls inside it on a loaded machine.
-TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte) {
+TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte)
+{
     ASSERT_TRUE(sim.SetState(target, 4, "cool_ms", "2000"));
     EXPECT_EQ(StatusByte(handle), 0x02);
     ASSERT_EQ(QR(PJSetPower)(handle, 0), 0);
@@ -198,7 +204,8 @@ TEST_P(QuorraneRoad, PowerCycleShowsInTheStatusByte) {
     EXPECT_EQ(StatusBecomes(handle, 0x82), 0x82) << "a projector that stays busy";
 }
 
-TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId) {
+TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId)
+{
     // The lamp-time frame of the program: 03 96 00 00 02 01 08 A4.
     const BYTE frame[] = {0x03, 0x96, 0x00, 0x00, 0x02, 0x01, 0x08, 0xA4};
     ASSERT_TRUE(sim.SetState(target, 4, "lamp2_remain", "3600"));
@@ -215,12 +222,14 @@ TEST_P(QuorraneRoad, RawCommandsPassThroughWithTheProjectorsId) {
 
     // The image-sensor readiness frame: "not ready yet" is 1, then ready.
     const BYTE ready[] = {0x03, 0xB0, 0x00, 0x00, 0x02, 0x28, 0x00, 0xDD};
-    ASSERT_TRUE(sim.SetFault(target, Fault("reply", Cmd(0x03, 0xB0), 1, 0, ErrorReplyHex(0x03, 0xB0, 4, 0xFF))));
+    ASSERT_TRUE(
+        sim.SetFault(target, Fault("reply", Cmd(0x03, 0xB0), 1, 0, ErrorReplyHex(0x03, 0xB0, 4, 0xFF))));
     EXPECT_EQ(QR(PJAnyCommand)(handle, ready, 8, reply, &length), 1);
     EXPECT_EQ(QR(PJAnyCommand)(handle, ready, 8, reply, &length), 0);
 }
 
-TEST_P(QuorraneRoad, ImageSensorBlocksCarryThePicture) {
+TEST_P(QuorraneRoad, ImageSensorBlocksCarryThePicture)
+{
     BYTE block[QR_SENSOR_BLOCK_SIZE + 4];
     memset(block, 0xEE, sizeof block);
     int blockOut = -1, length = -1;
@@ -245,7 +254,8 @@ TEST_P(QuorraneRoad, ImageSensorBlocksCarryThePicture) {
     EXPECT_EQ(block[QR_SENSOR_BLOCK_SIZE], 0xEE);
 }
 
-TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
+TEST_P(QuorraneRoad, FaultsMapToResultCodes)
+{
     struct Case {
         const char* what;
         SimFault fault;
@@ -256,8 +266,10 @@ TEST_P(QuorraneRoad, FaultsMapToResultCodes) {
         {"power refused", Fault("reply", Cmd(0x03, 0x00), 0, 0, ErrorReplyHex(0x03, 0x00, 4, 33)), -133},
         {"forced mute", Fault("reply", Cmd(0x03, 0x00), 0, 0, ErrorReplyHex(0x03, 0x00, 4, 24)), -124},
         {"not now", Fault("reply", Cmd(0x03, 0x00), 0, 0, ErrorReplyHex(0x03, 0x00, 4, 10)), -110},
-        {"another projector's answer", Fault("reply", Cmd(0x03, 0x00), 0, 0,
-                                        SimHex(quorrane::MakeFrame(0x23, 0x00, 9, 0, {1, 1, 0, 0, 0}))), -3},
+        {"another projector's answer",
+         Fault("reply", Cmd(0x03, 0x00), 0, 0,
+               SimHex(quorrane::MakeFrame(0x23, 0x00, 9, 0, {1, 1, 0, 0, 0}))),
+         -3},
     };
     const int kind = GetParam() == Road::Serial ? QR_KIND_SERIAL : QR_KIND_LAN;
     for (auto& c : cases) {

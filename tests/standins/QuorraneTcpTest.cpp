@@ -14,7 +14,8 @@ const char* kTitle = "Connection being made with projector...";
 // The connecting dialog of this process. Every test program of a run shares
 // one Wine desktop, and others show a dialog with the same title: a lookup by
 // title alone sees theirs, and a Cancel sent there would cancel theirs.
-BOOL CALLBACK FindOwnDialog(HWND w, LPARAM found) {
+BOOL CALLBACK FindOwnDialog(HWND w, LPARAM found)
+{
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid != GetCurrentProcessId()) return TRUE;
@@ -25,30 +26,35 @@ BOOL CALLBACK FindOwnDialog(HWND w, LPARAM found) {
     return FALSE;
 }
 
-HWND OwnDialog() {
+HWND OwnDialog()
+{
     HWND found = nullptr;
     EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
 class QuorraneTcp : public QuorraneSim {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         QuorraneSim::SetUp();
         QR(PJSetDllLanguage)(0);  // English texts in Dapplin's dialog
         QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, kAnswerMs, 0);
     }
-    int AddProjector(const char* addr, int id, int model) {
+    int AddProjector(const char* addr, int id, int model)
+    {
         const int port = sim.AddTcpProjector(addr, 0, {{id, 0, model, ""}});
         EXPECT_GT(port, 0) << sim.LastError();
         return port;
     }
-    static int Open(const char* addr, int port) {
+    static int Open(const char* addr, int port)
+    {
         return QR(PJCommDevOpen)(QR_KIND_LAN, addr, std::to_string(port).c_str(), 0);
     }
 };
 
-TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands) {
+TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands)
+{
     const int port = AddProjector("127.0.0.21", 3, 13);
     const int h = Open("127.0.0.21", port);
     ASSERT_GE(h, 0);
@@ -73,7 +79,8 @@ TEST_F(QuorraneTcp, OpensWithTheConnectingDialogAndCommands) {
     EXPECT_EQ(QR(PJCommDevClose)(h), 0);
 }
 
-TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest) {
+TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest)
+{
     const int port = AddProjector("127.0.0.26", 1, 3);
     int h = Open("127.0.0.26", port);
     ASSERT_GE(h, 0);
@@ -95,7 +102,8 @@ TEST_F(QuorraneTcp, TheConnectingDialogIsClosedOrCancelledOnRequest) {
     EXPECT_EQ(QR(PJCommDevIsDialogCancel)(), 0);
 }
 
-TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms) {
+TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms)
+{
     const int port = AddProjector("127.0.0.22", 1, 3);
     ASSERT_TRUE(sim.SetFault(SimTcp("127.0.0.22", port), Fault("noconfirm", -1)));
     QR(PJCommDevSetAckTimeoutAndReSendCount)(QR_KIND_LAN, kSilenceMs, 0);
@@ -113,7 +121,8 @@ TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms) {
     EXPECT_EQ(OwnDialog(), nullptr);
 }
 
-TEST_F(QuorraneTcp, OpensOneAfterAnotherThroughTheSingleWorker) {
+TEST_F(QuorraneTcp, OpensOneAfterAnotherThroughTheSingleWorker)
+{
     const int p1 = AddProjector("127.0.0.23", 1, 0);
     const int p2 = AddProjector("127.0.0.24", 2, 1);
     const int a = Open("127.0.0.23", p1);
@@ -132,7 +141,8 @@ TEST_F(QuorraneTcp, OpensOneAfterAnotherThroughTheSingleWorker) {
     EXPECT_EQ(QR(PJGetFunctionResult)(b), 0);
 }
 
-TEST_F(QuorraneTcp, AClosedConnectionIsAnErrorOrRecovered) {
+TEST_F(QuorraneTcp, AClosedConnectionIsAnErrorOrRecovered)
+{
     const int port = AddProjector("127.0.0.25", 5, 3);
     const std::string target = SimTcp("127.0.0.25", port);
     int h = Open("127.0.0.25", port);

@@ -10,11 +10,13 @@ using namespace quorrane;
 
 namespace {
 
-Bytes Frame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, Bytes data = {}) {
+Bytes Frame(std::uint8_t c1, std::uint8_t c2, std::uint8_t id, Bytes data = {})
+{
     return MakeFrame(c1, c2, id, 0, data);
 }
 
-TEST(QuorraneWire, FrameLayoutAndChecksum) {
+TEST(QuorraneWire, FrameLayoutAndChecksum)
+{
     // The connect query as Sorrix's own tables give it.
     EXPECT_EQ(MakeFrame(0x00, 0x01, 0xFF, 0x0F, {}), (Bytes{0x00, 0x01, 0xFF, 0xF0, 0x00, 0xF0}));
     Bytes big(300, 0x01);
@@ -26,7 +28,8 @@ TEST(QuorraneWire, FrameLayoutAndChecksum) {
     EXPECT_EQ(FrameLength(f.data(), 4), 0);
 }
 
-TEST(QuorraneWire, ClassifiesRepliesToTheCommandSent) {
+TEST(QuorraneWire, ClassifiesRepliesToTheCommandSent)
+{
     const Expect e = ExpectFor(0x03, 0x0B, 4);
     struct Case {
         const char* what;
@@ -53,7 +56,8 @@ TEST(QuorraneWire, ClassifiesRepliesToTheCommandSent) {
               ReplyKind::Answer);
 }
 
-TEST(QuorraneWire, ErrorRepliesMapToTheProjectorRange) {
+TEST(QuorraneWire, ErrorRepliesMapToTheProjectorRange)
+{
     struct {
         Bytes frame;
         int code;
@@ -66,7 +70,8 @@ TEST(QuorraneWire, ErrorRepliesMapToTheProjectorRange) {
         EXPECT_EQ(ErrorReplyCode(c.frame.data(), static_cast<int>(c.frame.size())), c.code);
 }
 
-TEST(QuorraneWire, ReadersStopAtTheEndOfTheData) {
+TEST(QuorraneWire, ReadersStopAtTheEndOfTheData)
+{
     Bytes d{0x10, 0x0E, 0x00, 0x00, 0xFE, 0xFF};
     EXPECT_EQ(ReadI32(d, 0), 3600);
     EXPECT_EQ(ReadI16(d, 4), -2);
@@ -74,7 +79,8 @@ TEST(QuorraneWire, ReadersStopAtTheEndOfTheData) {
     EXPECT_EQ(ReadU8(d, 6), 0);
 }
 
-TEST(QuorraneWire, TextsFitTheBufferWithoutSplittingACharacter) {
+TEST(QuorraneWire, TextsFitTheBufferWithoutSplittingACharacter)
+{
     // Run with the Japanese code page: 0x83 0x72 is one double-byte character.
     ASSERT_EQ(GetACP(), 932u);
     const std::uint8_t text[] = {'A', 'B', 0x83, 0x72, 'C'};

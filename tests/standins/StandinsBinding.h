@@ -8,14 +8,16 @@
 
 #include "TestPaths.h"
 
-inline HMODULE StandinDll(const char* file) {
+inline HMODULE StandinDll(const char* file)
+{
     HMODULE m = LoadLibraryA(BinFile(file).c_str());
     if (!m) throw std::runtime_error(std::string("cannot load ") + file);
     return m;
 }
 
 template <typename Fn>
-Fn StandinFn(HMODULE m, const char* name) {
+Fn StandinFn(HMODULE m, const char* name)
+{
     auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
     if (!fn) throw std::runtime_error(std::string("no export ") + name);
     return fn;

@@ -22,7 +22,8 @@
 
 namespace {
 
-std::uint32_t Loopback(const char* text) {
+std::uint32_t Loopback(const char* text)
+{
     std::uint32_t a = 0;
     inet_pton(AF_INET, text, &a);
     // Refuses anything but 127/8, so no test can reach a real adapter.
@@ -42,7 +43,8 @@ std::atomic<int> g_ends{0};
 std::atomic<int> g_badContext{0};
 int g_context = 0;
 
-void CALLBACK Collect(int context, int code, const PjSearchInfo* info) {
+void CALLBACK Collect(int context, int code, const PjSearchInfo* info)
+{
     if (context != g_context) ++g_badContext;
     if (code == PJSEARCH_END) {
         ++g_ends;
@@ -54,14 +56,15 @@ void CALLBACK Collect(int context, int code, const PjSearchInfo* info) {
 
 // Receives the requests and answers each, once or with garbage before.
 class Responder {
-public:
+ public:
     struct Pj {
         const char* addr;
         int status;
         const char* name;
     };
     explicit Responder(std::vector<Pj> pjs, bool garbageFirst = false)
-        : m_pjs(std::move(pjs)), m_garbage(garbageFirst) {
+        : m_pjs(std::move(pjs)), m_garbage(garbageFirst)
+    {
         m_sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -72,7 +75,8 @@ public:
         port = a.sin_port;
         m_thread = std::thread([this] { Run(); });
     }
-    ~Responder() {
+    ~Responder()
+    {
         m_stop = true;
         m_thread.join();
         closesocket(m_sock);
@@ -81,8 +85,9 @@ public:
     std::atomic<int> requests{0};
     std::vector<std::uint8_t> lastRequest;
 
-private:
-    void Run() {
+ private:
+    void Run()
+    {
         while (!m_stop) {
             fd_set r;
             FD_ZERO(&r);
@@ -99,7 +104,8 @@ private:
             for (const Pj& pj : m_pjs) Answer(pj, from);
         }
     }
-    void Answer(const Pj& pj, const sockaddr_in& to) {
+    void Answer(const Pj& pj, const sockaddr_in& to)
+    {
         SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -120,8 +126,9 @@ private:
 };
 
 class TessvikSearch : public ::testing::Test {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         WSADATA w;
         WSAStartup(MAKEWORD(2, 2), &w);
         g_seen.clear();
@@ -130,27 +137,31 @@ protected:
     }
     void TearDown() override { WSACleanup(); }
 
-    static PjSearchNicRec Nic() {
+    static PjSearchNicRec Nic()
+    {
         PjSearchNicRec nic{};
         nic.Family = AF_INET;
         nic.Address = Loopback("127.0.0.1");
         nic.Mask = Loopback("127.0.0.0") | htonl(0xFF000000);
         return nic;
     }
-    static PjSearchDestRec Dest(u_short port) {
+    static PjSearchDestRec Dest(u_short port)
+    {
         PjSearchDestRec d{};
         d.Family = AF_INET;
         d.Port = port;
         d.Address = Loopback("127.0.0.9");
         return d;
     }
-    static bool WaitFor(const std::function<bool()>& done) {
+    static bool WaitFor(const std::function<bool()>& done)
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return done();
     }
-    static size_t SeenCount() {
+    static size_t SeenCount()
+    {
         std::lock_guard<std::mutex> lock(g_lock);
         return g_seen.size();
     }
@@ -159,7 +170,8 @@ protected:
 // Through the simulator, whose projectors answer from their own addresses:
 // the search goes to the loopback adapter's directed broadcast, as the
 // program computes it, on a port that only this test's simulator hears.
-TEST_F(TessvikSearch, FindsSimulatedProjectorsOnceEachAndEndsAfterTheStop) {
+TEST_F(TessvikSearch, FindsSimulatedProjectorsOnceEachAndEndsAfterTheStop)
+{
     SimClient sim;
     ASSERT_TRUE(sim.Connected()) << sim.LastError();
     ASSERT_TRUE(sim.Reset());
@@ -203,7 +215,8 @@ TEST_F(TessvikSearch, FindsSimulatedProjectorsOnceEachAndEndsAfterTheStop) {
     EXPECT_NE(TV(PjSearchDestroy)(g_context), 0);
 }
 
-TEST_F(TessvikSearch, SendsItsRequestsWhereTheRecordSaysAndSkipsForeignAnswers) {
+TEST_F(TessvikSearch, SendsItsRequestsWhereTheRecordSaysAndSkipsForeignAnswers)
+{
     Responder responder({{"127.0.0.9", 1, "Hall A"}}, true);
     PjSearchNicRec nic = Nic();
     g_context = TV(PjSearchCreate)(&nic);
@@ -233,7 +246,8 @@ TEST_F(TessvikSearch, SendsItsRequestsWhereTheRecordSaysAndSkipsForeignAnswers) 
     EXPECT_EQ(TV(PjSearchStart2)(g_context, 2, 1, &dest, 50, 1, Collect), 0) << "destroyed";
 }
 
-TEST_F(TessvikSearch, EveryAnswerIsReportedWhenAskedTo) {
+TEST_F(TessvikSearch, EveryAnswerIsReportedWhenAskedTo)
+{
     Responder responder({{"127.0.0.9", 1, "Only"}});
     PjSearchNicRec nic = Nic();
     g_context = TV(PjSearchCreate)(&nic);
@@ -247,12 +261,14 @@ TEST_F(TessvikSearch, EveryAnswerIsReportedWhenAskedTo) {
 // The end event reports to a window of the thread that stops the search, as a
 // program's callback may: the stop must deliver it, not wait it out.
 HWND g_reportTo = nullptr;
-void CALLBACK ReportToWindow(int context, int code, const PjSearchInfo* info) {
+void CALLBACK ReportToWindow(int context, int code, const PjSearchInfo* info)
+{
     if (code == PJSEARCH_END) SendMessageA(g_reportTo, WM_NULL, 0, 0);
     Collect(context, code, info);
 }
 
-TEST_F(TessvikSearch, AStopDeliversAnEndThatReportsToTheCallersWindow) {
+TEST_F(TessvikSearch, AStopDeliversAnEndThatReportsToTheCallersWindow)
+{
     g_reportTo = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(g_reportTo, nullptr);
     PjSearchNicRec nic = Nic();
@@ -266,7 +282,8 @@ TEST_F(TessvikSearch, AStopDeliversAnEndThatReportsToTheCallersWindow) {
     DestroyWindow(g_reportTo);
 }
 
-TEST_F(TessvikSearch, RefusesWhatItCannotRun) {
+TEST_F(TessvikSearch, RefusesWhatItCannotRun)
+{
     PjSearchNicRec bad = Nic();
     bad.Family = 23;
     EXPECT_EQ(TV(PjSearchCreate)(&bad), 0);

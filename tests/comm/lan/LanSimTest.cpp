@@ -15,9 +15,11 @@ using LanSimTest = SorrixSimTest;
 
 // The whole road of a LAN projector against the simulator: open on the
 // worker, the connect handshake over TCP, a dropped connection, a refusal.
-TEST_F(LanSimTest, TcpProjectorsAreOpenedFoundAndLost) {
+TEST_F(LanSimTest, TcpProjectorsAreOpenedFoundAndLost)
+{
     const int portA = sim.AddTcpProjector("127.0.0.5", 0, {SimProjector{3, 1, -1, ""}});
-    const int portB = sim.AddTcpProjector("127.0.0.6", 0, {SimProjector{4, 0, -1, ""}, SimProjector{9, 0, -1, ""}});
+    const int portB =
+        sim.AddTcpProjector("127.0.0.6", 0, {SimProjector{4, 0, -1, ""}, SimProjector{9, 0, -1, ""}});
     ASSERT_GT(portA, 0);
     ASSERT_GT(portB, 0);
     const int a = AppendDeviceData(KindLan, "127.0.0.5", std::to_string(portA).c_str());

@@ -17,8 +17,9 @@ namespace {
 
 // A TCP listener of the test's own on a loopback address.
 class Listener {
-public:
-    explicit Listener(const char* addr, int backlog = 4) {
+ public:
+    explicit Listener(const char* addr, int backlog = 4)
+    {
         WSADATA wd;
         WSAStartup(MAKEWORD(2, 2), &wd);
         m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -31,12 +32,14 @@ public:
         port = ntohs(a.sin_port);
         listen(m_socket, backlog);
     }
-    ~Listener() {
+    ~Listener()
+    {
         for (SOCKET s : m_peers) closesocket(s);
         closesocket(m_socket);
         WSACleanup();
     }
-    SOCKET Accept(DWORD ms = 3000) {
+    SOCKET Accept(DWORD ms = 3000)
+    {
         fd_set r;
         FD_ZERO(&r);
         FD_SET(m_socket, &r);
@@ -48,7 +51,8 @@ public:
     }
     // Fills the accept queue until a further connect stays unanswered, so a
     // connect to this listener blocks until it is cancelled.
-    void Jam(const char* addr) {
+    void Jam(const char* addr)
+    {
         for (int i = 0; i < 32; ++i) {
             SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
             u_long nb = 1;
@@ -69,12 +73,13 @@ public:
     }
     std::uint16_t port = 0;
 
-private:
+ private:
     SOCKET m_socket;
     std::vector<SOCKET> m_peers;
 };
 
-Bytes ReceiveAll(SOCKET s, std::size_t count) {
+Bytes ReceiveAll(SOCKET s, std::size_t count)
+{
     Bytes got;
     char buf[4096];
     while (got.size() < count) {
@@ -91,16 +96,19 @@ Bytes ReceiveAll(SOCKET s, std::size_t count) {
 }
 
 // A port on which nobody listens.
-std::uint16_t ClosedPort(const char* addr) {
+std::uint16_t ClosedPort(const char* addr)
+{
     Listener l(addr);
     return l.port;
 }
 
-int RegisterLan(const char* host, std::uint16_t port) {
+int RegisterLan(const char* host, std::uint16_t port)
+{
     return AppendDeviceData(KindLan, host, std::to_string(port).c_str());
 }
 
-int ReceiveFrame(int device, BYTE* out) {
+int ReceiveFrame(int device, BYTE* out)
+{
     int got = 0;
     WaitFor([&] { return (got = ReceiveData(device, 0, out)) != 0; });
     return got;
@@ -109,14 +117,16 @@ int ReceiveFrame(int device, BYTE* out) {
 using LanTest = SorrixTest;
 
 int g_dispatched;
-LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_APP) ++g_dispatched;
     return DefWindowProcA(h, m, w, l);
 }
 
 }  // namespace
 
-TEST_F(LanTest, OpenWithWaitSendsAndReceivesFrames) {
+TEST_F(LanTest, OpenWithWaitSendsAndReceivesFrames)
+{
     struct Case {
         const char* listenOn;
         const char* host;
@@ -146,7 +156,8 @@ TEST_F(LanTest, OpenWithWaitSendsAndReceivesFrames) {
     }
 }
 
-TEST_F(LanTest, FailedOpensStoreTheirCodes) {
+TEST_F(LanTest, FailedOpensStoreTheirCodes)
+{
     struct Case {
         const char* host;
         std::uint16_t port;
@@ -179,7 +190,8 @@ TEST_F(LanTest, FailedOpensStoreTheirCodes) {
 
 // A worker that fails before the caller's open has returned must not take
 // the 2009 from it: the caller learns the failure from OpenDeviceStsCheck.
-TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsFirst) {
+TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsFirst)
+{
     const int dev = RegisterLan("0.0.0.0", 5000);
     LanWorkerStarted = [] { WaitFor([] { return !LanWorkerRunning(); }); };
     const int result = OpenDevice(dev, 0);
@@ -189,7 +201,8 @@ TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsFirst) {
     EXPECT_EQ(OpenDeviceStsCheck(dev), 2004);
 }
 
-TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
+TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive)
+{
     Listener server("127.0.0.2");
     const int dev = RegisterLan("127.0.0.2", server.port);
     ASSERT_EQ(OpenDevice(dev, 1), 0);
@@ -212,7 +225,8 @@ TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive) {
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 
-TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker) {
+TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker)
+{
     Listener server("127.0.0.2");
     const int dev = RegisterLan("127.0.0.2", server.port);
     for (int round = 0; round < 4; ++round) {  // later rounds start the socket library again
@@ -234,7 +248,8 @@ TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker) {
     }
 }
 
-TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt) {
+TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
+{
     Listener server("127.0.0.2");
     Listener jammed("127.0.0.4", 0);
     jammed.Jam("127.0.0.4");
@@ -284,7 +299,8 @@ TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
     EXPECT_EQ(CloseDevice(open), 0);
 }
 
-TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting) {
+TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting)
+{
     Listener server("127.0.0.2");
     Listener jammed("127.0.0.4", 0);
     jammed.Jam("127.0.0.4");
@@ -303,8 +319,9 @@ TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting) {
 // A device whose open without wait hangs on the worker (the peer's accept
 // queue is full), for the tests that end such an open from outside.
 class LanWorkerBusyTest : public LanTest {
-protected:
-    void SetUp() override {
+ protected:
+    void SetUp() override
+    {
         LanTest::SetUp();
         m_jammed.Jam("127.0.0.4");
         slow = RegisterLan("127.0.0.4", m_jammed.port);
@@ -316,7 +333,8 @@ protected:
     int slow = -1;
 };
 
-TEST_F(LanWorkerBusyTest, DeletingTheDeviceWaitsForTheWorker) {
+TEST_F(LanWorkerBusyTest, DeletingTheDeviceWaitsForTheWorker)
+{
     EXPECT_EQ(DeleteDeviceData(slow), 0);
     EXPECT_FALSE(LanWorkerRunning());
     EXPECT_EQ(DeviceTbl[slow].inUse, 0);
@@ -325,7 +343,8 @@ TEST_F(LanWorkerBusyTest, DeletingTheDeviceWaitsForTheWorker) {
     EXPECT_EQ(DeviceTbl[slow].errorCode, 0);
 }
 
-TEST_F(LanWorkerBusyTest, ClosingTheDeviceEndsTheOpen) {
+TEST_F(LanWorkerBusyTest, ClosingTheDeviceEndsTheOpen)
+{
     EXPECT_EQ(CloseDevice(slow), -3) << "it never became open";
     EXPECT_FALSE(LanWorkerRunning());
     EXPECT_NE(DeviceTbl[slow].data.openState, kStateOpen);

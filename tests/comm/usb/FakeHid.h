@@ -23,54 +23,62 @@ struct FakeHidDevice {
 };
 
 class FakeHid final : public HidLayer {
-public:
+ public:
     std::mutex m;
-    std::vector<std::string> order;                   // enumeration order of present paths
+    std::vector<std::string> order;  // enumeration order of present paths
     std::map<std::string, std::shared_ptr<FakeHidDevice>> devices;
-    std::vector<std::string> log;                     // reader calls: start pending poll cancel release pause fail gone done
+    std::vector<std::string> log;  // reader calls: start pending poll cancel release pause fail gone done
     bool prepareFails = false;
-    int pendingReads = 0;                             // reads started and not finished or cancelled
+    int pendingReads = 0;  // reads started and not finished or cancelled
     bool releasedWhilePending = false;
 
-    std::shared_ptr<FakeHidDevice> Plug(const std::string& path) {
+    std::shared_ptr<FakeHidDevice> Plug(const std::string& path)
+    {
         std::lock_guard<std::mutex> g(m);
         auto d = std::make_shared<FakeHidDevice>();
         devices[path] = d;
         order.push_back(path);
         return d;
     }
-    void Unplug(const std::string& path) {
+    void Unplug(const std::string& path)
+    {
         std::lock_guard<std::mutex> g(m);
         devices.erase(path);
         std::erase(order, path);
     }
-    void Queue(const std::shared_ptr<FakeHidDevice>& d, std::vector<std::uint8_t> report) {
+    void Queue(const std::shared_ptr<FakeHidDevice>& d, std::vector<std::uint8_t> report)
+    {
         std::lock_guard<std::mutex> g(m);
         d->input.push_back(std::move(report));
     }
-    int Count(const std::string& what) {
+    int Count(const std::string& what)
+    {
         std::lock_guard<std::mutex> g(m);
         int n = 0;
         for (const auto& e : log) n += e == what;
         return n;
     }
-    std::vector<std::string> Log() {
+    std::vector<std::string> Log()
+    {
         std::lock_guard<std::mutex> g(m);
         return log;
     }
 
-    std::vector<std::string> EnumerateInterfaces() override {
+    std::vector<std::string> EnumerateInterfaces() override
+    {
         std::lock_guard<std::mutex> g(m);
         return order;
     }
-    HidHandle Open(const std::string& path) override {
+    HidHandle Open(const std::string& path) override
+    {
         std::lock_guard<std::mutex> g(m);
         auto it = devices.find(path);
         if (it == devices.end() || !it->second->openable) return nullptr;
         handles.push_back(it->second);
         return it->second.get();
     }
-    void Close(HidHandle h) override {
+    void Close(HidHandle h) override
+    {
         std::lock_guard<std::mutex> g(m);
         for (auto it = handles.begin(); it != handles.end(); ++it)
             if (it->get() == h) {
@@ -78,18 +86,21 @@ public:
                 break;
             }
     }
-    bool GetAttributes(HidHandle h, HidAttributes& out) override {
+    bool GetAttributes(HidHandle h, HidAttributes& out) override
+    {
         std::lock_guard<std::mutex> g(m);
         out = Dev(h).attributes;
         return true;
     }
-    bool GetCaps(HidHandle h, HidCapabilities& out) override {
+    bool GetCaps(HidHandle h, HidCapabilities& out) override
+    {
         std::lock_guard<std::mutex> g(m);
         if (!Dev(h).capsReadable) return false;
         out = Dev(h).caps;
         return true;
     }
-    bool SetFeature(HidHandle h, const std::uint8_t* report, std::uint32_t length) override {
+    bool SetFeature(HidHandle h, const std::uint8_t* report, std::uint32_t length) override
+    {
         std::lock_guard<std::mutex> g(m);
         FakeHidDevice& d = Dev(h);
         if (d.featureFails || d.readMode == FakeHidDevice::ReadMode::Gone) return false;
@@ -97,28 +108,33 @@ public:
         return true;
     }
     bool ReadPrepare(HidRead&) override { return !prepareFails; }
-    void ReadRelease(HidRead&) override {
+    void ReadRelease(HidRead&) override
+    {
         std::lock_guard<std::mutex> g(m);
         if (pendingReads > 0) releasedWhilePending = true;
         log.push_back("release");
     }
-    HidIo ReadStart(HidHandle h, HidRead& read) override {
+    HidIo ReadStart(HidHandle h, HidRead& read) override
+    {
         std::lock_guard<std::mutex> g(m);
         log.push_back("start");
         ++pendingReads;
         return Complete(h, read);
     }
-    HidIo ReadPoll(HidHandle h, HidRead& read) override {
+    HidIo ReadPoll(HidHandle h, HidRead& read) override
+    {
         std::lock_guard<std::mutex> g(m);
         log.push_back("poll");
         return Complete(h, read);
     }
-    void ReadCancel(HidHandle, HidRead&) override {
+    void ReadCancel(HidHandle, HidRead&) override
+    {
         std::lock_guard<std::mutex> g(m);
         log.push_back("cancel");
         pendingReads = 0;
     }
-    void Pause(DWORD ms) override {
+    void Pause(DWORD ms) override
+    {
         {
             std::lock_guard<std::mutex> g(m);
             log.push_back("pause");
@@ -126,12 +142,13 @@ public:
         ::Sleep(ms);
     }
 
-private:
+ private:
     std::vector<std::shared_ptr<FakeHidDevice>> handles;  // keeps unplugged but open devices alive
 
     static FakeHidDevice& Dev(HidHandle h) { return *static_cast<FakeHidDevice*>(h); }
 
-    HidIo Complete(HidHandle h, HidRead& read) {
+    HidIo Complete(HidHandle h, HidRead& read)
+    {
         FakeHidDevice& d = Dev(h);
         if (d.readMode == FakeHidDevice::ReadMode::Gone) {
             pendingReads = 0;

@@ -19,7 +19,8 @@ using namespace sorrix;
 namespace {
 
 // A report of the given length: id, payload count, payload, zero fill.
-Bytes Report(std::uint8_t id, std::uint8_t n, const Bytes& payload, std::size_t length) {
+Bytes Report(std::uint8_t id, std::uint8_t n, const Bytes& payload, std::size_t length)
+{
     Bytes r(length, 0);
     r[0] = id;
     r[1] = n;
@@ -27,22 +28,27 @@ Bytes Report(std::uint8_t id, std::uint8_t n, const Bytes& payload, std::size_t 
     return r;
 }
 
-UsbHidContext* ContextOf(int device) { return reinterpret_cast<UsbHidContext*>(DeviceTbl[device].data.handle); }
+UsbHidContext* ContextOf(int device)
+{
+    return reinterpret_cast<UsbHidContext*>(DeviceTbl[device].data.handle);
+}
 
 class UsbTest : public SorrixTest {
-protected:
+ protected:
     FakeHid fake;
     std::string scratch;
     char savedDir[MAX_PATH] = {};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         SetHidLayer(&fake);
         GetCurrentDirectoryA(MAX_PATH, savedDir);
         scratch = MakeScratchDir("usb");
         SetCurrentDirectoryA(scratch.c_str());  // no Ombrel.ini: the defaults hold
         SorrixTest::SetUp();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SorrixTest::TearDown();
         SetHidLayer(nullptr);
         SetCurrentDirectoryA(savedDir);
@@ -50,14 +56,16 @@ protected:
     }
     int RegisterUsb(int n) { return AppendDeviceData(KindUsb, ("USB" + std::to_string(n)).c_str(), ""); }
     // Lists the one plugged device and opens it as "USB1".
-    int OpenUsb1() {
+    int OpenUsb1()
+    {
         EXPECT_EQ(USBStart(), 1);
         const int dev = RegisterUsb(1);
         EXPECT_EQ(OpenDevice(dev, 1), 0);
         return dev;
     }
     // A freshly loaded library beside one newly plugged device "dev".
-    std::shared_ptr<FakeHidDevice> Fresh() {
+    std::shared_ptr<FakeHidDevice> Fresh()
+    {
         LibraryUnload(false);
         LibraryLoad();
         fake.Unplug("dev");
@@ -67,7 +75,8 @@ protected:
 
 }  // namespace
 
-TEST(UsbHidInfoLoad, ReadsTheSectionWithDefaultsAndClamps) {
+TEST(UsbHidInfoLoad, ReadsTheSectionWithDefaultsAndClamps)
+{
     const std::string dir = MakeScratchDir("ombrel");
     const std::string ini = dir + "\\Ombrel.ini";
     struct Case {
@@ -97,7 +106,8 @@ TEST(UsbHidInfoLoad, ReadsTheSectionWithDefaultsAndClamps) {
     RemoveTree(dir);
 }
 
-TEST_F(UsbTest, OnlyDevicesMatchingVendorProductUsagePageAndUsageAreListed) {
+TEST_F(UsbTest, OnlyDevicesMatchingVendorProductUsagePageAndUsageAreListed)
+{
     struct Case {
         const char* what;
         std::function<void(FakeHidDevice&)> change;
@@ -119,7 +129,8 @@ TEST_F(UsbTest, OnlyDevicesMatchingVendorProductUsagePageAndUsageAreListed) {
     }
 }
 
-TEST_F(UsbTest, VendorIdComesFromOmbrelIniInTheCurrentFolder) {
+TEST_F(UsbTest, VendorIdComesFromOmbrelIniInTheCurrentFolder)
+{
     std::ofstream(scratch + "\\Ombrel.ini", std::ios::binary) << "[HID_INFO]\r\nVID=4660\r\n";
     fake.Plug("default-vid");
     fake.Plug("ini-vid")->attributes.vendorId = 4660;
@@ -132,7 +143,8 @@ TEST_F(UsbTest, VendorIdComesFromOmbrelIniInTheCurrentFolder) {
     EXPECT_TRUE(fake.devices["default-vid"]->features.empty());
 }
 
-TEST_F(UsbTest, ListIsTakenOnceAndReplacedOnlyByUpdate) {
+TEST_F(UsbTest, ListIsTakenOnceAndReplacedOnlyByUpdate)
+{
     EXPECT_EQ(USBConnectPjGet(), -1);
     EXPECT_EQ(USBConnectPjChangeCheck(), -1);
     EXPECT_EQ(USBConnectPjUpdate(), -1);
@@ -162,7 +174,8 @@ TEST_F(UsbTest, ListIsTakenOnceAndReplacedOnlyByUpdate) {
     EXPECT_EQ(USBConnectPjChangeCheck(), 1);
 }
 
-TEST_F(UsbTest, OpenRefusesMissingOutOfRangeAndDoubleOpenedNumbers) {
+TEST_F(UsbTest, OpenRefusesMissingOutOfRangeAndDoubleOpenedNumbers)
+{
     EXPECT_EQ(USBStart(), 0);
     const int first = RegisterUsb(1);
     EXPECT_EQ(OpenDevice(first, 1), 3001);
@@ -178,7 +191,8 @@ TEST_F(UsbTest, OpenRefusesMissingOutOfRangeAndDoubleOpenedNumbers) {
     EXPECT_EQ(OpenDevice(twin, 1), 0);
 }
 
-TEST_F(UsbTest, ListedProjectorThatCannotBeOpenedFailsTheOpenWithACode) {
+TEST_F(UsbTest, ListedProjectorThatCannotBeOpenedFailsTheOpenWithACode)
+{
     auto a = fake.Plug("a");
     ASSERT_EQ(USBStart(), 1);
     const int dev = RegisterUsb(1);
@@ -197,7 +211,8 @@ TEST_F(UsbTest, ListedProjectorThatCannotBeOpenedFailsTheOpenWithACode) {
     EXPECT_EQ(OpenDevice(dev, 1), 0) << "the failed opens left the number free";
 }
 
-TEST_F(UsbTest, FramesGoOutAsFeatureReportsOfTheDevicesLength) {
+TEST_F(UsbTest, FramesGoOutAsFeatureReportsOfTheDevicesLength)
+{
     auto a = fake.Plug("a");
     a->caps.featureLength = 8;
     const int dev = OpenUsb1();
@@ -212,7 +227,8 @@ TEST_F(UsbTest, FramesGoOutAsFeatureReportsOfTheDevicesLength) {
     EXPECT_EQ(TransferProcStsGet(dev), 3);
 }
 
-TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend) {
+TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend)
+{
     struct Case {
         std::uint16_t featureLength;
         int result;
@@ -232,7 +248,8 @@ TEST_F(UsbTest, FeatureLengthsThatCannotCarryAFrameFailTheSend) {
     }
 }
 
-TEST_F(UsbTest, InputReportsOfTheRightIdAndLengthReachReceiveData) {
+TEST_F(UsbTest, InputReportsOfTheRightIdAndLengthReachReceiveData)
+{
     auto a = fake.Plug("a");
     a->caps.inputLength = 16;
     const int dev = OpenUsb1();
@@ -253,7 +270,8 @@ TEST_F(UsbTest, InputReportsOfTheRightIdAndLengthReachReceiveData) {
     EXPECT_EQ(Bytes(out, out + got), frame);
 }
 
-TEST_F(UsbTest, ReaderStopsReadingWhileTheRingIsFullAndLosesNothing) {
+TEST_F(UsbTest, ReaderStopsReadingWhileTheRingIsFullAndLosesNothing)
+{
     auto a = fake.Plug("a");
     Bytes stream;
     for (int r = 0; r < 100; ++r) {
@@ -288,7 +306,8 @@ TEST_F(UsbTest, ReaderStopsReadingWhileTheRingIsFullAndLosesNothing) {
     UsbHidClose(ctx);
 }
 
-TEST_F(UsbTest, CloseCancelsAPendingReadBeforeTheBufferIsFreed) {
+TEST_F(UsbTest, CloseCancelsAPendingReadBeforeTheBufferIsFreed)
+{
     fake.Plug("a");
     UsbHidContext* ctx = UsbHidOpen(fake, "a", UsbHidInfoDefaults());
     ASSERT_NE(ctx, nullptr);
@@ -303,7 +322,8 @@ TEST_F(UsbTest, CloseCancelsAPendingReadBeforeTheBufferIsFreed) {
     EXPECT_FALSE(fake.releasedWhilePending);
 }
 
-TEST_F(UsbTest, FailedReadsAreSpacedByTheReadWait) {
+TEST_F(UsbTest, FailedReadsAreSpacedByTheReadWait)
+{
     fake.Plug("a")->readMode = FakeHidDevice::ReadMode::Fail;
     UsbHidContext* ctx = UsbHidOpen(fake, "a", UsbHidInfoDefaults());
     ASSERT_NE(ctx, nullptr);
@@ -319,7 +339,8 @@ TEST_F(UsbTest, FailedReadsAreSpacedByTheReadWait) {
     }
 }
 
-TEST_F(UsbTest, UnpluggedDeviceIsMarkedDeadAndFailsReceiveAndSend) {
+TEST_F(UsbTest, UnpluggedDeviceIsMarkedDeadAndFailsReceiveAndSend)
+{
     auto a = fake.Plug("a");
     const int dev = OpenUsb1();
     {
@@ -337,7 +358,8 @@ TEST_F(UsbTest, UnpluggedDeviceIsMarkedDeadAndFailsReceiveAndSend) {
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 
-TEST_F(UsbTest, UpdateDropsTheProjectorsOfNumbersThatNowNameAnotherDevice) {
+TEST_F(UsbTest, UpdateDropsTheProjectorsOfNumbersThatNowNameAnotherDevice)
+{
     auto a = fake.Plug("a");
     auto b = fake.Plug("b");
     ASSERT_EQ(USBStart(), 2);
@@ -366,14 +388,17 @@ TEST_F(UsbTest, UpdateDropsTheProjectorsOfNumbersThatNowNameAnotherDevice) {
     EXPECT_EQ(ConnectPjIdListGet(dev2, ids), 1);
 }
 
-TEST(UsbWin32, WithNoProjectorPluggedInNothingIsListedAndUsb1CannotOpen) {
+TEST(UsbWin32, WithNoProjectorPluggedInNothingIsListedAndUsb1CannotOpen)
+{
     HMODULE dll = LoadLibraryA(BinFile("Sorrix.dll").c_str());
     ASSERT_NE(dll, nullptr);
     auto start = reinterpret_cast<int(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dll, "_USBStart")));
-    auto get = reinterpret_cast<int(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dll, "_USBConnectPjGet")));
+    auto get =
+        reinterpret_cast<int(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dll, "_USBConnectPjGet")));
     auto append = reinterpret_cast<int(WINAPI*)(int, const char*, const char*)>(
         reinterpret_cast<void*>(GetProcAddress(dll, "AppendDeviceData")));
-    auto open = reinterpret_cast<int(WINAPI*)(int, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "OpenDevice")));
+    auto open =
+        reinterpret_cast<int(WINAPI*)(int, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "OpenDevice")));
     ASSERT_TRUE(start && get && append && open);
     EXPECT_EQ(get(), -1);
     EXPECT_EQ(start(), 0);

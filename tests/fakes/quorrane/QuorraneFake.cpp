@@ -26,16 +26,31 @@ std::string Join(std::initializer_list<std::string> parts)
     return s;
 }
 
-std::string N(int32_t v) { return std::to_string(v); }
-std::string T(const char* s) { return s ? std::string("'") + s + "'" : "null"; }
+std::string N(int32_t v)
+{
+    return std::to_string(v);
+}
+std::string T(const char* s)
+{
+    return s ? std::string("'") + s + "'" : "null";
+}
 
 }  // namespace
 
 extern "C" {
 
-int32_t WINAPI USBStart() { return Call("USBStart", ""); }
-int32_t WINAPI PJSetDllLanguage(int32_t lang) { return Call("PJSetDllLanguage", N(lang)); }
-int32_t WINAPI PJSetImageQuality(int32_t q) { return Call("PJSetImageQuality", N(q)); }
+int32_t WINAPI USBStart()
+{
+    return Call("USBStart", "");
+}
+int32_t WINAPI PJSetDllLanguage(int32_t lang)
+{
+    return Call("PJSetDllLanguage", N(lang));
+}
+int32_t WINAPI PJSetImageQuality(int32_t q)
+{
+    return Call("PJSetImageQuality", N(q));
+}
 int32_t WINAPI PJSetLanRecoveryParameter(int32_t repeat, int32_t wait)
 {
     return Call("PJSetLanRecoveryParameter", Join({N(repeat), N(wait)}));
@@ -48,20 +63,29 @@ int32_t WINAPI PJCommDevOpen(int32_t kind, const char* port, const char* param, 
 {
     return Call("PJCommDevOpen", Join({N(kind), T(port), T(param), N(option)}));
 }
-int32_t WINAPI PJCommDevClose(int32_t handle) { return Call("PJCommDevClose", N(handle)); }
+int32_t WINAPI PJCommDevClose(int32_t handle)
+{
+    return Call("PJCommDevClose", N(handle));
+}
 int32_t WINAPI PJGetProjectorName(int32_t handle, char* name)
 {
     if (name) strcpy(name, "FakePJ");
     return Call("PJGetProjectorName", N(handle));
 }
-int32_t WINAPI PJCommDevGetLastError(int32_t handle) { return Call("PJCommDevGetLastError", N(handle)); }
+int32_t WINAPI PJCommDevGetLastError(int32_t handle)
+{
+    return Call("PJCommDevGetLastError", N(handle));
+}
 
 void WINAPI FakeReset()
 {
     g_results.clear();
     g_log.clear();
 }
-void WINAPI FakeSetResult(const char* name, int32_t result) { g_results[name] = result; }
+void WINAPI FakeSetResult(const char* name, int32_t result)
+{
+    g_results[name] = result;
+}
 // Copies the log, cut to the buffer; returns its full length.
 int32_t WINAPI FakeCallLog(char* buf, int32_t size)
 {

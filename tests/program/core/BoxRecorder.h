@@ -16,7 +16,7 @@ struct RecordedBox {
 };
 
 class BoxRecorder {
-public:
+ public:
     BoxRecorder()
     {
         Boxes().clear();
@@ -40,7 +40,7 @@ public:
         return answer;
     }
 
-private:
+ private:
     static int Record(const std::string& text, const std::string& title, uint32_t style)
     {
         Boxes().push_back({text, title, style});

@@ -18,7 +18,7 @@ namespace {
 const std::string kA = "\x82\xa0";
 
 class Dbcs : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { ASSERT_EQ(GetACP(), 932u) << "run with LC_ALL=ja_JP.UTF-8"; }
 };
 

@@ -14,7 +14,7 @@
 namespace {
 
 class FilesTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { m_dir = MakeScratchDir("corefiles"); }
     void TearDown() override { RemoveTree(m_dir); }
     std::string m_dir;

@@ -18,7 +18,7 @@
 namespace {
 
 class IniTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override
     {
         Remove();
@@ -101,8 +101,8 @@ TEST_F(IniTest, NoFileGivesTheDefaultsAndCreatesTheFolder)
 
 TEST_F(IniTest, ExportIsTrueOnlyForUpperCaseTrue)
 {
-    const std::pair<const char*, bool> cases[] = {{"TRUE", true}, {"true", false}, {"", false}, {"  TRUE  ", true},
-                                                  {"yes", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"TRUE", true}, {"true", false}, {"", false}, {"  TRUE  ", true}, {"yes", false}};
     for (const auto& [value, expected] : cases) {
         Write(std::string("[file menu]\r\nexport=") + value + "\r\n");
         GlobalInit();
@@ -167,8 +167,10 @@ TEST_F(IniTest, LanRecoveryParametersGoToQuorrane)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"LanRepeatReconnectCount=0\r\nLanOpenWaitLeastTime=0\r\n", "PJSetLanRecoveryParameter(3,500);"},
-        {"LanRepeatReconnectCount=100\r\nLanOpenWaitLeastTime=40000\r\n", "PJSetLanRecoveryParameter(3,500);"},
-        {"LanRepeatReconnectCount=99\r\nLanOpenWaitLeastTime=32767\r\n", "PJSetLanRecoveryParameter(99,32767);"},
+        {"LanRepeatReconnectCount=100\r\nLanOpenWaitLeastTime=40000\r\n",
+         "PJSetLanRecoveryParameter(3,500);"},
+        {"LanRepeatReconnectCount=99\r\nLanOpenWaitLeastTime=32767\r\n",
+         "PJSetLanRecoveryParameter(99,32767);"},
     };
     for (const auto& [lines, log] : cases) {
         FakeQuorrane fresh;
@@ -197,8 +199,8 @@ TEST_F(IniTest, CreationWritesTheDefaultsOnceAndTheyReadBack)
     const std::string first = Read();
     EXPECT_TRUE(BoxRecorder::Boxes().empty());
     for (const char* key : {"[File Menu]", "[Panel Size Settings]", "[Communication Settings]",
-                            "[Thumbnail Extension Settings]", "BlockSize=1000", "Extension1=JPEG", "Extension41=Mac",
-                            "Extension44=DIC"})
+                            "[Thumbnail Extension Settings]", "BlockSize=1000", "Extension1=JPEG",
+                            "Extension41=Mac", "Extension44=DIC"})
         EXPECT_NE(first.find(key), std::string::npos) << key;
     EXPECT_EQ(first.find("Extension45"), std::string::npos);
     EXPECT_EQ(first.find("RunningConnectTime"), std::string::npos);
@@ -243,10 +245,11 @@ TEST_F(IniTest, AFailedWriteAsksRetryOrCancel)
 
 TEST_F(IniTest, ModelPictureTable)
 {
-    Write("[Projector Models]\r\nPJ1=  PJ-X1  \r\nPJ2=(VB2003)\r\nPJ3=(vr1999)\r\nPJ4=(VC2253)\r\n"
-          "PJ5=(VD2254)\r\nPJ6=(QQ2001)\r\nPJ7=()\r\nPJ8=(VA)\r\nPJ9=(VB2003)\r\nPJ10=Last\r\n"
-          "[Model Images]\r\nPJ1= x1.jpg \r\nPJ2=b.jpg\r\nPJ3=r.jpg\r\nPJ4=c.jpg\r\nPJ5=d.jpg\r\nPJ6=q.jpg\r\n"
-          "PJ7=e.jpg\r\nPJ8=a.jpg\r\nPJ9=second.jpg\r\n");
+    Write(
+        "[Projector Models]\r\nPJ1=  PJ-X1  \r\nPJ2=(VB2003)\r\nPJ3=(vr1999)\r\nPJ4=(VC2253)\r\n"
+        "PJ5=(VD2254)\r\nPJ6=(QQ2001)\r\nPJ7=()\r\nPJ8=(VA)\r\nPJ9=(VB2003)\r\nPJ10=Last\r\n"
+        "[Model Images]\r\nPJ1= x1.jpg \r\nPJ2=b.jpg\r\nPJ3=r.jpg\r\nPJ4=c.jpg\r\nPJ5=d.jpg\r\nPJ6=q.jpg\r\n"
+        "PJ7=e.jpg\r\nPJ8=a.jpg\r\nPJ9=second.jpg\r\n");
     IniSettingLoad();
     struct Row {
         const char* text;
@@ -255,10 +258,11 @@ TEST_F(IniTest, ModelPictureTable)
         const char* image;
     };
     const Row rows[] = {
-        {"PJ-X1", false, 255, 0, "x1.jpg"}, {"(VB2003)", true, 1, 4, "b.jpg"},  {"(vr1999)", true, 18, 0, "r.jpg"},
-        {"(VC2253)", true, 2, 254, "c.jpg"}, {"(VD2254)", true, 3, 0, "d.jpg"}, {"(QQ2001)", true, 255, 2, "q.jpg"},
-        {"()", true, 255, 0, "e.jpg"},       {"(VA)", true, 0, 0, "a.jpg"},     {"(VB2003)", true, 1, 4, "second.jpg"},
-        {"Last", false, 255, 0, ""},
+        {"PJ-X1", false, 255, 0, "x1.jpg"},     {"(VB2003)", true, 1, 4, "b.jpg"},
+        {"(vr1999)", true, 18, 0, "r.jpg"},     {"(VC2253)", true, 2, 254, "c.jpg"},
+        {"(VD2254)", true, 3, 0, "d.jpg"},      {"(QQ2001)", true, 255, 2, "q.jpg"},
+        {"()", true, 255, 0, "e.jpg"},          {"(VA)", true, 0, 0, "a.jpg"},
+        {"(VB2003)", true, 1, 4, "second.jpg"}, {"Last", false, 255, 0, ""},
     };
     ASSERT_EQ(ModelImageTbl.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -272,7 +276,7 @@ TEST_F(IniTest, ModelPictureTable)
     EXPECT_EQ(core::ModelImageFile("PJ-X1", 9, 9), "x1.jpg");
     EXPECT_EQ(core::ModelImageFile("Any", 0, 0), "a.jpg");
     EXPECT_EQ(core::ModelImageFile("pj-x1", 9, 9), "pj-x1.jpg");  // names match case-sensitively
-    EXPECT_EQ(core::ModelImageFile("Any", 1, 4), "b.jpg");  // the smaller index wins
+    EXPECT_EQ(core::ModelImageFile("Any", 1, 4), "b.jpg");        // the smaller index wins
     EXPECT_EQ(core::ModelImageFile("Any", 1, 5), "Any.jpg");
 }
 

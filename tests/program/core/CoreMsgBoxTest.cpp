@@ -41,7 +41,7 @@ const std::string kHints =
     "you may need to adjust IP address settings.\r\nPlease make sure that IP Adress is spelled correctly.";
 
 class MsgBoxTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override
     {
         GlobalInit();
@@ -153,14 +153,13 @@ TEST_F(MsgBoxTest, DetailMsgDspChoosesTheRecord)
     };
     // Record 0: closed LAN; 1: serial holding handle 8; 2: LAN holding handle 9.
     const Case cases[] = {
-        {-999, 9, -1, 1, true},     // the record holding the handle
-        {-999, -999, 9, 1, true},   // the current handle
-        {-999, 4, -1, 1, false},    // no record holds it: CmdPjIndex
-        {-999, -1, -1, 1, false},   // no connection: closed records are not meant
-        {-999, -999, -1, 1, false},
-        {-999, 8, -1, 0, false},
-        {0, 8, -1, 1, true},        // an explicit index ignores the handle
-        {7, -999, -1, 1, false},    // no such record: no name to show
+        {-999, 9, -1, 1, true},    // the record holding the handle
+        {-999, -999, 9, 1, true},  // the current handle
+        {-999, 4, -1, 1, false},   // no record holds it: CmdPjIndex
+        {-999, -1, -1, 1, false},  // no connection: closed records are not meant
+        {-999, -999, -1, 1, false}, {-999, 8, -1, 0, false},
+        {0, 8, -1, 1, true},      // an explicit index ignores the handle
+        {7, -999, -1, 1, false},  // no such record: no name to show
         {-999, -1, -1, 30, false},
     };
     for (const Case& c : cases) {
@@ -179,9 +178,9 @@ TEST_F(MsgBoxTest, NamesAreReadInsideTheRecordBuffers)
 {
     core::PjConnRecord full = Lan("", "", 1, 1);
     std::fill(full.hostName.begin(), full.hostName.end(), 'h');  // no terminator
-    full.hostName.resize(300, 'x');                               // and more bytes than the field
+    full.hostName.resize(300, 'x');                              // and more bytes than the field
     core::PjConnRecord shortBuf = Lan("", "", 0, 2);
-    shortBuf.ipAddress = {'1', '.', '2'};                         // shorter than the field, unterminated
+    shortBuf.ipAddress = {'1', '.', '2'};  // shorter than the field, unterminated
     g_table = {full, shortBuf};
     DetailMsgDsp(1405, 0, 0);
     EXPECT_NE(m_boxes.back().text.find("(" + std::string(257, 'h') + ")"), std::string::npos);
@@ -214,7 +213,7 @@ uint32_t g_now = 0;
 std::vector<uint32_t> g_idleAsks;
 
 class WaitTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override
     {
         g_idleAsks.clear();
@@ -280,7 +279,8 @@ TEST(WaitSecReal, TimersRunDuringTheWait)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KestruneWaitTest";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowA("KestruneWaitTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND hwnd =
+        CreateWindowA("KestruneWaitTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(hwnd, nullptr);
     SetTimer(hwnd, 1, 100, nullptr);
     const DWORD start = GetTickCount();

@@ -18,7 +18,10 @@ namespace {
 
 const char* const kScratch = "Software\\KestruneTests\\core-regedit";
 
-HKEY Hkcu() { return HKEY_CURRENT_USER; }
+HKEY Hkcu()
+{
+    return HKEY_CURRENT_USER;
+}
 
 bool KeyExists(const std::string& sub)
 {
@@ -31,7 +34,8 @@ bool KeyExists(const std::string& sub)
 void RawSet(const std::string& sub, const char* name, DWORD type, const void* data, DWORD size)
 {
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(Hkcu(), sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(Hkcu(), sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(k, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(k);
 }
@@ -64,7 +68,7 @@ clsRegEdit Scratch(const std::string& sub = kScratch)
 }
 
 class RegEditTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { RegDeleteTreeA(Hkcu(), "Software\\KestruneTests"); }
     void TearDown() override { RegDeleteTreeA(Hkcu(), "Software\\KestruneTests"); }
 };
@@ -185,7 +189,7 @@ TEST_F(RegEditTest, NoRootNoAccess)
 // ---- registry settings ----
 
 class RegSettingsTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override
     {
         Clear();
@@ -263,10 +267,10 @@ TEST_F(RegSettingsTest, OutOfRangeValuesAreReplacedAndWrittenBack)
         int32_t written;
     };
     const Case cases[] = {
-        {core::kRegOption, "ImageQuality", 7, 2},  {core::kRegOption, "ThumbnailScale", 9, 1},
-        {core::kRegOption, "Thumbnail", 5, 2},     {core::kRegOption, "CaptureRotate", 4, 0},
-        {core::kRegOption, "CaptureMode", 1, 1},   {core::kRegOption, "OffLine", 3, 1},
-        {core::kRegOther, "StartMode", 2, 0},      {core::kRegOther, "FileListSort", 4, 0},
+        {core::kRegOption, "ImageQuality", 7, 2},    {core::kRegOption, "ThumbnailScale", 9, 1},
+        {core::kRegOption, "Thumbnail", 5, 2},       {core::kRegOption, "CaptureRotate", 4, 0},
+        {core::kRegOption, "CaptureMode", 1, 1},     {core::kRegOption, "OffLine", 3, 1},
+        {core::kRegOther, "StartMode", 2, 0},        {core::kRegOther, "FileListSort", 4, 0},
         {core::kRegDevSetting, "AutoTimeOut", 5, 1},
     };
     for (const Case& c : cases) SetDword(c.key, c.name, c.stored);
@@ -293,7 +297,7 @@ TEST_F(RegSettingsTest, FlagsSetForTheRunAreSaved)
     OtherSettingLoad();
     EXPECT_TRUE(DetailMsg);
     EXPECT_FALSE(ThumbnailMode2);
-    OffLine = kTrue;  // a DEMO start
+    OffLine = kTrue;     // a DEMO start
     DetailMsg = kFalse;  // the N switch
     OptionSettingSave();
     OtherSettingSave();

@@ -101,11 +101,11 @@ TEST(IsIntNumber, SixteenBitLocaleNumbers)
         int16_t value;
     };
     const Case cases[] = {
-        {"32767", true, 32767},  {"32768", false, 0},  {"-32768", true, -32768}, {"-32769", false, 0},
-        {" 12 ", true, 12},      {"", false, 0},       {"   ", false, 0},        {"1.5", true, 2},
-        {"2.5", true, 2},        {"-2.5", true, -2},   {"12a", false, 0},       {"abc", false, 0},
-        {"+7", true, 7},         {"1,000", true, 1000}, {"1e3", true, 1000},    {"4e4", false, 0},
-        {"1e", false, 0},        {".", false, 0},      {"0x10", false, 0},      {"- 5", false, 0},
+        {"32767", true, 32767}, {"32768", false, 0},   {"-32768", true, -32768}, {"-32769", false, 0},
+        {" 12 ", true, 12},     {"", false, 0},        {"   ", false, 0},        {"1.5", true, 2},
+        {"2.5", true, 2},       {"-2.5", true, -2},    {"12a", false, 0},        {"abc", false, 0},
+        {"+7", true, 7},        {"1,000", true, 1000}, {"1e3", true, 1000},      {"4e4", false, 0},
+        {"1e", false, 0},       {".", false, 0},       {"0x10", false, 0},       {"- 5", false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsIntNumber(c.text), c.ok) << '"' << c.text << '"';
@@ -144,12 +144,21 @@ TEST(PathPartGet, Kinds)
         const char* part;
     };
     const Case cases[] = {
-        {"C:\\dir\\file.txt", 0, "file.txt"}, {"C:\\dir\\file.txt", 1, "C:\\dir"}, {"C:\\dir\\file.txt", 2, "C:\\"},
-        {"C:\\dir\\file.txt", 3, "txt"},      {"C:\\file.txt", 1, "C:\\"},         {"C:\\dir.old\\file", 3, ""},
-        {"C:\\dir\\", 0, ""},                 {"C:\\dir\\file.txt", 7, ""},        {"file.txt", 0, ""},
-        {"file.txt", 1, ""},                  {"file.txt", 2, ""},                 {"file.txt", 3, ""},
+        {"C:\\dir\\file.txt", 0, "file.txt"},
+        {"C:\\dir\\file.txt", 1, "C:\\dir"},
+        {"C:\\dir\\file.txt", 2, "C:\\"},
+        {"C:\\dir\\file.txt", 3, "txt"},
+        {"C:\\file.txt", 1, "C:\\"},
+        {"C:\\dir.old\\file", 3, ""},
+        {"C:\\dir\\", 0, ""},
+        {"C:\\dir\\file.txt", 7, ""},
+        {"file.txt", 0, ""},
+        {"file.txt", 1, ""},
+        {"file.txt", 2, ""},
+        {"file.txt", 3, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(PathPartGet(c.path, c.kind), c.part) << c.path << " kind " << c.kind;
+    for (const Case& c : cases)
+        EXPECT_EQ(PathPartGet(c.path, c.kind), c.part) << c.path << " kind " << c.kind;
 }
 
 TEST(PathTexts, TrimAndSlashes)
@@ -229,16 +238,32 @@ TEST(InputChecks, IpAddressCheck)
         bool ok;
     };
     const Case cases[] = {
-        {"192.168.0.1", 0, true},   {"0.1.2.3", 0, false},        {"224.0.0.1", 0, false},
-        {"223.0.0.1", 0, true},     {"10.0.0.0", 0, false},       {"10.0.0.255", 0, false},
-        {"10.0.0.254", 0, true},    {"127.0.0.1", 0, false},      {"127.0.0.2", 0, true},
-        {"1.2.3", 0, false},        {"1.2.3.4.5", 0, false},      {"01.002.3.4", 0, true},
-        {"10..2.3", 0, false},      {"10.256.2.3", 0, false},     {"10.0.0.", 0, false},
-        {"192.168.0.1-192.168.0.9", 2, true}, {"192.168.0.1-192.168.0.9", 0, false},
-        {"192.168.0.0/24", 1, false}, {"192.168.0.5/24", 1, true}, {"192.168.0.5/", 1, true},
-        {"1.2-3.4.5", 2, false},    {"99999999999.0.0.1", 0, false}, {"", 0, false},
+        {"192.168.0.1", 0, true},
+        {"0.1.2.3", 0, false},
+        {"224.0.0.1", 0, false},
+        {"223.0.0.1", 0, true},
+        {"10.0.0.0", 0, false},
+        {"10.0.0.255", 0, false},
+        {"10.0.0.254", 0, true},
+        {"127.0.0.1", 0, false},
+        {"127.0.0.2", 0, true},
+        {"1.2.3", 0, false},
+        {"1.2.3.4.5", 0, false},
+        {"01.002.3.4", 0, true},
+        {"10..2.3", 0, false},
+        {"10.256.2.3", 0, false},
+        {"10.0.0.", 0, false},
+        {"192.168.0.1-192.168.0.9", 2, true},
+        {"192.168.0.1-192.168.0.9", 0, false},
+        {"192.168.0.0/24", 1, false},
+        {"192.168.0.5/24", 1, true},
+        {"192.168.0.5/", 1, true},
+        {"1.2-3.4.5", 2, false},
+        {"99999999999.0.0.1", 0, false},
+        {"", 0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IpAddressCheck(c.text, c.kind), c.ok) << c.text << " kind " << c.kind;
+    for (const Case& c : cases)
+        EXPECT_EQ(IpAddressCheck(c.text, c.kind), c.ok) << c.text << " kind " << c.kind;
 }
 
 }  // namespace

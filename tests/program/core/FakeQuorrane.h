@@ -6,7 +6,7 @@
 #include "core/Quorrane.h"
 
 class FakeQuorrane {
-public:
+ public:
     FakeQuorrane()
     {
         core::SetQuorranePath(BinFile("QuorraneFake.dll"));

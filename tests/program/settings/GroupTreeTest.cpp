@@ -6,7 +6,7 @@
 namespace {
 
 class GroupTreeTest : public SettingsTest {
-protected:
+ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
@@ -28,7 +28,8 @@ protected:
     std::vector<std::string> ChildTexts(const std::string& key)
     {
         std::vector<std::string> out;
-        for (auto n = m_tree.FirstChild(m_tree.Find(key)); n; n = m_tree.NextSibling(n)) out.push_back(m_tree.Text(n));
+        for (auto n = m_tree.FirstChild(m_tree.Find(key)); n; n = m_tree.NextSibling(n))
+            out.push_back(m_tree.Text(n));
         return out;
     }
 
@@ -80,7 +81,8 @@ TEST_F(GroupTreeTest, CreateRefusesASixthLevelAndAHundredAndFirstGroup)
     EXPECT_EQ(GroupCreate(m_tree), kFalse);
     EXPECT_EQ(BoxTexts(), GetResString(2802) + "|" + GetResString(2803) + "|");
     EXPECT_EQ(BoxRecorder::Boxes().back().title, GetResString(3));
-    EXPECT_EQ(BoxRecorder::Boxes().back().style & MB_ICONEXCLAMATION, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(BoxRecorder::Boxes().back().style & MB_ICONEXCLAMATION,
+              static_cast<uint32_t>(MB_ICONEXCLAMATION));
 }
 
 TEST_F(GroupTreeTest, NameCheckAppliesEachRuleWithItsMessage)

@@ -10,7 +10,8 @@ std::vector<std::string> Sorted(std::initializer_list<const char*> paths)
     int s = 0;
     for (const char* p : paths) GroupTbl.GroupPath[static_cast<std::size_t>(s++)] = p;
     EXPECT_EQ(GroupTableCheck(GroupTbl), kTrue);
-    return std::vector<std::string>(GroupTbl.SortPath.begin(), GroupTbl.SortPath.begin() + GroupTbl.SortCount);
+    return std::vector<std::string>(GroupTbl.SortPath.begin(),
+                                    GroupTbl.SortPath.begin() + GroupTbl.SortCount);
 }
 
 std::vector<std::string> Keys(int row)
@@ -28,11 +29,11 @@ using GroupsTest = SettingsTest;
 TEST_F(GroupsTest, CheckShowsOnlyValidUniqueRootedPathsInOrder)
 {
     const std::string name64(64, 'x'), name65(65, 'x');
-    EXPECT_EQ(Sorted({"b", "A\\B\\", "A", "a\\c", "A", "1\\2\\3\\4\\5\\6", "1", "1\\2", "1\\2\\3", "1\\2\\3\\4",
-                      "1\\2\\3\\4\\5", "E\\\\F", "E", "Orphan\\Child", "Orphan\\Child\\Deeper", name64.c_str(),
-                      name65.c_str()}),
-              (std::vector<std::string>{"1", "1\\2", "1\\2\\3", "1\\2\\3\\4", "1\\2\\3\\4\\5", "A", "A\\B", "b", "E",
-                                        name64}));
+    EXPECT_EQ(Sorted({"b", "A\\B\\", "A", "a\\c", "A", "1\\2\\3\\4\\5\\6", "1", "1\\2", "1\\2\\3",
+                      "1\\2\\3\\4", "1\\2\\3\\4\\5", "E\\\\F", "E", "Orphan\\Child", "Orphan\\Child\\Deeper",
+                      name64.c_str(), name65.c_str()}),
+              (std::vector<std::string>{"1", "1\\2", "1\\2\\3", "1\\2\\3\\4", "1\\2\\3\\4\\5", "A", "A\\B",
+                                        "b", "E", name64}));
     EXPECT_EQ(GroupTbl.GroupPath[1], "A\\B\\");  // the table keeps what the file holds
 }
 
@@ -91,7 +92,8 @@ TEST_F(GroupsTest, SlotFlagsStillClearTheFileAfterAddAndDeleteBeforeASave)
 TEST_F(GroupsTest, AddingIntoAFullTableFails)
 {
     GroupDataReset();
-    for (int s = 0; s < kGroupSlots; ++s) GroupTbl.GroupPath[static_cast<std::size_t>(s)] = "G" + std::to_string(s);
+    for (int s = 0; s < kGroupSlots; ++s)
+        GroupTbl.GroupPath[static_cast<std::size_t>(s)] = "G" + std::to_string(s);
     EXPECT_FALSE(GroupTableEdit(GroupTbl, "", "Group\\One more"));
     GroupTbl.GroupPath[77] = "\\never shown";
     EXPECT_TRUE(GroupTableEdit(GroupTbl, "", "Group\\One more"));
@@ -102,7 +104,8 @@ TEST_F(GroupsTest, MembershipEditsKeepTheirLimits)
 {
     GroupListDataSet("", 3);
     EXPECT_EQ(GroupSettingAdd(SettingGroupTbl, 3, "Group", ""), -1);
-    for (int g = 0; g < 10; ++g) ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 3, "", "Group\\G" + std::to_string(g)), 0);
+    for (int g = 0; g < 10; ++g)
+        ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 3, "", "Group\\G" + std::to_string(g)), 0);
     EXPECT_EQ(GroupSettingAdd(SettingGroupTbl, 3, "", "Group\\G0"), 0);  // already there
     EXPECT_EQ(GroupSettingAdd(SettingGroupTbl, 3, "", "Group\\Eleventh"), -3);
     EXPECT_EQ(SettingGroupTbl[3].KeyCount, 11);

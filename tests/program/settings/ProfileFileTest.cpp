@@ -20,12 +20,14 @@ struct Fixture {
     bool rewritable = true;  // the system's own rewrite drops "[]" headers: compare reads only
 };
 
-const std::vector<Fixture>& Fixtures() {
+const std::vector<Fixture>& Fixtures()
+{
     static const std::vector<Fixture> f = {
         {"plain", "[Sec]\r\nKey=Value\r\nOther=2\r\n"},
         {"case", "[Header Info]\r\nmagiccode=417-3052-893-2-6C\r\nRevCode=Rev.1.0\r\n"},
         {"quotes",
-         "[Q]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"mismatch'\r\nD=\"\r\nE=\"\"\r\nF= \" padded \" \r\nG=\"a\"b\"\r\n"},
+         "[Q]\r\nA=\"quoted\"\r\nB='single'\r\nC=\"mismatch'\r\nD=\"\r\nE=\"\"\r\nF= \" padded \" "
+         "\r\nG=\"a\"b\"\r\n"},
         {"blanks", "  [S]  \r\n  key  =  value with spaces  \r\n\tTab\t=\tx\t\r\n\r\n\r\nafter=blank\r\n"},
         {"no equals", "[S]\r\nlonely\r\nk=v\r\n"},
         {"duplicate sections", "[S]\r\na=1\r\n[s]\r\na=2\r\nb=3\r\n"},
@@ -38,7 +40,8 @@ const std::vector<Fixture>& Fixtures() {
         {"lead-in", "top=1\r\n[S]\r\nk=2\r\n"},
         {"equals in value", "[S]\r\nk=a=b\r\n=novalue\r\n"},
         {"numbers",
-         "[N]\r\ndec=7142\r\nsp= 42\r\nneg=-5\r\nhex=0x1F\r\nword=abc\r\nmixed=12abc\r\nempty=\r\nbig=99999999999\r\n"
+         "[N]\r\ndec=7142\r\nsp= "
+         "42\r\nneg=-5\r\nhex=0x1F\r\nword=abc\r\nmixed=12abc\r\nempty=\r\nbig=99999999999\r\n"
          "plus=+7\r\nquoted=\"65536\"\r\nbin=0b101\r\nupperhex=0X1F\r\n"},
         {"long value", "[L]\r\nk=" + std::string(300, 'x') + "\r\n"},
         {"empty file", ""},
@@ -46,29 +49,37 @@ const std::vector<Fixture>& Fixtures() {
     return f;
 }
 
-const char* kSections[] = {"Sec", "HEADER INFO", "Q", "s", "T", "U]", "Spaced", " Spaced ", "N", "L", "Missing", ""};
-const char* kKeys[] = {"Key", "key", "Other", "magiccode", "MagicCode", "A", "B", "C", "D", "E", "F", "G", "k",
-                       "Tab", "after", "lonely", "a", "b", "x", ";c", "m", "n", "o", "top", "dec", "sp", "neg",
-                       "hex", "word", "mixed", "empty", "big", "plus", "quoted", "bin", "upperhex", "nothing"};
+const char* kSections[] = {"Sec",    "HEADER INFO", "Q", "s", "T",       "U]",
+                           "Spaced", " Spaced ",    "N", "L", "Missing", ""};
+const char* kKeys[] = {"Key",  "key",    "Other", "magiccode", "MagicCode", "A",     "B",     "C",
+                       "D",    "E",      "F",     "G",         "k",         "Tab",   "after", "lonely",
+                       "a",    "b",      "x",     ";c",        "m",         "n",     "o",     "top",
+                       "dec",  "sp",     "neg",   "hex",       "word",      "mixed", "empty", "big",
+                       "plus", "quoted", "bin",   "upperhex",  "nothing"};
 
-std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text)
+{
     std::string path = dir + "\\" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string RealString(const std::string& path, const char* section, const char* key, const char* def, DWORD size) {
+std::string RealString(const std::string& path, const char* section, const char* key, const char* def,
+                       DWORD size)
+{
     std::vector<char> buf(size + 1, '\0');
     DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, path.c_str());
     return std::string(buf.data(), n);
 }
 
-std::vector<std::string> SplitNul(const std::vector<char>& buf, DWORD n) {
+std::vector<std::string> SplitNul(const std::vector<char>& buf, DWORD n)
+{
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < n && buf[i]) {
@@ -79,25 +90,29 @@ std::vector<std::string> SplitNul(const std::vector<char>& buf, DWORD n) {
     return out;
 }
 
-std::vector<std::string> RealSectionNames(const std::string& path) {
+std::vector<std::string> RealSectionNames(const std::string& path)
+{
     std::vector<char> buf(32767, '\0');
     DWORD n = GetPrivateProfileSectionNamesA(buf.data(), 32767, path.c_str());
     return SplitNul(buf, n);
 }
 
-std::vector<std::string> RealKeyNames(const std::string& path, const char* section) {
+std::vector<std::string> RealKeyNames(const std::string& path, const char* section)
+{
     std::vector<char> buf(32767, '\0');
     DWORD n = GetPrivateProfileStringA(section, nullptr, "", buf.data(), 32767, path.c_str());
     return SplitNul(buf, n);
 }
 
 // Every question of the tables to the real functions and to the model.
-void ExpectSameAnswers(const std::string& what, const std::string& path, const ProfileFile& model) {
+void ExpectSameAnswers(const std::string& what, const std::string& path, const ProfileFile& model)
+{
     for (const char* s : kSections) {
         for (const char* k : kKeys) {
             EXPECT_EQ(model.GetString(s, k, "dflt", 256), RealString(path, s, k, "dflt", 256))
                 << what << ": [" << s << "] " << k;
-            EXPECT_EQ(model.GetInt(s, k, 7142), static_cast<int>(GetPrivateProfileIntA(s, k, 7142, path.c_str())))
+            EXPECT_EQ(model.GetInt(s, k, 7142),
+                      static_cast<int>(GetPrivateProfileIntA(s, k, 7142, path.c_str())))
                 << what << ": int [" << s << "] " << k;
         }
         if (*s) {
@@ -108,7 +123,7 @@ void ExpectSameAnswers(const std::string& what, const std::string& path, const P
 }
 
 class ProfileFileTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { m_dir = MakeScratchDir("profile"); }
     void TearDown() override { RemoveTree(m_dir); }
     std::string m_dir;
@@ -116,7 +131,8 @@ protected:
 
 }  // namespace
 
-TEST_F(ProfileFileTest, ReadsLikeTheSystemFunctions) {
+TEST_F(ProfileFileTest, ReadsLikeTheSystemFunctions)
+{
     int n = 0;
     for (const auto& f : Fixtures()) {
         std::string path = WriteFile(m_dir, "read" + std::to_string(n++) + ".lst", f.text);
@@ -127,17 +143,25 @@ TEST_F(ProfileFileTest, ReadsLikeTheSystemFunctions) {
     }
 }
 
-TEST_F(ProfileFileTest, WritesLikeTheSystemFunctions) {
+TEST_F(ProfileFileTest, WritesLikeTheSystemFunctions)
+{
     struct Op {
         const char* section;
         const char* key;  // null: delete the section
         const char* value;
     };
     const std::vector<Op> ops = {
-        {"Sec", "Key", "changed"},       {"sec", "NEWKEY", "new"},          {"Brand New", "k", "v"},
-        {"S", nullptr, nullptr},          {"Q", "A", "\"requoted\""},       {"Q", "B", "  spaced  "},
-        {"Header Info", "MagicCode", "x"}, {"T", "x", "second"},           {"N", "dec", "65536"},
-        {"S", "a", "after delete"},      {"L", "k", ""},
+        {"Sec", "Key", "changed"},
+        {"sec", "NEWKEY", "new"},
+        {"Brand New", "k", "v"},
+        {"S", nullptr, nullptr},
+        {"Q", "A", "\"requoted\""},
+        {"Q", "B", "  spaced  "},
+        {"Header Info", "MagicCode", "x"},
+        {"T", "x", "second"},
+        {"N", "dec", "65536"},
+        {"S", "a", "after delete"},
+        {"L", "k", ""},
     };
     int n = 0;
     for (const auto& f : Fixtures()) {
@@ -167,9 +191,11 @@ TEST_F(ProfileFileTest, WritesLikeTheSystemFunctions) {
     }
 }
 
-TEST_F(ProfileFileTest, UntouchedSectionsKeepTheirBytes) {
-    std::string text = "[Header Info]\nMagicCode=417-3052-893-2-6C\n\n[Setting 001]\r\n  SettingName = Hall \r\n"
-                       "; kept comment\r\n[Setting 002]\r\nSettingName=Lobby\r\n\r\n[Other]\r\nx=1";
+TEST_F(ProfileFileTest, UntouchedSectionsKeepTheirBytes)
+{
+    std::string text =
+        "[Header Info]\nMagicCode=417-3052-893-2-6C\n\n[Setting 001]\r\n  SettingName = Hall \r\n"
+        "; kept comment\r\n[Setting 002]\r\nSettingName=Lobby\r\n\r\n[Other]\r\nx=1";
     std::string path = WriteFile(m_dir, "keep.lst", text);
     ProfileFile model;
     ASSERT_TRUE(model.Load(path));
@@ -180,11 +206,13 @@ TEST_F(ProfileFileTest, UntouchedSectionsKeepTheirBytes) {
     model.SetString("Setting 002", "Enabled", "True");
     model.DeleteSection("Setting 001");
     ASSERT_TRUE(model.Save(path));
-    EXPECT_EQ(ReadFile(path), "[Header Info]\nMagicCode=417-3052-893-2-6C\n\n[Setting 002]\r\nSettingName=Lobby\r\n"
-                              "Enabled=True\r\n\r\n[Other]\r\nx=1");
+    EXPECT_EQ(ReadFile(path),
+              "[Header Info]\nMagicCode=417-3052-893-2-6C\n\n[Setting 002]\r\nSettingName=Lobby\r\n"
+              "Enabled=True\r\n\r\n[Other]\r\nx=1");
 }
 
-TEST_F(ProfileFileTest, LineBreaksInValuesNeverMakeLinesOfTheirOwn) {
+TEST_F(ProfileFileTest, LineBreaksInValuesNeverMakeLinesOfTheirOwn)
+{
     std::string path = m_dir + "\\breaks.lst";
     ProfileFile model;
     model.SetString("Setting 001", "LastPjName", "evil\r\n[Header Info]\r\nMagicCode=bad\nx");
@@ -196,7 +224,8 @@ TEST_F(ProfileFileTest, LineBreaksInValuesNeverMakeLinesOfTheirOwn) {
     EXPECT_EQ(RealString(path, "Header Info", "MagicCode", "none", 256), "none");
 }
 
-TEST_F(ProfileFileTest, SaveFailureLeavesTheOldFile) {
+TEST_F(ProfileFileTest, SaveFailureLeavesTheOldFile)
+{
     std::string path = WriteFile(m_dir, "ro.lst", "[S]\r\nk=old\r\n");
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     ProfileFile model;
@@ -207,14 +236,17 @@ TEST_F(ProfileFileTest, SaveFailureLeavesTheOldFile) {
     EXPECT_NE(error, 0u);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFile(path), "[S]\r\nk=old\r\n");
-    EXPECT_EQ(GetFileAttributesA((path + ".new").c_str()), INVALID_FILE_ATTRIBUTES) << "no temporary file left";
+    EXPECT_EQ(GetFileAttributesA((path + ".new").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no temporary file left";
 
     EXPECT_FALSE(model.Save(m_dir + "\\no such folder\\user.lst", &error));
     EXPECT_EQ(error, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST_F(ProfileFileTest, ValuesAreCutToTheBuffer) {
-    std::string path = WriteFile(m_dir, "cut.lst", "[L]\r\nk=" + std::string(300, 'x') + "\r\nq=\"abcdef\"\r\n");
+TEST_F(ProfileFileTest, ValuesAreCutToTheBuffer)
+{
+    std::string path =
+        WriteFile(m_dir, "cut.lst", "[L]\r\nk=" + std::string(300, 'x') + "\r\nq=\"abcdef\"\r\n");
     ProfileFile model;
     ASSERT_TRUE(model.Load(path));
     for (DWORD size : {256u, 325u, 5u, 2u, 1u}) {
@@ -224,7 +256,8 @@ TEST_F(ProfileFileTest, ValuesAreCutToTheBuffer) {
     EXPECT_EQ(model.GetString("L", "k", "", 256).size(), 255u);
 }
 
-TEST_F(ProfileFileTest, SectionNameListOverflowIsReportedLikeTheSystem) {
+TEST_F(ProfileFileTest, SectionNameListOverflowIsReportedLikeTheSystem)
+{
     std::string text;
     for (int i = 1; i <= 3000; ++i) text += "[Setting " + std::to_string(1000 + i) + "]\r\nk=1\r\n";
     std::string path = WriteFile(m_dir, "many.lst", text);

@@ -47,7 +47,7 @@ void Look()
 }
 
 class ProgressWindowTest : public SettingsTest {
-protected:
+ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();

@@ -61,7 +61,7 @@ inline void StoreAppend(const DevSettingRec& r, const std::string& name)
 }
 
 class SettingsTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override
     {
         ResetSettingsState();

@@ -34,7 +34,8 @@ std::string RealValue(const std::string& path, const std::string& section, const
 std::vector<std::string> StoreSections()
 {
     std::vector<std::string> out;
-    for (int i = 0; i < DevStoreCount(); ++i) out.push_back(RecText(DevSetStoreRecs[static_cast<std::size_t>(i)].SectoinName));
+    for (int i = 0; i < DevStoreCount(); ++i)
+        out.push_back(RecText(DevSetStoreRecs[static_cast<std::size_t>(i)].SectoinName));
     return out;
 }
 
@@ -143,26 +144,29 @@ TEST_F(SettingsTest, ReaderTakesOrSkipsSectionsAsTheirKeysAllow)
 {
     const std::string longName(40, 'n');
     const std::string longHost(40, 'h');
-    WriteAll(m_path,
-             kHead +
-                 "[Setting 001]\r\nSettingName=Plain\r\nDeviceType=LAN\r\nLanType=IP\r\nIPAddress=192.168.0.10\r\n"
-                 "LanPort=7142\r\nEnabled=TRUE\r\nLastPjName=PJ-1\r\n"
-                 "[Setting 002]\r\nDeviceType=lan\r\nLanType=host\r\nHostName=\r\n"
-                 "[Setting 003]\r\nDeviceType=lan\r\nLanType=host\r\nHostName=projector.local\r\n"
-                 "[Setting 004]\r\nDeviceType=Serial\r\nCommPort=COM07\r\n"
-                 "[Setting 005]\r\nDeviceType=SERIAL\r\nCommPort=com7\r\n"
-                 "[Setting 006]\r\nIPAddress=10.0.0.1\r\nLanPort=70000\r\n"
-                 "[Setting 007]\r\nIPAddress=10.0.0.2\r\nLanPort=abc\r\n"
-                 "[Setting 008]\r\nDeviceType=USB\r\n"
-                 "[Setting 009]\r\nSettingName=" + longName + "\r\nLanType=HOST\r\nHostName=" + longHost + "\r\n"
-                 "[Setting 011]\r\nDeviceType=Serial\r\n"
-                 "[Setting 12]\r\nDeviceType=Serial\r\n"
-                 "[Setting 013]\r\n"
-                 "[Setting 014]\r\nIPAddress=999.1.1.1\r\n"
-                 "[Setting 015]\r\nDeviceType=Serial\r\nCommPort=COM257\r\n");
+    WriteAll(
+        m_path,
+        kHead +
+            "[Setting 001]\r\nSettingName=Plain\r\nDeviceType=LAN\r\nLanType=IP\r\nIPAddress=192.168.0.10\r\n"
+            "LanPort=7142\r\nEnabled=TRUE\r\nLastPjName=PJ-1\r\n"
+            "[Setting 002]\r\nDeviceType=lan\r\nLanType=host\r\nHostName=\r\n"
+            "[Setting 003]\r\nDeviceType=lan\r\nLanType=host\r\nHostName=projector.local\r\n"
+            "[Setting 004]\r\nDeviceType=Serial\r\nCommPort=COM07\r\n"
+            "[Setting 005]\r\nDeviceType=SERIAL\r\nCommPort=com7\r\n"
+            "[Setting 006]\r\nIPAddress=10.0.0.1\r\nLanPort=70000\r\n"
+            "[Setting 007]\r\nIPAddress=10.0.0.2\r\nLanPort=abc\r\n"
+            "[Setting 008]\r\nDeviceType=USB\r\n"
+            "[Setting 009]\r\nSettingName=" +
+            longName + "\r\nLanType=HOST\r\nHostName=" + longHost +
+            "\r\n"
+            "[Setting 011]\r\nDeviceType=Serial\r\n"
+            "[Setting 12]\r\nDeviceType=Serial\r\n"
+            "[Setting 013]\r\n"
+            "[Setting 014]\r\nIPAddress=999.1.1.1\r\n"
+            "[Setting 015]\r\nDeviceType=Serial\r\nCommPort=COM257\r\n");
     ASSERT_TRUE(ReadSettingList(m_path));
-    EXPECT_EQ(StoreSections(), (std::vector<std::string>{"Setting 001", "Setting 003", "Setting 005", "Setting 007",
-                                                         "Setting 009", "Setting 011"}));
+    EXPECT_EQ(StoreSections(), (std::vector<std::string>{"Setting 001", "Setting 003", "Setting 005",
+                                                         "Setting 007", "Setting 009", "Setting 011"}));
     const auto& r = DevSetStoreRecs;
     EXPECT_EQ(DevSetStoreNames[0], "Plain");
     EXPECT_EQ(r[0].DeviceSel, kDeviceLan);
@@ -294,8 +298,9 @@ TEST_F(SettingsTest, ReadingAndWritingBackUnchangedKeepsTheFileByteForByte)
 
 TEST_F(SettingsTest, NewSettingsTakeTheFirstFreeNumbers)
 {
-    WriteAll(m_path, kHead + "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 003]\r\nIPAddress=10.0.0.3\r\n"
-                             "[Setting 12]\r\nx=1\r\n[Setting 0004]\r\nx=1\r\n");
+    WriteAll(m_path, kHead +
+                         "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 003]\r\nIPAddress=10.0.0.3\r\n"
+                         "[Setting 12]\r\nx=1\r\n[Setting 0004]\r\nx=1\r\n");
     ASSERT_TRUE(ReadSettingList(m_path));
     StoreAppend(LanRec("10.0.0.20", "", 1), "new one");
     StoreAppend(LanRec("10.0.0.21", "", 1), "new two");
@@ -313,8 +318,9 @@ TEST_F(SettingsTest, NewSettingsTakeTheFirstFreeNumbers)
 
 TEST_F(SettingsTest, OnlySectionsThisRunReadOrWroteAreDeleted)
 {
-    WriteAll(m_path, kHead + "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 002]\r\nDeviceType=Fax\r\n"
-                             "[Setting 003]\r\nIPAddress=10.0.0.3\r\n");
+    WriteAll(m_path, kHead +
+                         "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 002]\r\nDeviceType=Fax\r\n"
+                         "[Setting 003]\r\nIPAddress=10.0.0.3\r\n");
     ASSERT_TRUE(ReadSettingList(m_path));
     ASSERT_EQ(DevStoreCount(), 2);
     // The window deleted setting 001 and a new setting whose provisional
@@ -329,8 +335,9 @@ TEST_F(SettingsTest, OnlySectionsThisRunReadOrWroteAreDeleted)
 
 TEST_F(SettingsTest, RenumberingMovesEachGroupRowToItsOwnSetting)
 {
-    WriteAll(m_path, kHead + "[Group]\r\n001=\"First\"\r\n002=\"Second\"\r\n"
-                             "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 002]\r\nIPAddress=10.0.0.2\r\n");
+    WriteAll(m_path, kHead +
+                         "[Group]\r\n001=\"First\"\r\n002=\"Second\"\r\n"
+                         "[Setting 001]\r\nIPAddress=10.0.0.1\r\n[Setting 002]\r\nIPAddress=10.0.0.2\r\n");
     GroupListDataLoadFile(m_path);
     ASSERT_TRUE(ReadSettingList(m_path));
     // Two new settings whose provisional numbers cross: A (provisional 5)
@@ -494,8 +501,10 @@ TEST_F(SettingsTest, BeyondTwoThousandSettingsTheRestStaysInTheFile)
 
 TEST_F(SettingsTest, UsedNumbersCountOnlyExactThreeDigitNames)
 {
-    WriteAll(m_path, kHead + "[Setting 012]\r\n[Setting 12]\r\n[Setting 0013]\r\n[setting 014]\r\n[Setting 1234]\r\n"
-                             "[Setting 000]\r\n[Setting 2300]\r\n");
+    WriteAll(m_path,
+             kHead +
+                 "[Setting 012]\r\n[Setting 12]\r\n[Setting 0013]\r\n[setting 014]\r\n[Setting 1234]\r\n"
+                 "[Setting 000]\r\n[Setting 2300]\r\n");
     std::vector<int16_t> flags;
     ASSERT_EQ(GetUsedSettingSections("Setting ", m_path, flags, 2256), 0);
     std::vector<int> used;
@@ -519,8 +528,10 @@ TEST_F(SettingsTest, GeneratedFileReadsTheSameThroughTheModelAndTheProfileFuncti
         std::snprintf(buf, sizeof buf, valueForms[n % 6], n);
         text += std::string(keyForms[n % 4]) + "=" + buf + "\r\n";
         if (n % 3 == 0) text += "DeviceType = serial\r\nCommPort=COM" + std::to_string(n % 260) + "\r\n";
-        if (n % 3 == 1) text += "devicetype=LAN\r\nLanType=ip\r\nIPAddress=10.0.0." + std::to_string(n) + "\r\n";
-        if (n % 3 == 2) text += "LanType=Host\r\nHostName=\"host" + std::to_string(n) + "\"\r\nLanPort=0x1F\r\n";
+        if (n % 3 == 1)
+            text += "devicetype=LAN\r\nLanType=ip\r\nIPAddress=10.0.0." + std::to_string(n) + "\r\n";
+        if (n % 3 == 2)
+            text += "LanType=Host\r\nHostName=\"host" + std::to_string(n) + "\"\r\nLanPort=0x1F\r\n";
         if (n % 4 == 0) text += "SettingName=second\r\n";
         text += "Enabled=" + std::string(n % 2 ? "true" : "False") + "\r\nGroupList= 1,2 \r\n";
     }
@@ -528,8 +539,8 @@ TEST_F(SettingsTest, GeneratedFileReadsTheSameThroughTheModelAndTheProfileFuncti
 
     ProfileFile model;
     ASSERT_TRUE(model.Load(m_path));
-    const char* keys[] = {"SettingName", "DeviceType", "CommPort", "LanType", "IPAddress", "HostName", "Network",
-                          "LanPort", "Enabled", "LastPjName", "GroupList"};
+    const char* keys[] = {"SettingName", "DeviceType", "CommPort", "LanType",    "IPAddress", "HostName",
+                          "Network",     "LanPort",    "Enabled",  "LastPjName", "GroupList"};
     for (int n = 1; n <= count; ++n) {
         const std::string section = SettingSectionName(n);
         for (const char* key : keys) {

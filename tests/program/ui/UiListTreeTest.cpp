@@ -14,281 +14,296 @@
 
 namespace {
 
-std::string RawItemText(HWND list, int row, int col) {
-  char buf[256] = {};
-  LVITEMA item{};
-  item.iSubItem = col;
-  item.pszText = buf;
-  item.cchTextMax = sizeof buf;
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return buf;
+std::string RawItemText(HWND list, int row, int col)
+{
+    char buf[256] = {};
+    LVITEMA item{};
+    item.iSubItem = col;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buf;
 }
 
 class ListForm : public UiTestForm {
  public:
-  ListForm() : UiTestForm("KestruneUiListForm") {}
-  ui::ListView lvwDevList;
-  int checkChanges = 0;
-  bool lastChecked = false;
+    ListForm() : UiTestForm("KestruneUiListForm") {}
+    ui::ListView lvwDevList;
+    int checkChanges = 0;
+    bool lastChecked = false;
 
  protected:
-  void OnLoad() override {
-    lvwDevList.Create(*this, 400, 0, 0, 600, 400, LVS_EDITLABELS,
-                      LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
-    lvwDevList.AddColumn("SetName", "Name", 150);
-    lvwDevList.AddColumn("Port", "Port", 80);
-    OnNotifyCode(400, LVN_ITEMCHANGED, [this](NMHDR* h) {
-      bool checked = false;
-      if (ui::ListView::IsCheckChange(reinterpret_cast<NMLISTVIEW*>(h), &checked)) {
-        ++checkChanges;
-        lastChecked = checked;
-      }
-      return LRESULT{0};
-    });
-  }
+    void OnLoad() override
+    {
+        lvwDevList.Create(*this, 400, 0, 0, 600, 400, LVS_EDITLABELS,
+                          LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+        lvwDevList.AddColumn("SetName", "Name", 150);
+        lvwDevList.AddColumn("Port", "Port", 80);
+        OnNotifyCode(400, LVN_ITEMCHANGED, [this](NMHDR* h) {
+            bool checked = false;
+            if (ui::ListView::IsCheckChange(reinterpret_cast<NMLISTVIEW*>(h), &checked)) {
+                ++checkChanges;
+                lastChecked = checked;
+            }
+            return LRESULT{0};
+        });
+    }
 };
 
 struct Fixture {
-  ListForm f;
-  Fixture() {
-    EXPECT_TRUE(f.Open());
-    auto& l = f.lvwDevList;
-    const char* rows[][3] = {{"KeyB", "beta", "COM3"}, {"KeyA", "Alpha", "COM10"}, {"KeyC", "gamma", "COM2"}};
-    LONG_PTR tag = 10;
-    for (auto& r : rows) {
-      const int i = l.AddRow(r[0], r[1], tag++);
-      l.SetText(i, "Port", r[2]);
+    ListForm f;
+    Fixture()
+    {
+        EXPECT_TRUE(f.Open());
+        auto& l = f.lvwDevList;
+        const char* rows[][3] = {
+            {"KeyB", "beta", "COM3"}, {"KeyA", "Alpha", "COM10"}, {"KeyC", "gamma", "COM2"}};
+        LONG_PTR tag = 10;
+        for (auto& r : rows) {
+            const int i = l.AddRow(r[0], r[1], tag++);
+            l.SetText(i, "Port", r[2]);
+        }
     }
-  }
 };
 
-TEST(UiListView, RowsKeepKeysTagsAndTextsThroughSorting) {
-  Fixture fx;
-  auto& l = fx.f.lvwDevList;
-  HWND h = l.Hwnd();
-  EXPECT_EQ(RawItemText(h, 1, 1), "COM10");
+TEST(UiListView, RowsKeepKeysTagsAndTextsThroughSorting)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    HWND h = l.Hwnd();
+    EXPECT_EQ(RawItemText(h, 1, 1), "COM10");
 
-  l.SortByColumn(0, true);  // case does not count
-  EXPECT_EQ(RawItemText(h, 0, 0), "Alpha");
-  EXPECT_EQ(RawItemText(h, 1, 0), "beta");
-  EXPECT_EQ(RawItemText(h, 2, 0), "gamma");
-  EXPECT_EQ(l.FindKey("KeyA"), 0);
-  EXPECT_EQ(l.Tag(0), 11);
-  EXPECT_EQ(l.Text(0, "Port"), "COM10");
+    l.SortByColumn(0, true);  // case does not count
+    EXPECT_EQ(RawItemText(h, 0, 0), "Alpha");
+    EXPECT_EQ(RawItemText(h, 1, 0), "beta");
+    EXPECT_EQ(RawItemText(h, 2, 0), "gamma");
+    EXPECT_EQ(l.FindKey("KeyA"), 0);
+    EXPECT_EQ(l.Tag(0), 11);
+    EXPECT_EQ(l.Text(0, "Port"), "COM10");
 
-  l.SortByColumn(1, false, [](const std::string& a, const std::string& b) {
-    return std::stoi(a.substr(3)) < std::stoi(b.substr(3));
-  });
-  EXPECT_EQ(l.Key(0), "KeyA");  // COM10 above COM3 above COM2
-  EXPECT_EQ(l.Key(1), "KeyB");
-  EXPECT_EQ(l.Key(2), "KeyC");
+    l.SortByColumn(1, false, [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(3)) < std::stoi(b.substr(3));
+    });
+    EXPECT_EQ(l.Key(0), "KeyA");  // COM10 above COM3 above COM2
+    EXPECT_EQ(l.Key(1), "KeyB");
+    EXPECT_EQ(l.Key(2), "KeyC");
 }
 
-TEST(UiListView, KeysAreUniqueAndFollowRemoval) {
-  Fixture fx;
-  auto& l = fx.f.lvwDevList;
-  try {
-    l.AddRow("KeyA", "again");
-    ADD_FAILURE() << "a used key was accepted";
-  } catch (const ui::KeyError& e) {
-    EXPECT_EQ(e.kind(), ui::KeyError::Duplicate);
-  }
-  EXPECT_EQ(l.Count(), 3);
-  l.AddRow("", "no key");
-  l.AddRow("", "no key either");  // rows without a key do not clash
-  l.RemoveRow(l.FindKey("KeyB"));
-  EXPECT_EQ(l.FindKey("KeyB"), -1);
-  EXPECT_EQ(l.FindKey("KeyC"), 1);
-  EXPECT_EQ(l.Count(), 4);
-  l.AddRow("KeyB", "back");  // a removed key is free again
-  EXPECT_EQ(l.FindKey("KeyB"), 4);
-  l.Clear();
-  EXPECT_EQ(l.Count(), 0);
-  EXPECT_EQ(l.FindKey("KeyA"), -1);
-  EXPECT_THROW(l.Text(0, "NoSuchColumn"), ui::KeyError);
+TEST(UiListView, KeysAreUniqueAndFollowRemoval)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    try {
+        l.AddRow("KeyA", "again");
+        ADD_FAILURE() << "a used key was accepted";
+    } catch (const ui::KeyError& e) {
+        EXPECT_EQ(e.kind(), ui::KeyError::Duplicate);
+    }
+    EXPECT_EQ(l.Count(), 3);
+    l.AddRow("", "no key");
+    l.AddRow("", "no key either");  // rows without a key do not clash
+    l.RemoveRow(l.FindKey("KeyB"));
+    EXPECT_EQ(l.FindKey("KeyB"), -1);
+    EXPECT_EQ(l.FindKey("KeyC"), 1);
+    EXPECT_EQ(l.Count(), 4);
+    l.AddRow("KeyB", "back");  // a removed key is free again
+    EXPECT_EQ(l.FindKey("KeyB"), 4);
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_EQ(l.FindKey("KeyA"), -1);
+    EXPECT_THROW(l.Text(0, "NoSuchColumn"), ui::KeyError);
 }
 
-TEST(UiListView, SelectionCurrentRowAndCheckBoxes) {
-  Fixture fx;
-  auto& l = fx.f.lvwDevList;
-  EXPECT_EQ(fx.f.checkChanges, 0) << "new rows are not check changes";
-  l.SetSelected(0, true);
-  l.SetSelected(2, true);
-  EXPECT_EQ(l.SelectedCount(), 2);
-  EXPECT_EQ(l.NextSelected(-1), 0);
-  EXPECT_EQ(l.NextSelected(0), 2);
-  EXPECT_EQ(l.NextSelected(2), -1);
-  l.SelectOnly(1);
-  EXPECT_EQ(l.SelectedCount(), 1);
-  EXPECT_EQ(l.Current(), 1);
+TEST(UiListView, SelectionCurrentRowAndCheckBoxes)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    EXPECT_EQ(fx.f.checkChanges, 0) << "new rows are not check changes";
+    l.SetSelected(0, true);
+    l.SetSelected(2, true);
+    EXPECT_EQ(l.SelectedCount(), 2);
+    EXPECT_EQ(l.NextSelected(-1), 0);
+    EXPECT_EQ(l.NextSelected(0), 2);
+    EXPECT_EQ(l.NextSelected(2), -1);
+    l.SelectOnly(1);
+    EXPECT_EQ(l.SelectedCount(), 1);
+    EXPECT_EQ(l.Current(), 1);
 
-  l.SetChecked(2, true);
-  EXPECT_TRUE(l.Checked(2));
-  EXPECT_FALSE(l.Checked(0));
-  EXPECT_EQ(fx.f.checkChanges, 1);
-  EXPECT_TRUE(fx.f.lastChecked);
-  l.SetChecked(2, false);
-  EXPECT_EQ(fx.f.checkChanges, 2);
-  EXPECT_FALSE(fx.f.lastChecked);
+    l.SetChecked(2, true);
+    EXPECT_TRUE(l.Checked(2));
+    EXPECT_FALSE(l.Checked(0));
+    EXPECT_EQ(fx.f.checkChanges, 1);
+    EXPECT_TRUE(fx.f.lastChecked);
+    l.SetChecked(2, false);
+    EXPECT_EQ(fx.f.checkChanges, 2);
+    EXPECT_FALSE(fx.f.lastChecked);
 }
 
-TEST(UiListView, RowColourIsDrawn) {
-  Fixture fx;
-  auto& l = fx.f.lvwDevList;
-  fx.f.Show();
-  l.SetText(1, 0, "WWWWWWWWWWWWWWWW");
-  l.SetRowColor(1, RGB(255, 0, 0));
-  l.SetRowBold(1, true);
-  EXPECT_EQ(l.RowColor(1), RGB(255, 0, 0));
-  EXPECT_TRUE(l.RowBold(1));
-  UpdateWindow(l.Hwnd());
-  auto redPixels = [&](int row) {
-    RECT rr{};
-    rr.left = LVIR_LABEL;
-    SendMessageA(l.Hwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rr));
-    HDC dc = GetDC(l.Hwnd());
-    int n = 0;
-    for (int y = rr.top; y < rr.bottom; ++y)
-      for (int x = rr.left; x < rr.right; ++x)
-        if (GetPixel(dc, x, y) == RGB(255, 0, 0)) ++n;
-    ReleaseDC(l.Hwnd(), dc);
-    return n;
-  };
-  EXPECT_GT(redPixels(1), 0);
-  EXPECT_EQ(redPixels(0), 0);
+TEST(UiListView, RowColourIsDrawn)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    fx.f.Show();
+    l.SetText(1, 0, "WWWWWWWWWWWWWWWW");
+    l.SetRowColor(1, RGB(255, 0, 0));
+    l.SetRowBold(1, true);
+    EXPECT_EQ(l.RowColor(1), RGB(255, 0, 0));
+    EXPECT_TRUE(l.RowBold(1));
+    UpdateWindow(l.Hwnd());
+    auto redPixels = [&](int row) {
+        RECT rr{};
+        rr.left = LVIR_LABEL;
+        SendMessageA(l.Hwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rr));
+        HDC dc = GetDC(l.Hwnd());
+        int n = 0;
+        for (int y = rr.top; y < rr.bottom; ++y)
+            for (int x = rr.left; x < rr.right; ++x)
+                if (GetPixel(dc, x, y) == RGB(255, 0, 0)) ++n;
+        ReleaseDC(l.Hwnd(), dc);
+        return n;
+    };
+    EXPECT_GT(redPixels(1), 0);
+    EXPECT_EQ(redPixels(0), 0);
 }
 
-TEST(UiListView, FillsThousandsOfRowsInOneUpdate) {
-  ListForm f;
-  ASSERT_TRUE(f.Open());
-  auto& l = f.lvwDevList;
-  l.BeginUpdate(2000);
-  for (int i = 0; i < 2000; ++i) {
-    char text[16];
-    snprintf(text, sizeof text, "row %04d", 1999 - i);
-    const int at = l.AddRow("K" + std::to_string(i), text, i);
-    l.SetText(at, 1, std::to_string(i % 7));
-  }
-  l.EndUpdate();
-  ASSERT_EQ(l.Count(), 2000);
-  l.SortByColumn(0, true);
-  EXPECT_EQ(l.Text(0, 0), "row 0000");
-  EXPECT_EQ(l.Key(0), "K1999");
-  EXPECT_EQ(l.FindKey("K0"), 1999);
-  EXPECT_EQ(l.Tag(l.FindKey("K1234")), 1234);
+TEST(UiListView, FillsThousandsOfRowsInOneUpdate)
+{
+    ListForm f;
+    ASSERT_TRUE(f.Open());
+    auto& l = f.lvwDevList;
+    l.BeginUpdate(2000);
+    for (int i = 0; i < 2000; ++i) {
+        char text[16];
+        snprintf(text, sizeof text, "row %04d", 1999 - i);
+        const int at = l.AddRow("K" + std::to_string(i), text, i);
+        l.SetText(at, 1, std::to_string(i % 7));
+    }
+    l.EndUpdate();
+    ASSERT_EQ(l.Count(), 2000);
+    l.SortByColumn(0, true);
+    EXPECT_EQ(l.Text(0, 0), "row 0000");
+    EXPECT_EQ(l.Key(0), "K1999");
+    EXPECT_EQ(l.FindKey("K0"), 1999);
+    EXPECT_EQ(l.Tag(l.FindKey("K1234")), 1234);
 }
 
 class TreeForm : public UiTestForm {
  public:
-  TreeForm() : UiTestForm("KestruneUiTreeForm") {}
-  ui::TreeView tvwMngTree;
-  std::string editedText;
-  bool acceptEdit = true;
+    TreeForm() : UiTestForm("KestruneUiTreeForm") {}
+    ui::TreeView tvwMngTree;
+    std::string editedText;
+    bool acceptEdit = true;
 
  protected:
-  void OnLoad() override {
-    tvwMngTree.Create(*this, 500, 0, 0, 300, 400,
-                      TVS_HASLINES | TVS_HASBUTTONS | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
-    OnNotifyCode(500, TVN_ENDLABELEDITA, [this](NMHDR* h) {
-      auto* info = reinterpret_cast<NMTVDISPINFOA*>(h);
-      if (!info->item.pszText) return LRESULT{FALSE};
-      editedText = info->item.pszText;
-      return LRESULT{acceptEdit ? TRUE : FALSE};
-    });
-  }
+    void OnLoad() override
+    {
+        tvwMngTree.Create(*this, 500, 0, 0, 300, 400,
+                          TVS_HASLINES | TVS_HASBUTTONS | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
+        OnNotifyCode(500, TVN_ENDLABELEDITA, [this](NMHDR* h) {
+            auto* info = reinterpret_cast<NMTVDISPINFOA*>(h);
+            if (!info->item.pszText) return LRESULT{FALSE};
+            editedText = info->item.pszText;
+            return LRESULT{acceptEdit ? TRUE : FALSE};
+        });
+    }
 };
 
 struct TreeFixture {
-  TreeForm f;
-  ui::TreeView& t = f.tvwMngTree;
-  TreeFixture() {
-    EXPECT_TRUE(f.Open());
-    t.Add("", ui::TreeView::Relation::Last, "AllProjectors", "All Projectors");
-    t.Add("", ui::TreeView::Relation::Last, "RootGroup", "Group");
-    t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
-    t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\East", "East");
-    t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\West", "West");
-  }
+    TreeForm f;
+    ui::TreeView& t = f.tvwMngTree;
+    TreeFixture()
+    {
+        EXPECT_TRUE(f.Open());
+        t.Add("", ui::TreeView::Relation::Last, "AllProjectors", "All Projectors");
+        t.Add("", ui::TreeView::Relation::Last, "RootGroup", "Group");
+        t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
+        t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\East", "East");
+        t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\West", "West");
+    }
 };
 
-TEST(UiTreeView, KeysPathsAndKeyErrors) {
-  TreeFixture fx;
-  auto& t = fx.t;
-  EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Hall\\East");
-  EXPECT_EQ(t.FullPath(t.Find("AllProjectors")), "All Projectors");
-  EXPECT_EQ(t.Text(t.NodeAt(0)), "All Projectors");
-  EXPECT_EQ(t.IndexOf(t.Find("RootGroup")), 1);
-  EXPECT_EQ(t.ChildCount(t.Find("Group\\Hall")), 2);
-  EXPECT_EQ(t.Parent(t.Find("Group\\Hall\\West")), t.Find("Group\\Hall"));
+TEST(UiTreeView, KeysPathsAndKeyErrors)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Hall\\East");
+    EXPECT_EQ(t.FullPath(t.Find("AllProjectors")), "All Projectors");
+    EXPECT_EQ(t.Text(t.NodeAt(0)), "All Projectors");
+    EXPECT_EQ(t.IndexOf(t.Find("RootGroup")), 1);
+    EXPECT_EQ(t.ChildCount(t.Find("Group\\Hall")), 2);
+    EXPECT_EQ(t.Parent(t.Find("Group\\Hall\\West")), t.Find("Group\\Hall"));
 
-  struct Case {
-    const char* relative;
-    const char* key;
-    ui::KeyError::Kind kind;
-  } cases[] = {{"RootGroup", "Group\\Hall", ui::KeyError::Duplicate},
-               {"Group\\Nowhere", "Group\\Nowhere\\X", ui::KeyError::NotFound}};
-  for (const Case& c : cases) {
-    try {
-      t.Add(c.relative, ui::TreeView::Relation::Child, c.key, "x");
-      ADD_FAILURE() << c.key;
-    } catch (const ui::KeyError& e) {
-      EXPECT_EQ(e.kind(), c.kind) << c.key;
+    struct Case {
+        const char* relative;
+        const char* key;
+        ui::KeyError::Kind kind;
+    } cases[] = {{"RootGroup", "Group\\Hall", ui::KeyError::Duplicate},
+                 {"Group\\Nowhere", "Group\\Nowhere\\X", ui::KeyError::NotFound}};
+    for (const Case& c : cases) {
+        try {
+            t.Add(c.relative, ui::TreeView::Relation::Child, c.key, "x");
+            ADD_FAILURE() << c.key;
+        } catch (const ui::KeyError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.key;
+        }
     }
-  }
-  EXPECT_EQ(t.Count(), 5);
+    EXPECT_EQ(t.Count(), 5);
 }
 
-TEST(UiTreeView, RemovingANodeTakesItsChildrenAndTheirKeys) {
-  TreeFixture fx;
-  auto& t = fx.t;
-  t.Add("", ui::TreeView::Relation::Last, "Tail", "Tail");
-  t.Remove(t.Find("Group\\Hall"));
-  EXPECT_EQ(t.Count(), 3);
-  EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
-  EXPECT_EQ(t.IndexOf(t.Find("Tail")), 2);
-  EXPECT_EQ(t.ChildCount(t.Find("RootGroup")), 0);
-  // The keys are free again.
-  t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
-  EXPECT_EQ(t.FullPath(t.Find("Group\\Hall")), "Group\\Hall");
+TEST(UiTreeView, RemovingANodeTakesItsChildrenAndTheirKeys)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    t.Add("", ui::TreeView::Relation::Last, "Tail", "Tail");
+    t.Remove(t.Find("Group\\Hall"));
+    EXPECT_EQ(t.Count(), 3);
+    EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
+    EXPECT_EQ(t.IndexOf(t.Find("Tail")), 2);
+    EXPECT_EQ(t.ChildCount(t.Find("RootGroup")), 0);
+    // The keys are free again.
+    t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
+    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall")), "Group\\Hall");
 }
 
-TEST(UiTreeView, RelationsPlaceSiblingsAndKeysCanChange) {
-  TreeFixture fx;
-  auto& t = fx.t;
-  t.Add("Group\\Hall\\West", ui::TreeView::Relation::Previous, "P", "Middle");
-  t.Add("Group\\Hall\\East", ui::TreeView::Relation::First, "F", "First");
-  t.Add("Group\\Hall\\East", ui::TreeView::Relation::Next, "N", "AfterEast");
-  std::vector<std::string> order;
-  for (auto n = t.FirstChild(t.Find("Group\\Hall")); n; n = t.NextSibling(n)) order.push_back(t.Text(n));
-  EXPECT_EQ(order, (std::vector<std::string>{"First", "East", "AfterEast", "Middle", "West"}));
-  EXPECT_EQ(t.FirstSibling(t.Find("P")), t.Find("F"));
-  EXPECT_EQ(t.LastSibling(t.Find("F")), t.Find("Group\\Hall\\West"));
+TEST(UiTreeView, RelationsPlaceSiblingsAndKeysCanChange)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    t.Add("Group\\Hall\\West", ui::TreeView::Relation::Previous, "P", "Middle");
+    t.Add("Group\\Hall\\East", ui::TreeView::Relation::First, "F", "First");
+    t.Add("Group\\Hall\\East", ui::TreeView::Relation::Next, "N", "AfterEast");
+    std::vector<std::string> order;
+    for (auto n = t.FirstChild(t.Find("Group\\Hall")); n; n = t.NextSibling(n)) order.push_back(t.Text(n));
+    EXPECT_EQ(order, (std::vector<std::string>{"First", "East", "AfterEast", "Middle", "West"}));
+    EXPECT_EQ(t.FirstSibling(t.Find("P")), t.Find("F"));
+    EXPECT_EQ(t.LastSibling(t.Find("F")), t.Find("Group\\Hall\\West"));
 
-  auto east = t.Find("Group\\Hall\\East");
-  t.SetKey(east, "Group\\Hall\\Ost");
-  EXPECT_EQ(t.Find("Group\\Hall\\Ost"), east);
-  EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
-  EXPECT_THROW(t.SetKey(east, "RootGroup"), ui::KeyError);
+    auto east = t.Find("Group\\Hall\\East");
+    t.SetKey(east, "Group\\Hall\\Ost");
+    EXPECT_EQ(t.Find("Group\\Hall\\Ost"), east);
+    EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
+    EXPECT_THROW(t.SetKey(east, "RootGroup"), ui::KeyError);
 }
 
-TEST(UiTreeView, LabelEditEndsInTheFormsHandler) {
-  TreeFixture fx;
-  auto& t = fx.t;
-  fx.f.Show();
-  auto hall = t.Find("Group\\Hall");
-  t.Expand(t.Find("RootGroup"));
-  t.Select(hall);
-  EXPECT_EQ(t.Selected(), hall);
-  for (bool accept : {false, true}) {
-    fx.f.acceptEdit = accept;
-    HWND edit = t.EditLabel(hall);
-    ASSERT_NE(edit, nullptr);
-    SetWindowTextA(edit, "Lobby");
-    SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
-    EXPECT_EQ(fx.f.editedText, "Lobby");
-    EXPECT_EQ(t.Text(hall), accept ? "Lobby" : "Hall");
-  }
-  EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Lobby\\East");
+TEST(UiTreeView, LabelEditEndsInTheFormsHandler)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    fx.f.Show();
+    auto hall = t.Find("Group\\Hall");
+    t.Expand(t.Find("RootGroup"));
+    t.Select(hall);
+    EXPECT_EQ(t.Selected(), hall);
+    for (bool accept : {false, true}) {
+        fx.f.acceptEdit = accept;
+        HWND edit = t.EditLabel(hall);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, "Lobby");
+        SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+        EXPECT_EQ(fx.f.editedText, "Lobby");
+        EXPECT_EQ(t.Text(hall), accept ? "Lobby" : "Hall");
+    }
+    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Lobby\\East");
 }
 
 }  // namespace
