@@ -78,7 +78,7 @@ kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
   local ver stamp cache
   # The prefix's configuration version follows the Wine version: bump the
   # suffix when kestrune_prefix_config changes.
-  ver="$($WINE_BIN --version) cfg3"
+  ver="$($WINE_BIN --version) cfg4"
   stamp="$WINEPREFIX/.kestrune-ready"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then return 0; fi
   rm -rf "$WINEPREFIX"
@@ -103,13 +103,16 @@ kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
 # Xvfb runs without a window manager; Wine then waits up to 2 s for one each
 # time a captioned window goes away. Letting Wine manage its windows itself
 # removes that wait from every window test.
+# Wine's own fonts (Marlett draws the caption buttons; Tahoma, MS Sans Serif)
+# come from fonts-wine, and wineboot leaves them out of the prefix: copy them.
 # Japanese windows ask for the usual Japanese UI faces (the string tables'
 # font id 0, dialog templates); none exists here, so Wine would draw boxes.
 # The IPA Gothic fonts go into the prefix and those faces map onto them.
 KESTRUNE_JA_FONTS=/usr/share/fonts/opentype/ipafont-gothic
 kestrune_prefix_config() {
   local reg="$WINEPREFIX/kestrune-config.reg" map="" f
-  cp "$KESTRUNE_JA_FONTS"/ipag.ttf "$KESTRUNE_JA_FONTS"/ipagp.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  cp /usr/share/wine/fonts/* "$KESTRUNE_JA_FONTS"/ipag.ttf "$KESTRUNE_JA_FONTS"/ipagp.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
   for f in "ＭＳ Ｐゴシック=IPAPGothic" "MS PGothic=IPAPGothic" "MS UI Gothic=IPAPGothic" \
            "ＭＳ ゴシック=IPAGothic" "MS Gothic=IPAGothic"; do
     map+="\"${f%%=*}\"=\"${f#*=}\""$'\n'
@@ -178,4 +181,23 @@ kestrune_stop() {
     wait "$p" 2>/dev/null || true
   done
   KESTRUNE_STARTED_PIDS=()
+}
+
+kestrune_x_window_shown() {  # kestrune_x_window_shown TEXT: a viewable top-level window's title holds TEXT
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk -v t="$1" 'index($0, "\"" ) && index($0, t) { print $1 }'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+
+kestrune_shot_when_shown() {  # kestrune_shot_when_shown PID TEXT SECONDS PNG: photographs the screen
+  # SECONDS after a window whose title holds TEXT shows; fails if PID ends first.
+  local pid=$1 text=$2 wait=$3 png=$4
+  until kestrune_x_window_shown "$text"; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  sleep "$wait"
+  import -window root "$png"
 }
