@@ -51,17 +51,21 @@ export CCACHE_BASEDIR="$KESTRUNE_ROOT" CCACHE_NOHASHDIR=1
 
 kestrune_build() {  # kestrune_build <arch> [targets...]
   local arch=$1; shift
-  local dir=$KESTRUNE_BUILD/$arch
+  kestrune_configure "$arch"
+  cmake --build "$KESTRUNE_BUILD/$arch" -- "$@"
+}
+
+kestrune_configure() {  # kestrune_configure <arch>: once per build folder
+  local dir=$KESTRUNE_BUILD/$1
   if [ ! -f "$dir/build.ninja" ]; then
     local launcher=()
     if command -v ccache >/dev/null; then
       launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$KESTRUNE_ROOT" -B "$dir" -G Ninja -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$KESTRUNE_ROOT/cmake/mingw-$arch.cmake" \
+      -DCMAKE_TOOLCHAIN_FILE="$KESTRUNE_ROOT/cmake/mingw-$1.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   fi
-  cmake --build "$dir" -- "$@"
 }
 
 kestrune_host_com_links() {  # COM links of the prefix that reach anything but a test pty
@@ -73,7 +77,8 @@ kestrune_host_com_links() {  # COM links of the prefix that reach anything but a
 }
 
 kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
-  export WINEPREFIX=$KESTRUNE_BUILD/$KESTRUNE_TEST_ARCH/wineprefix
+  # KESTRUNE_PREFIX: another prefix of the same kind (scripts/run has its own).
+  export WINEPREFIX=${KESTRUNE_PREFIX:-$KESTRUNE_BUILD/$KESTRUNE_TEST_ARCH/wineprefix}
   export WINEARCH=$KESTRUNE_WINEARCH WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   local ver stamp cache
   # The prefix's configuration version follows the Wine version: bump the
