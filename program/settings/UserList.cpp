@@ -288,8 +288,8 @@ void WriteKeys(ProfileFile& f, const std::string& section, const std::string& na
 // false after the message.
 bool PrepareNewFile(const std::string& path, ProfileFile& file)
 {
-    const std::size_t cut = path.find_last_of('\\');
-    if (cut != std::string::npos) MakeFolderTree(path.substr(0, cut + 1));
+    const std::size_t cut = core::FindLastAnsiChar(path, '\\');
+    if (cut != std::string::npos) MakeFolderTree(path);
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         HANDLE h =
             CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -537,7 +537,7 @@ void GroupListDataLoadFile(const std::string& path)
         if (++counter % 25 == 0) Step(25);
         std::snprintf(key, sizeof key, "%03d", slot + 1);
         std::string v = f.GetString(kGroupRoot, key, "", kGroupBuffer);
-        if (!v.empty() && v.back() == '\\') v.pop_back();
+        if (core::EndsWithAnsiChar(v, '\\')) v.pop_back();
         GroupTbl.GroupPath[static_cast<std::size_t>(slot)] = v;
     }
     for (int row = 0; row < kSettingRows; ++row) {
