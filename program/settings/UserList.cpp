@@ -104,11 +104,40 @@ int SectionNumber(const std::string& section)
 
 }  // namespace
 
+namespace {
+
+// Group flags the writer cleared in a model that is not on disk yet: a failed
+// or skipped save sets them again, so the next save still writes those entries.
+struct ClearedGroupFlags {
+    std::vector<std::pair<int, int32_t>> slots, rows;
+
+    void Restore()
+    {
+        for (const auto& [slot, flag] : slots) {
+            auto& f = GroupTbl.EditFlag[static_cast<std::size_t>(slot)];
+            if (f == 0) f = flag;
+        }
+        for (const auto& [row, flag] : rows) {
+            auto& f = SettingGroupTbl[static_cast<std::size_t>(row)].ListFlag;
+            if (f == 0) f = flag;
+        }
+        Forget();
+    }
+    void Forget()
+    {
+        slots.clear();
+        rows.clear();
+    }
+};
+
+}  // namespace
+
 struct settings::UserListSession::State {
     std::string path;
     ProfileFile file;
     bool dirty = false;
     bool settingsStopped = false;
+    ClearedGroupFlags clearedFlags;
     State* previous = nullptr;
 };
 
@@ -145,6 +174,9 @@ class Doc {
             m_state = &m_local;
         }
     }
+    ~Doc() { m_local.clearedFlags.Restore(); }
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
     ProfileFile& File() { return m_state->file; }
     State& Shared() { return *m_state; }
     // Writes now, or marks the session's model for its commit.
@@ -154,7 +186,12 @@ class Doc {
             m_state->dirty = true;
             return true;
         }
-        return SaveReported(m_local.file, m_local.path);
+        const bool saved = SaveReported(m_local.file, m_local.path);
+        if (saved)
+            m_local.clearedFlags.Forget();
+        else
+            m_local.clearedFlags.Restore();
+        return saved;
     }
 
  private:
@@ -180,6 +217,8 @@ settings::UserListSession::UserListSession(const std::string& path) : m_state(st
 
 settings::UserListSession::~UserListSession()
 {
+    // Never committed: what the group writer cleared did not reach the file.
+    m_state->clearedFlags.Restore();
     Current() = m_state->previous;
 }
 
@@ -187,7 +226,12 @@ bool settings::UserListSession::Commit()
 {
     if (!m_state->dirty) return true;
     m_state->dirty = false;
-    return SaveReported(m_state->file, m_state->path);
+    const bool saved = SaveReported(m_state->file, m_state->path);
+    if (saved)
+        m_state->clearedFlags.Forget();
+    else
+        m_state->clearedFlags.Restore();
+    return saved;
 }
 
 void settings::ForgetKnownSections()
@@ -251,11 +295,10 @@ void MoveGroupRows(const std::vector<std::pair<int, int>>& moves)
     std::unordered_set<int> sources, targets;
     for (const auto& [from, to] : moves) sources.insert(from);
     for (const auto& [from, to] : moves) {
-        // A row with unsaved changes of its own keeps them, unless its data is
-        // itself being moved away.
-        if (before[static_cast<std::size_t>(to)].ListFlag != 0 && !sources.count(to)) continue;
-        auto& dst = SettingGroupTbl[static_cast<std::size_t>(to)];
-        dst = before[static_cast<std::size_t>(from)];
+        // The new number was free in the file, so marks left on its row (by a
+        // setting that is gone) describe no setting there: the renumbered
+        // setting's memberships take the row, or they would be lost.
+        SettingGroupTbl[static_cast<std::size_t>(to)] = before[static_cast<std::size_t>(from)];
         targets.insert(to);
     }
     for (int from : sources)
@@ -566,6 +609,7 @@ void GroupListDataSaveFile(const std::string& path)
         if (flag == 0) continue;
         std::snprintf(key, sizeof key, "%03d", slot + 1);
         f.SetString(kGroupRoot, key, "\"" + GroupTbl.GroupPath[static_cast<std::size_t>(slot)] + "\"");
+        doc.Shared().clearedFlags.slots.emplace_back(slot, flag);
         flag = 0;
         changed = true;
     }
@@ -577,6 +621,7 @@ void GroupListDataSaveFile(const std::string& path)
         if (g.ListFlag == 0) continue;
         settings::GroupListDataGet(list, static_cast<int16_t>(row), &index);
         f.SetString(SettingSectionName(row + 1), "GroupList", list);
+        doc.Shared().clearedFlags.rows.emplace_back(row, g.ListFlag);
         g.ListFlag = 0;
         changed = true;
     }
