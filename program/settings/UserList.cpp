@@ -361,13 +361,10 @@ std::string MagicOf(const ProfileFile& f)
     return v.substr(0, v.find('\0'));
 }
 
-// `stopped`: the write ended before the last setting (a message was shown),
-// so the group data must stay out of that file too; a group list written
-// while its settings were not would describe settings the file lacks.
-bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopped)
+// The checks before anything is written; false after the message. `touched`:
+// the model holds a new file that must be saved even so.
+bool ReadyForWrite(const std::string& path, ProfileFile& f, bool& touched)
 {
-    ProfileFile& f = doc.File();
-    stopped = true;
     if (!FoundAsNormalFile(path)) {
         if (!PrepareNewFile(path, f)) return false;
         touched = true;
@@ -380,9 +377,11 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
         ShowFileMessage(1747);
         return false;
     }
-    stopped = false;
-    touched = true;
-    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
+    return true;
+}
+
+void DeleteListedSections(ProfileFile& f)
+{
     for (std::size_t i = 1; i < SectionDeleteList.size(); ++i) {
         const std::string& s = SectionDeleteList[i];
         // A section this run never read or wrote is not the program's to remove.
@@ -391,13 +390,69 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
             KnownSections().erase(FoldProfileName(s));
         }
     }
+}
 
+// Section numbers for provisional settings: the smallest one the file does not
+// use, the used ones collected at the first request.
+class FreeSectionNumbers {
+ public:
+    explicit FreeSectionNumbers(const ProfileFile& f) : m_file(f) {}
+    // 0 after message 112.
+    int Take()
+    {
+        if (m_flags.empty()) {
+            if (UsedSections(m_file, kPrefix, m_flags, kMaxSection) == -1) {
+                m_flags.clear();
+                ShowFileMessage(112);
+                return 0;
+            }
+            m_flags[0] = 1;
+        }
+        // Numbers are only ever taken, so the search goes on from the last one.
+        while (m_next <= kMaxSection && m_flags[static_cast<std::size_t>(m_next)] != 0) ++m_next;
+        if (m_next > kMaxSection) {
+            ShowFileMessage(112);
+            return 0;
+        }
+        m_flags[static_cast<std::size_t>(m_next)] = -1;
+        return m_next;
+    }
+
+ private:
+    const ProfileFile& m_file;
+    std::vector<int16_t> m_flags;
+    int m_next = 1;
+};
+
+// The section of a STORE record; a provisional one gets a free number now and
+// its group row is noted for the move. False after message 112.
+bool SectionOf(DevSettingRec& r, FreeSectionNumbers& numbers, std::vector<std::pair<int, int>>& moves,
+               std::string& section)
+{
+    if (r.bytSectionNameType != 1) {
+        section = ByteArrayToStr(r.SectoinName, 16);
+        return true;
+    }
+    const int n = numbers.Take();
+    if (n == 0) return false;
+    section = SettingSectionName(n);
+    const int old = SectionNumber(ByteArrayToStr(r.SectoinName, 16));
+    if (old >= 1 && old <= kMaxSection && old != n) moves.emplace_back(old - 1, n - 1);
+    SetRecText(r.SectoinName, section);
+    r.bytSectionNameType = 0;
+    return true;
+}
+
+// Every STORE setting but the USB ones; false when message 112 stopped it.
+bool WriteStoreSettings(ProfileFile& f)
+{
     const int32_t count = DevSetStoreCount;
     const int32_t k = static_cast<int32_t>(core::RoundHalfEven(count * 25.0 / kMaxSection));
     int32_t counter = 0;
-    std::vector<int16_t> flags;
-    bool collected = false;
+    FreeSectionNumbers numbers(f);
     std::vector<std::pair<int, int>> moves;
+    bool complete = true;
+    std::string section;
     for (int32_t i = 0; i < count; ++i) {
         if (++counter >= k) {
             Step(225);
@@ -405,38 +460,31 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
         }
         DevSettingRec& r = DevSetStoreRecs[static_cast<std::size_t>(i)];
         if (r.DeviceSel == kDeviceUsb) continue;
-        std::string section;
-        if (r.bytSectionNameType != 1) {
-            section = ByteArrayToStr(r.SectoinName, 16);
-        } else {
-            if (!collected) {
-                if (UsedSections(f, kPrefix, flags, kMaxSection) == -1) {
-                    ShowFileMessage(112);
-                    stopped = true;
-                    break;
-                }
-                flags[0] = 1;
-                collected = true;
-            }
-            int n = 1;
-            while (n <= kMaxSection && flags[static_cast<std::size_t>(n)] != 0) ++n;
-            if (n > kMaxSection) {
-                ShowFileMessage(112);
-                stopped = true;
-                break;
-            }
-            flags[static_cast<std::size_t>(n)] = -1;
-            section = SettingSectionName(n);
-            const int old = SectionNumber(ByteArrayToStr(r.SectoinName, 16));
-            if (old >= 1 && old <= kMaxSection && old != n) moves.emplace_back(old - 1, n - 1);
-            SetRecText(r.SectoinName, section);
-            r.bytSectionNameType = 0;
+        if (!SectionOf(r, numbers, moves, section)) {
+            complete = false;
+            break;
         }
         WriteKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
         Know(section);
         SetRecText(r.SectoinName, section);
     }
     MoveGroupRows(moves);
+    return complete;
+}
+
+// `stopped`: the write ended before the last setting (a message was shown),
+// so the group data must stay out of that file too; a group list written
+// while its settings were not would describe settings the file lacks.
+bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopped)
+{
+    ProfileFile& f = doc.File();
+    stopped = true;
+    if (!ReadyForWrite(path, f, touched)) return false;
+    stopped = false;
+    touched = true;
+    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
+    DeleteListedSections(f);
+    stopped = !WriteStoreSettings(f);
     if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
     // The end counts as reached also after 112 (the settings before it are written).
     return true;
