@@ -8,13 +8,13 @@
 #include <unordered_set>
 
 #include "core/ByteText.h"
-#include "core/InputCheck.h"
 #include "core/MsgBox.h"
 #include "core/Paths.h"
 #include "core/ResString.h"
 #include "settings/DevSetting.h"
 #include "settings/Groups.h"
 #include "settings/ProfileFile.h"
+#include "settings/UserListKeys.h"
 
 namespace settings {
 std::vector<std::pair<std::string, int>> GroupKeyIndex();
@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kHeader = "Header Info";
 constexpr const char* kPrefix = "Setting ";
-constexpr std::size_t kValueBuffer = 256;
 constexpr std::size_t kGroupBuffer = 325;
 constexpr int kMaxSection = 2256;
 
@@ -78,18 +77,6 @@ bool FoundAsNormalFile(const std::string& path)
     const DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES &&
            !(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
-}
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return lstrcmpiA(a.c_str(), b) == 0;
-}
-
-std::string LeftChars(const std::string& text, std::size_t count)
-{
-    std::size_t i = 0;
-    for (std::size_t n = 0; i < text.size() && n < count; ++n) i += core::AnsiCharLen(text, i);
-    return text.substr(0, i);
 }
 
 int SectionNumber(const std::string& section)
@@ -305,28 +292,6 @@ void MoveGroupRows(const std::vector<std::pair<int, int>>& moves)
         if (!targets.count(from)) SettingGroupTbl[static_cast<std::size_t>(from)].ListFlag = 0;
 }
 
-void WriteKeys(ProfileFile& f, const std::string& section, const std::string& name, const DevSettingRec& r)
-{
-    f.SetString(section, "SettingName", name);
-    f.SetString(section, "DeviceType", r.DeviceSel == kDeviceSerial ? "Serial" : "LAN");
-    if (r.DeviceSel == kDeviceSerial) {
-        f.SetString(section, "CommPort", "COM" + std::to_string(r.CommPort + 1));
-    } else {
-        static const char* const kTypes[] = {"IP", "HOST", "Network", "RANGE"};
-        if (r.LanType <= 3) {
-            f.SetString(section, "LanType", kTypes[r.LanType]);
-            if (r.LanType == 0)
-                f.SetString(section, "IPAddress", RecText(r.IpAddress));
-            else
-                f.SetString(section, r.LanType == 1 ? "HostName" : "Network",
-                            LeftAnsiBytes(RecText(r.HostName), 32));
-        }
-        f.SetString(section, "LanPort", std::to_string(r.PortNo));
-    }
-    f.SetString(section, "Enabled", r.CurrentPj == 1 ? "True" : "False");
-    f.SetString(section, "LastPjName", LeftAnsiBytes(ByteArrayToStr(r.PjName, 256), 48));
-}
-
 // The checks and the creation of a file the normal lookup does not find;
 // false after the message.
 bool PrepareNewFile(const std::string& path, ProfileFile& file)
@@ -357,7 +322,7 @@ bool PrepareNewFile(const std::string& path, ProfileFile& file)
 
 std::string MagicOf(const ProfileFile& f)
 {
-    std::string v = f.GetString(kHeader, "MagicCode", "", kValueBuffer);
+    std::string v = f.GetString(kHeader, "MagicCode", "", settings::kValueBuffer);
     return v.substr(0, v.find('\0'));
 }
 
@@ -464,7 +429,7 @@ bool WriteStoreSettings(ProfileFile& f)
             complete = false;
             break;
         }
-        WriteKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
+        settings::WriteSettingKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
         Know(section);
         SetRecText(r.SectoinName, section);
     }
@@ -482,7 +447,7 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
     if (!ReadyForWrite(path, f, touched)) return false;
     stopped = false;
     touched = true;
-    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
+    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", settings::kValueBuffer));
     DeleteListedSections(f);
     stopped = !WriteStoreSettings(f);
     if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
@@ -524,64 +489,6 @@ int16_t GetUsedSettingSections(const std::string& prefix, const std::string& pat
     }
 }
 
-namespace {
-
-// One section into a record; false when a key fails its test.
-bool ReadSection(const ProfileFile& f, const std::string& section, DevSettingRec& r, std::string& name)
-{
-    DevSettingDefaults(r);
-    name = LeftAnsiBytes(f.GetString(section, "SettingName", "", kValueBuffer), 32);
-    std::string device = f.GetString(section, "DeviceType", "LAN", kValueBuffer);
-    if (device.empty()) device = "LAN";
-    if (EqualNoCase(device, "Serial")) {
-        r.DeviceSel = kDeviceSerial;
-        std::string port = f.GetString(section, "CommPort", "COM1", kValueBuffer);
-        if (port.empty()) port = "COM1";
-        if (port.size() < 4 || port.size() > 6 || lstrcmpiA(port.substr(0, 3).c_str(), "COM") != 0)
-            return false;
-        const std::string digits = port.substr(3);
-        if (digits[0] == '0' ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const int n = std::atoi(digits.c_str());
-        if (n < 1 || n > 256) return false;
-        r.CommPort = static_cast<int16_t>(n - 1);
-    } else if (EqualNoCase(device, "LAN")) {
-        r.DeviceSel = kDeviceLan;
-        const std::string type = f.GetString(section, "LanType", "IP", kValueBuffer);
-        if (EqualNoCase(type, "IP")) {
-            r.LanType = 0;
-            const std::string ip = f.GetString(section, "IPAddress", "", kValueBuffer);
-            if (!IpAddressCheck(ip, 0)) return false;
-            SetRecText(r.IpAddress, ip);
-        } else if (EqualNoCase(type, "HOST")) {
-            r.LanType = 1;
-            const std::string host = f.GetString(section, "HostName", "", kValueBuffer);
-            if (host.empty()) return false;
-            SetRecText(r.HostName, LeftChars(host, 32));
-        } else if (EqualNoCase(type, "Network") || EqualNoCase(type, "RANGE")) {
-            r.LanType = EqualNoCase(type, "RANGE") ? 3 : 2;
-            const std::string net = f.GetString(section, "Network", "", kValueBuffer);
-            if (!IpAddressCheck(net, r.LanType == 2 ? 1 : 2)) return false;
-            SetRecText(r.HostName, LeftChars(net, 32));
-        } else {
-            return false;
-        }
-        const int port = f.GetInt(section, "LanPort", 7142);
-        if (port < 0 || port > 65535) return false;
-        r.PortNo = port;
-    } else {
-        return false;
-    }
-    SetRecText(r.PjName, LeftChars(f.GetString(section, "LastPjName", "", kValueBuffer), 48));
-    r.CurrentPj = EqualNoCase(f.GetString(section, "Enabled", "False", kValueBuffer), "True") ? 1 : 0;
-    SetRecText(r.SectoinName, section);
-    r.bytSectionNameType = 0;
-    return true;
-}
-
-}  // namespace
-
 bool ReadSettingList(const std::string& path)
 {
     if (!FoundAsNormalFile(path)) {
@@ -602,7 +509,7 @@ bool ReadSettingList(const std::string& path)
             if (n % 25 == 0) Step(25);
             const std::string section = SettingSectionName(n);
             if (!f.HasKeys(section)) continue;
-            if (!ReadSection(f, section, r, name)) continue;
+            if (!settings::ReadSettingKeys(f, section, r, name)) continue;
             if (++count > kMaxSettings) return true;
             DevSetStoreRecs.resize(static_cast<std::size_t>(count));
             DevSetStoreNames.resize(static_cast<std::size_t>(count));
