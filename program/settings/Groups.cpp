@@ -27,8 +27,8 @@ std::string AfterPrefix(const std::string& key)
     return key.size() > 6 ? key.substr(6) : std::string();
 }
 
-// `path` is `parent` followed by a whole "\\": in code page 932 the byte 0x5C
-// is also the trail byte of many double-byte characters.
+// `path` lies below `parent`: a whole separator follows it. In code page 932
+// the byte 0x5C is also the trail byte of many double-byte characters.
 bool IsBelow(const std::string& path, const std::string& parent)
 {
     return path.size() > parent.size() && path.compare(0, parent.size(), parent) == 0 &&

@@ -89,10 +89,6 @@ int SectionNumber(const std::string& section)
     return std::atoi(rest.c_str());
 }
 
-}  // namespace
-
-namespace {
-
 // Group flags the writer cleared in a model that is not on disk yet: a failed
 // or skipped save sets them again, so the next save still writes those entries.
 struct ClearedGroupFlags {
@@ -146,6 +142,18 @@ bool SaveReported(const ProfileFile& file, const std::string& path)
 
 using State = settings::UserListSession::State;
 
+// The group flags cleared into the model are forgotten once it is on disk,
+// and set again when the save failed.
+bool SaveState(State& state)
+{
+    const bool saved = SaveReported(state.file, state.path);
+    if (saved)
+        state.clearedFlags.Forget();
+    else
+        state.clearedFlags.Restore();
+    return saved;
+}
+
 // The shared model of a session on that path, or a model of its own that the
 // caller saves.
 class Doc {
@@ -173,12 +181,7 @@ class Doc {
             m_state->dirty = true;
             return true;
         }
-        const bool saved = SaveReported(m_local.file, m_local.path);
-        if (saved)
-            m_local.clearedFlags.Forget();
-        else
-            m_local.clearedFlags.Restore();
-        return saved;
+        return SaveState(m_local);
     }
 
  private:
@@ -213,12 +216,7 @@ bool settings::UserListSession::Commit()
 {
     if (!m_state->dirty) return true;
     m_state->dirty = false;
-    const bool saved = SaveReported(m_state->file, m_state->path);
-    if (saved)
-        m_state->clearedFlags.Forget();
-    else
-        m_state->clearedFlags.Restore();
-    return saved;
+    return SaveState(*m_state);
 }
 
 void settings::ForgetKnownSections()
