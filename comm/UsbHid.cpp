@@ -112,13 +112,6 @@ DWORD WINAPI UsbHidReadThread(void* param)
     return 0;
 }
 
-void ContextFree(UsbHidContext* c)
-{
-    DeleteCriticalSection(&c->lock);
-    c->layer->Close(c->device);
-    delete c;
-}
-
 }  // namespace
 
 void UsbHidRetain(UsbHidContext* c)
@@ -159,7 +152,8 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
             WaitForSingleObject(c->thread, INFINITE);  // it has returned already, or is about to
             CloseHandle(c->thread);
         }
-        ContextFree(c);
+        layer.Close(h);
+        UsbHidRelease(c);
         return nullptr;
     }
     return c;
