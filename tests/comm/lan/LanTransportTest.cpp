@@ -262,6 +262,7 @@ TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker)
 
         EXPECT_EQ(CloseDevice(dev), 0);
         EXPECT_EQ(OpenDeviceStsCheck(dev), 0) << "a closed device does not read as still opening";
+        EXPECT_FALSE(LanOpenQueued(dev)) << "nor as the open last handed to a worker";
     }
 }
 
