@@ -494,6 +494,23 @@ TEST_F(UsbTest, ASecondOpenOrCloseDuringTheFirstOnesWaitIsRefusedOrIgnored)
     EXPECT_EQ(DeviceCount, 1) << "the device was counted out once";
     EXPECT_EQ(fake.OpenHandles(), 0);
     EXPECT_EQ(OpenDevice(twin, 1), 0) << "the number was freed";
+    EXPECT_EQ(CloseDevice(twin), 0);
+
+    // A plug change taken over during the open: USB1 now names another projector.
+    pump.Post([&] {
+        fake.Unplug("a");
+        fake.Plug("c");
+        fake.Plug("a");
+        nested = USBConnectPjUpdate();
+    });
+    EXPECT_EQ(OpenDevice(twin, 1), 3001) << "the projector it was opening is no longer USB1";
+    ASSERT_TRUE(DuringPump::Ran());
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(fake.OpenHandles(), 0);
+    ASSERT_EQ(OpenDevice(twin, 1), 0);
+    const Bytes frame = Frame(0, 1, 255, {});
+    EXPECT_EQ(TransferData(twin, frame.data(), static_cast<int>(frame.size())), 0);
+    EXPECT_EQ(fake.devices["c"]->features.size(), 1u) << "USB1 is the new projector";
 }
 
 TEST(UsbWin32, WithNoProjectorPluggedInNothingIsListedAndUsb1CannotOpen)
