@@ -462,7 +462,9 @@ TEST_F(UsbTest, AReceiveOutlivesAHandlerThatClosesOrDeletesItsDevice)
     }
 }
 
-TEST_F(UsbTest, ASecondOpenOrCloseDuringTheFirstOnesWaitIsRefusedOrIgnored)
+// A second open gets the in-use code, a second close does nothing, a delete
+// counts the device out once, and a list replaced meanwhile fails the open.
+TEST_F(UsbTest, HandlersDuringAnOpenOrCloseWaitNeitherLeakNorFreeTwice)
 {
     SlowReaders();
     fake.Plug("a");
