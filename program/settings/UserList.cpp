@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "command/PjInfoTblLink.h"
 #include "core/ByteText.h"
 #include "core/InputCheck.h"
 #include "core/MsgBox.h"
@@ -494,7 +495,7 @@ bool ReadSection(const ProfileFile& f, const std::string& section, DevSettingRec
 bool ReadSettingList(const std::string& path)
 {
     if (!FoundAsNormalFile(path)) {
-        settings::ProjectorTable().clear();
+        PjInfoTblLinks().clear();
         return false;
     }
     try {
