@@ -30,7 +30,8 @@ Frame MakeFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data
 {
     Frame f;
     f.reserve(6 + data.size());
-    for (uint8_t b : {group, command, uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(data.size())}) f.push_back(b);
+    for (uint8_t b : {group, command, uint8_t{0}, uint8_t{0}, static_cast<uint8_t>(data.size())})
+        f.push_back(b);
     for (uint8_t b : data) f.push_back(b);
     uint8_t sum = 0;
     for (uint8_t b : f) sum = static_cast<uint8_t>(sum + b);

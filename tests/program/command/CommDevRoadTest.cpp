@@ -43,7 +43,7 @@ TEST_F(CommRoad, SerialOpensAtTheSpeedThatAnswersAndReopens)
     waits().clear();
     ASSERT_GE(Open(i), 0);
     EXPECT_EQ(pj.DevSet.HistSpeed, 19200);
-    EXPECT_EQ(waits(), (std::vector<int16_t>{6}));
+    EXPECT_EQ(waits(), (std::vector<int16_t>{6, 6, 6})) << "from 9600: 9600, 4800, 38400 are silent";
     EXPECT_EQ(DevGetStatus(CurCommHandle, v[0], v[1], v[2], v[3], v[4]), 0);
 }
 
@@ -114,7 +114,8 @@ TEST_F(CommRoad, LanThatNeverConnectsGivesUpAfterTheLimit)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(boxes.Boxes()[0].text.find("(127.0.0.62)"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_EQ(waits(), (std::vector<int16_t>{10}));
-    for (int h = 0; h <= 2000; ++h) ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+    for (int h = 0; h <= 2000; ++h)
+        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
 }
 
 TEST_F(CommRoad, CloseAllAndCloseList)
@@ -182,8 +183,8 @@ TEST_F(CommRoad, SettingChecksBeforeACommand)
         const char* ip;
         int port;
         int32_t box;  // 0: usable
-    } cases[] = {{"10.1.2.3", 7142, 0},     {"10.1.2.256", 7142, 1517}, {"10.1.2", 7142, 1517},
-                 {"10.1.2.3", 0, 1516},     {"10.1.2.3", 65536, 1518},  {"a.b.c.d", 7142, 1517}};
+    } cases[] = {{"10.1.2.3", 7142, 0}, {"10.1.2.256", 7142, 1517}, {"10.1.2", 7142, 1517},
+                 {"10.1.2.3", 0, 1516}, {"10.1.2.3", 65536, 1518},  {"a.b.c.d", 7142, 1517}};
     for (const Case& c : cases) {
         PjInfoTbl.clear();
         const int16_t i = AddLan(c.ip, c.port);

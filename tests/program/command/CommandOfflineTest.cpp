@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "TextsFixture.h"
+#include "command/DevCall.h"
 #include "command/ErrStatus.h"
 #include "command/Offline.h"
 #include "core/Wait.h"
@@ -191,6 +192,28 @@ TEST_F(Offline, IndexOutsideTheOfflineTableChangesNothing)
         EXPECT_EQ(e.Input, 0);
         EXPECT_TRUE(e.Name.empty());
     }
+}
+
+// Offline the handle does not widen a set command: every connection, or none,
+// changes the entry of CmdPjIndex alone.
+TEST_F(Offline, SetThroughEveryConnectionChangesOnlyTheCurrentEntry)
+{
+    const VBool savedOffLine = OffLine;
+    OffLine = kTrue;
+    for (int32_t handle : {kAllConnections, kNoHandle}) {
+        SCOPED_TRACE(handle);
+        DemoPjInfoTbl.assign(16, DemoPjInfo{});
+        CmdPjIndex = 4;
+        int32_t h = handle;
+        EXPECT_EQ(DevSetPower(h, 1), 0);
+        EXPECT_EQ(DevSetOsdMute(h, 1), 0);
+        EXPECT_EQ(h, handle);
+        for (size_t i = 0; i < DemoPjInfoTbl.size(); ++i) {
+            EXPECT_EQ(DemoPjInfoTbl[i].Power, i == 4 ? kTrue : kFalse) << i;
+            EXPECT_EQ(DemoPjInfoTbl[i].Mute[2], i == 4 ? kTrue : kFalse) << i;
+        }
+    }
+    OffLine = savedOffLine;
 }
 
 TEST_F(Offline, SeededFromTheRecordsWhenSwitchedOn)

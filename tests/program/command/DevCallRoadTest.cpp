@@ -52,7 +52,8 @@ TEST_F(Wrappers, BrokenRepeatClosesTheConnection)
     EXPECT_TRUE(r == kRcSendError || r == kRcReceiveError) << r;
     EXPECT_TRUE(Closed(PjInfoTbl[index]));
     EXPECT_EQ(CurCommHandle, -1);
-    for (int h = 0; h <= 2000; ++h) ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+    for (int h = 0; h <= 2000; ++h)
+        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
 }
 
 TEST_F(Wrappers, FailedReopenIsReturnedWithoutARepeat)
@@ -102,8 +103,9 @@ TEST_F(Wrappers, NoConnectionIsNeverEveryConnection)
     EXPECT_EQ(all, kAllConnections);
     EXPECT_EQ(sim.GetState(target, 1)["picture_mute"], "1");
     EXPECT_EQ(sim.GetState(other, 1)["picture_mute"], "1");
-    EXPECT_EQ(core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetFunctionResult")(PjInfoTbl[second].CommHandle),
-              0);
+    EXPECT_EQ(
+        core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetFunctionResult")(PjInfoTbl[second].CommHandle),
+        0);
 }
 
 TEST_F(Wrappers, QueriesFillTheirOutputs)
@@ -167,36 +169,45 @@ TEST_F(Wrappers, RawFramesAndTheirReplies)
     EXPECT_EQ(std::vector<uint8_t>(f.begin() + 4, f.end() - 1), (std::vector<uint8_t>{0x02, 0x01, 0x08}));
 }
 
-// A reply that fails its header or length check is a receive error: the output
-// stays untouched and the connection is closed like any broken one.
-TEST_F(Wrappers, RepliesThatFailTheirCheckAreReceiveErrors)
+// A reply of the wrong length is a receive error: the output stays untouched
+// and the connection is closed like any broken one. (Quorrane itself only
+// hands over replies whose first two bytes match the command.)
+TEST_F(Wrappers, RepliesOfTheWrongLengthAreReceiveErrors)
 {
     struct Case {
-        int cmd;
-        const char* hex;  // the whole reply frame
-    } cases[] = {
-        {Cmd(0x00, 0x81), "2181010001 02 a5"},          // wrong header byte
-        {Cmd(0x00, 0x81), "208101000202 00 a6"},        // 8 bytes
-        {Cmd(0x03, 0x96), "2396010006000010 0e0000 de"},  // 11 bytes
-        {Cmd(0x03, 0x8d), "238e0100023c00 ee"},        // another command
-    };
+        uint8_t c1, c2;
+        size_t dataBytes;
+    } cases[] = {{0x00, 0x81, 2}, {0x00, 0xC0, 100}, {0x03, 0x96, 5}, {0x03, 0x94, 4}, {0x03, 0x8D, 3}};
     for (const Case& c : cases) {
-        std::string hex;
-        for (const char* p = c.hex; *p; ++p)
-            if (*p != ' ') hex += *p;
+        const std::string what = std::to_string(c.c2) + "/" + std::to_string(c.dataBytes);
         ASSERT_EQ(Open(index), 0);
-        ASSERT_TRUE(sim.SetFault(target, Fault("reply", c.cmd, 1, hex)));
-        int32_t h = CurCommHandle;
-        int32_t out = 1234;
-        uint8_t status = 77;
+        const auto reply = quorrane::MakeFrame(static_cast<uint8_t>(0x20 + c.c1), c.c2, 1, 0,
+                                               std::vector<uint8_t>(c.dataBytes, 0x11));
+        ASSERT_TRUE(sim.SetFault(target, Fault("reply", Cmd(c.c1, c.c2), 1, SimHex(reply))));
+        int32_t h = CurCommHandle, out = 1234, third = 1234, fourth = 1234;
+        uint8_t status = 77, second = 77;
         int32_t r = 0;
-        if (c.cmd == Cmd(0x00, 0x81)) r = DevGetStatusByte(h, status);
-        if (c.cmd == Cmd(0x03, 0x96)) r = DevGetLampRemainTime(h, 0, out);
-        if (c.cmd == Cmd(0x03, 0x8d)) r = DevGetInfo8D(h, out);
-        EXPECT_EQ(r, kRcReceiveError) << c.hex;
-        EXPECT_EQ(out, 1234) << c.hex;
-        EXPECT_EQ(status, 77) << c.hex;
-        EXPECT_TRUE(Closed(PjInfoTbl[index])) << c.hex;
+        switch (c.c2) {
+            case 0x81:
+                r = DevGetStatusByte(h, status);
+                break;
+            case 0xC0:
+                r = DevGetBasicInfo(h, status, second, third, fourth);
+                break;
+            case 0x96:
+                r = DevGetLampRemainTime(h, 0, out);
+                break;
+            case 0x94:
+                r = DevGetLampRemainPercent(h, 0, out);
+                break;
+            default:
+                r = DevGetInfo8D(h, out);
+                break;
+        }
+        EXPECT_EQ(r, kRcReceiveError) << what;
+        EXPECT_EQ(out + third + fourth, 3 * 1234) << what;
+        EXPECT_EQ(status + second, 2 * 77) << what;
+        EXPECT_TRUE(Closed(PjInfoTbl[index])) << what;
         ASSERT_TRUE(sim.ClearFaults(target));
     }
 }

@@ -226,7 +226,8 @@ TEST_F(PjInfoTable, OfflineTableFollowsTheBuild)
 {
     for (int count : {1, 2, 7}) {
         std::vector<std::pair<std::string, DevSettingRec>> store;
-        for (int i = 0; i < count; ++i) store.push_back({"s" + std::to_string(i), Setting(kDeviceLan, 1, i + 1)});
+        for (int i = 0; i < count; ++i)
+            store.push_back({"s" + std::to_string(i), Setting(kDeviceLan, 1, i + 1)});
         Store(store);
         PjInfoTblLoad();
         ASSERT_EQ(DemoPjInfoTbl.size(), static_cast<std::size_t>(count));
