@@ -24,25 +24,6 @@ std::vector<std::string> SectionDeleteListBak{""};
 std::vector<std::string> SectionAddedList{""};
 std::vector<std::string> SectionDeletedList{""};
 
-namespace settings {
-namespace {
-void NoClear() {}
-void StoreAllThenSave()
-{
-    SaveUserListFile();
-}
-}  // namespace
-ProjectorTableLink& ProjectorTable()
-{
-    static ProjectorTableLink link{NoClear, StoreAllThenSave};
-    return link;
-}
-void ResetProjectorTableLink()
-{
-    ProjectorTable() = {NoClear, StoreAllThenSave};
-}
-}  // namespace settings
-
 DevSetting& DevSettingCollection::Item(std::size_t position)
 {
     if (position < 1 || position > m_items.size()) throw std::out_of_range("DevSettingItems position");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "command/PjInfoTblLink.h"
 #include "core/ByteText.h"
 #include "core/MsgBox.h"
 #include "core/Paths.h"
@@ -490,7 +491,7 @@ int16_t GetUsedSettingSections(const std::string& prefix, const std::string& pat
 bool ReadSettingList(const std::string& path)
 {
     if (!FoundAsNormalFile(path)) {
-        settings::ProjectorTable().clear();
+        PjInfoTblLinks().clear();
         return false;
     }
     try {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
@@ -122,7 +123,7 @@ void frmProgressForm::tmrSaveSetting_Timer()
         const std::string path = UserListPath();
         // Settings and group data reach the disk in one write.
         settings::UserListSession session(path);
-        settings::ProjectorTable().storeAll();
+        PjInfoTblLinks().storeAll();
         GroupListDataSaveFile(path);
         session.Commit();
     }

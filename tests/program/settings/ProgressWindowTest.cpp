@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "command/PjInfoTblLink.h"
 #include "SettingsFixture.h"
 #include "core/Paths.h"
 #include "settings/frmProgress.h"
@@ -71,7 +72,7 @@ TEST_F(ProgressWindowTest, LoadWithoutAFileShowsTheWindowAndTakesTheDefaults)
 {
     UsbPjCount = 2;
     UsbPjList = {kTrue, kFalse};
-    settings::ProjectorTable().clear = Look;
+    PjInfoTblLinks().clear = Look;
     DriveOnce(frmProgress.LoadTimerId());
     frmProgress.LoadUserList();
 
@@ -108,7 +109,7 @@ TEST_F(ProgressWindowTest, SaveAtTheEndAndLoadAtTheNextStartRoundTrip)
 
     static int stored = 0;
     stored = 0;
-    settings::ProjectorTable().storeAll = [] {
+    PjInfoTblLinks().storeAll = [] {
         ++stored;
         Look();
         SaveUserListFile();

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "command/PjInfo.h"
 #include "SettingsFixture.h"
 #include "core/ByteText.h"
 #include "settings/ProfileFile.h"
@@ -200,11 +201,14 @@ TEST_F(SettingsTest, ReaderStopsAtAForeignHeaderAndClearsTheTableWithoutAFile)
     EXPECT_TRUE(ReadSettingList(m_path));
     EXPECT_EQ(DevStoreCount(), 0);
 
-    static int cleared = 0;
-    cleared = 0;
-    settings::ProjectorTable().clear = [] { ++cleared; };
+    PjInfoTbl.assign(3, PjInfo{});
+    PjInfoCount = 3;
+    CurPjIndex = 2;
     EXPECT_FALSE(ReadSettingList(m_dir + "\\missing.lst"));
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(PjInfoCount, 0);
+    ASSERT_EQ(PjInfoTbl.size(), 1u);
+    EXPECT_EQ(PjInfoTbl[0].SetName, "Setting");
+    EXPECT_EQ(CurPjIndex, -1);
 }
 
 // The first write of a new file gives what the profile functions, called key
