@@ -1,5 +1,7 @@
 // Opening and closing connections of each kind, the speed search, failures
 // that never answer, and the idle accounting, over the whole road.
+#include <commctrl.h>
+
 #include "CommRoadFixture.h"
 
 namespace {
@@ -13,7 +15,17 @@ TEST_F(CommRoad, SerialOpensAtTheSpeedThatAnswersAndReopens)
 {
     ASSERT_TRUE(sim.AddSerialLine(60, 9600, {{1, 0, 4, ""}})) << sim.LastError();
     const int16_t i = AddSerial(60, 2400);  // no such speed: the search starts at 38400
-    ASSERT_GE(Open(i), 0);
+    InitCommonControls();
+    HWND barWindow = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(barWindow, nullptr);
+    ui::ProgressBar bar(barWindow);
+    bar.SetRange(0, 30000);
+    BarProgress progress(bar, nullptr);
+    ASSERT_GE(CommDevOpen(i, 0, &progress, kFalse, kTrue), 0);
+    EXPECT_GT(bar.Value(), 10000) << "an open fills the first third";
+    EXPECT_LE(bar.Value(), 10100);
+    DestroyWindow(barWindow);
     PjInfo& pj = PjInfoTbl[i];
     EXPECT_EQ(pj.OpenSts, kOpenOpen);
     EXPECT_GE(pj.CommHandle, 0);
