@@ -1,8 +1,8 @@
 // Opening and closing connections of each kind, the speed search, failures
 // that never answer, and the idle accounting, over the whole road.
-#include <commctrl.h>
-
 #include "CommRoadFixture.h"
+
+#include <commctrl.h>
 
 namespace {
 
