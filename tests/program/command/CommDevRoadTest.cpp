@@ -130,6 +130,34 @@ TEST_F(CommRoad, LanThatNeverConnectsGivesUpAfterTheLimit)
         ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
 }
 
+// Stop during a LAN wait asks first; Cancel goes on waiting, OK ends the open.
+TEST_F(CommRoad, StopDuringALanWaitAsks)
+{
+    std::string target;
+    const int16_t i = LanProjector("127.0.0.69", &target);
+    ASSERT_TRUE(sim.SetFault(target, Fault("refuse", -1)));
+    FakeClock::Install(0);
+    ExecStopReq = kTrue;
+    boxes.Answers() = {IDCANCEL, IDOK};
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kTrue, kTrue), kOpenInterrupted);
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1400));
+    EXPECT_EQ(boxes.Boxes()[0].style & (MB_OKCANCEL | MB_DEFBUTTON2), UINT(MB_OKCANCEL | MB_DEFBUTTON2));
+    EXPECT_EQ(boxes.Boxes()[1].text, GetResString(1400));
+    EXPECT_EQ(boxes.Boxes()[2].text, GetResString(1443));
+    EXPECT_TRUE(Closed(PjInfoTbl[i]));
+    for (int h = 0; h <= 2000; ++h)
+        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+
+    // Without the question a stop ends it at once, quietly.
+    boxes.Boxes().clear();
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kFalse, kTrue), kOpenInterrupted);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ExecStopReq = kFalse;
+    AbortRequest = kTrue;
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kFalse, kTrue), kOpenInterrupted);
+}
+
 TEST_F(CommRoad, CloseAllAndCloseList)
 {
     const int16_t a = LanProjector("127.0.0.63");
