@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 #include <unordered_set>
 
@@ -356,7 +355,6 @@ int32_t CommDevOpenMain(int16_t pjIndex, int32_t openOption, OpenProgress* progr
         return CurCommHandle;
     }
     const DevSettingRec& set = PjInfoTbl[pjIndex].DevSet;
-    const int32_t before = CurCommHandle;
     int32_t r;
     if (set.DeviceSel == kDeviceSerial) {
         bool searchFailed = false;
@@ -384,7 +382,7 @@ int32_t CommDevOpenMain(int16_t pjIndex, int32_t openOption, OpenProgress* progr
     if (showError) ShowOpenError(r, pjIndex, confirmStop);
     // Only this open's own connection is closed; a failed open leaves no current one.
     const int32_t own = CurCommHandle;
-    if ((r == -1 || r == -8 || r == -13 || r == -14) && ValidHandle(own) && own != before)
+    if ((r == -1 || r == -8 || r == -13 || r == -14) && ValidHandle(own))
         CommDevClose(kFalse, own);
     if (!ValidHandle(CurCommHandle) || CurCommHandle == own) CurCommHandle = kNoHandle;
     return r;
@@ -428,7 +426,7 @@ std::string SerialBaudSearch(int16_t pjIndex, const std::string& portName, OpenP
                     RestoreSerialAck();
                     return std::to_string(speed);
                 }
-                WaitSec(static_cast<int16_t>(std::lround(AutoSearchWaitTime / 1000.0)));
+                WaitSec(static_cast<int16_t>(core::RoundHalfEven(AutoSearchWaitTime / 1000.0)));
             } else if (!opened) {
                 why = h;
             }

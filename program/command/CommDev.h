@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/PjInfo.h"
+#include "ui/Controls.h"
 
 // Open failures of this layer beside Quorrane's own codes (-1 .. -15).
 inline constexpr int32_t kOpenInterrupted = -1;  // cancel, stop or abort
@@ -22,6 +23,23 @@ class OpenProgress {
     virtual int Max() const = 0;
     // Sets the value and the tip "(value \ 300)%".
     virtual void Set(int value) = 0;
+};
+
+// A progress bar of a window, with its tool tips (none: no tip).
+class BarProgress : public OpenProgress {
+ public:
+    BarProgress(ui::ProgressBar bar, ui::ToolTips* tips) : m_bar(bar), m_tips(tips) {}
+    int Value() const override { return m_bar.Value(); }
+    int Max() const override { return m_bar.Max(); }
+    void Set(int value) override
+    {
+        m_bar.SetValue(value);
+        if (m_tips) m_tips->SetTip(m_bar.Hwnd(), std::to_string(value / 300) + "%");
+    }
+
+ private:
+    ui::ProgressBar m_bar;
+    ui::ToolTips* m_tips;
 };
 
 // Seconds of the running LAN wait (elapsed time).

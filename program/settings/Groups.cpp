@@ -299,13 +299,6 @@ void GroupListDataSet(const std::string& list, int16_t row)
     for (int e = k + 1; e < kGroupKeys; ++e) g.GroupKey[static_cast<std::size_t>(e)].clear();
 }
 
-namespace settings {
-// Slot of each group key, first slot winning, as the save looks them up.
-std::vector<std::pair<std::string, int>> GroupKeyIndex();
-int32_t GroupListDataGet(std::string& list, int16_t row,
-                         const std::vector<std::pair<std::string, int>>* index);
-}  // namespace settings
-
 std::vector<std::pair<std::string, int>> settings::GroupKeyIndex()
 {
     std::vector<std::pair<std::string, int>> index;

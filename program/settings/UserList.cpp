@@ -17,12 +17,6 @@
 #include "settings/ProfileFile.h"
 #include "settings/UserListKeys.h"
 
-namespace settings {
-std::vector<std::pair<std::string, int>> GroupKeyIndex();
-int32_t GroupListDataGet(std::string& list, int16_t row,
-                         const std::vector<std::pair<std::string, int>>* index);
-}  // namespace settings
-
 namespace {
 
 constexpr const char* kHeader = "Header Info";

@@ -2,6 +2,8 @@
 // that never answer, and the idle accounting, over the whole road.
 #include "CommRoadFixture.h"
 
+#include <commctrl.h>
+
 namespace {
 
 int Cmd(int c1, int c2)
@@ -13,7 +15,17 @@ TEST_F(CommRoad, SerialOpensAtTheSpeedThatAnswersAndReopens)
 {
     ASSERT_TRUE(sim.AddSerialLine(60, 9600, {{1, 0, 4, ""}})) << sim.LastError();
     const int16_t i = AddSerial(60, 2400);  // no such speed: the search starts at 38400
-    ASSERT_GE(Open(i), 0);
+    InitCommonControls();
+    HWND barWindow = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(barWindow, nullptr);
+    ui::ProgressBar bar(barWindow);
+    bar.SetRange(0, 30000);
+    BarProgress progress(bar, nullptr);
+    ASSERT_GE(CommDevOpen(i, 0, &progress, kFalse, kTrue), 0);
+    EXPECT_GT(bar.Value(), 10000) << "an open fills the first third";
+    EXPECT_LE(bar.Value(), 10100);
+    DestroyWindow(barWindow);
     PjInfo& pj = PjInfoTbl[i];
     EXPECT_EQ(pj.OpenSts, kOpenOpen);
     EXPECT_GE(pj.CommHandle, 0);
@@ -116,6 +128,34 @@ TEST_F(CommRoad, LanThatNeverConnectsGivesUpAfterTheLimit)
     EXPECT_EQ(waits(), (std::vector<int16_t>{10}));
     for (int h = 0; h <= 2000; ++h)
         ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+}
+
+// Stop during a LAN wait asks first; Cancel goes on waiting, OK ends the open.
+TEST_F(CommRoad, StopDuringALanWaitAsks)
+{
+    std::string target;
+    const int16_t i = LanProjector("127.0.0.69", &target);
+    ASSERT_TRUE(sim.SetFault(target, Fault("refuse", -1)));
+    FakeClock::Install(0);
+    ExecStopReq = kTrue;
+    boxes.Answers() = {IDCANCEL, IDOK};
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kTrue, kTrue), kOpenInterrupted);
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1400));
+    EXPECT_EQ(boxes.Boxes()[0].style & (MB_OKCANCEL | MB_DEFBUTTON2), UINT(MB_OKCANCEL | MB_DEFBUTTON2));
+    EXPECT_EQ(boxes.Boxes()[1].text, GetResString(1400));
+    EXPECT_EQ(boxes.Boxes()[2].text, GetResString(1443));
+    EXPECT_TRUE(Closed(PjInfoTbl[i]));
+    for (int h = 0; h <= 2000; ++h)
+        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+
+    // Without the question a stop ends it at once, quietly.
+    boxes.Boxes().clear();
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kFalse, kTrue), kOpenInterrupted);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ExecStopReq = kFalse;
+    AbortRequest = kTrue;
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kFalse, kTrue), kOpenInterrupted);
 }
 
 TEST_F(CommRoad, CloseAllAndCloseList)

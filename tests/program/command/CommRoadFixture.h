@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
+#include "core/ResString.h"
 #include "core/Wait.h"
 #include "ui/Pump.h"
 
