@@ -221,6 +221,7 @@ void Form::Destroyed()
     // OnLoad makes them again with the controls of the next window.
     m_commands.clear();
     m_notifies.clear();
+    m_scrolls.clear();
     m_sinks.clear();
     m_textColors.clear();
 }
@@ -397,6 +398,9 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
             return RouteCommand(wParam, lParam);
         case WM_NOTIFY:
             return RouteNotify(reinterpret_cast<NMHDR*>(lParam), result);
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            return RouteScroll(wParam, lParam) || OnMessage(msg, wParam, lParam, result);
         case WM_TIMER:
             for (FormTimer* t : m_timers) {
                 if (t->Id() == wParam) {
