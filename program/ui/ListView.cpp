@@ -35,6 +35,18 @@ std::string Narrow(const wchar_t* w)
     return s;
 }
 
+std::string SortKey(const std::string& text)
+{
+    const int len = static_cast<int>(text.size());
+    const int n =
+        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len, nullptr, 0);
+    if (n <= 0) return text;
+    std::string key(static_cast<size_t>(n), '\0');
+    LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len,
+                 reinterpret_cast<char*>(key.data()), n);
+    return key;
+}
+
 int CompareNoCase(const std::string& a, const std::string& b, size_t bLen)
 {
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
@@ -486,21 +498,33 @@ bool ListView::RowBold(int index) const
 void ListView::SortByColumn(int col, bool ascending, const Less& less)
 {
     if (col < 0 || col >= ColumnCount()) return;
-    Sort([&](const ListRow& a, const ListRow& b) {
-        const std::string& x = ascending ? a.Text(col) : b.Text(col);
-        const std::string& y = ascending ? b.Text(col) : a.Text(col);
-        return less ? less(x, y) : CompareNoCase(x, y, y.size()) < 0;
+    if (less) {
+        Sort([&](const ListRow& a, const ListRow& b) {
+            return ascending ? less(a.Text(col), b.Text(col)) : less(b.Text(col), a.Text(col));
+        });
+        return;
+    }
+    // One sort key per row, then byte comparisons: the order of CompareString
+    // without case, without its cost at every comparison.
+    for (auto& e : m_rows) e->sortKey = SortKey(e->row.Text(col));
+    SortEntries([ascending](const Entry& a, const Entry& b) {
+        return ascending ? a.sortKey < b.sortKey : b.sortKey < a.sortKey;
     });
+    for (auto& e : m_rows) std::string().swap(e->sortKey);
 }
 
 void ListView::Sort(const RowLess& less)
 {
-    if (!less || m_rows.size() < 2) return;
+    if (less) SortEntries([&](const Entry& a, const Entry& b) { return less(a.row, b.row); });
+}
+
+void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>& less)
+{
+    if (m_rows.size() < 2) return;
     const Marks marks = m_updateDepth == 0 ? TakeMarks() : Marks{};
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
-                         return less(a->row, b->row);
-                     });
+    std::stable_sort(
+        m_rows.begin(), m_rows.end(),
+        [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });
     Renumber(0);
     PutMarks(marks);
     if (m_updateDepth == 0 && m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);

@@ -131,12 +131,14 @@ class ListView : public Control, private NotifySink {
  private:
     struct Entry {
         ListRow row;
-        int pos = 0;  // index in m_rows, kept current for FindKey
+        int pos = 0;          // index in m_rows, kept current for FindKey
+        std::string sortKey;  // during SortByColumn only
     };
     struct Column {
         std::string key;
     };
     Entry* At(int index) const;
+    void SortEntries(const std::function<bool(const Entry&, const Entry&)>& less);
     bool OnNotify(NMHDR* hdr, LRESULT& result) override;
     bool CustomDraw(NMLVCUSTOMDRAW* cd, LRESULT& result);
     void GiveDispInfo(LVITEMA& item) const;
