@@ -360,13 +360,20 @@ void Form::SetDefaultButton(int id)
     m_defaultId = id;
     if (!m_hwnd || !id) return;
     SendMessageA(Item(id), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    RegisterDialogKeys(m_hwnd);
+    UseDialogKeys();
 }
 
 void Form::SetCancelButton(int id)
 {
     m_cancelId = id;
-    if (m_hwnd && id) RegisterDialogKeys(m_hwnd);
+    if (m_hwnd && id) UseDialogKeys();
+}
+
+void Form::UseDialogKeys()
+{
+    RegisterDialogKeys(m_hwnd);
+    // The form's own filter (key preview, shortcuts) stays in front of them.
+    AddMessageFilter(m_hwnd, this);
 }
 
 bool Form::ClickDialogButton(int id)
@@ -469,6 +476,9 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
                     return true;
                 }
             }
+            return false;
+        case WM_ENABLE:
+            if (wParam && IsHeld(m_hwnd)) EnableWindow(m_hwnd, FALSE);
             return false;
         case DM_GETDEFID:
             if (!m_defaultId) return false;

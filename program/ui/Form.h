@@ -192,6 +192,7 @@ class Form : private MessageFilter {
     bool PreTranslate(MSG& msg) override;
     bool TranslateShortcut(const MSG& msg);
     bool ClickDialogButton(int id);
+    void UseDialogKeys();
     void EndModal();
     void Destroyed();
 

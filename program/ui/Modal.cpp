@@ -68,6 +68,12 @@ void ModalHold::End()
     m_modal = nullptr;
 }
 
+bool IsHeld(HWND window)
+{
+    auto it = g_held.find(window);
+    return it != g_held.end() && it->second.runs > 0;
+}
+
 HWND ModalOwner()
 {
     for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it)
@@ -78,8 +84,17 @@ HWND ModalOwner()
 int ModalMessageBox(const char* text, const char* title, UINT style)
 {
     HWND owner = ModalOwner();
-    ModalHold hold(nullptr);
-    return MessageBoxA(owner, text, title, style);
+    int result;
+    {
+        ModalHold hold(nullptr);
+        result = MessageBoxA(owner, text, title, style);
+    }
+    // The box went while its owner was still held, so activation did not
+    // return to it.
+    if (owner && IsWindow(owner) && IsWindowEnabled(owner) && IsWindowVisible(owner) &&
+        GetActiveWindow() != owner)
+        SetActiveWindow(owner);
+    return result;
 }
 
 }  // namespace ui
