@@ -72,6 +72,30 @@ TEST(UiModalScheme, AnOuterFormEndingUnderAnInnerOneLeavesTheMainWindowDisabled)
     EXPECT_TRUE(IsWindowEnabled(main.Hwnd())) << "back once no run holds it";
 }
 
+TEST(UiModalScheme, AWindowHeldByAnOuterRunIsReachableInItsOwnRun)
+{
+    DrainQueue();
+    StepForm outer("KestruneUiOuterForm"), inner("KestruneUiInnerForm");
+    ASSERT_TRUE(inner.Open());  // loaded, hidden, before the outer run
+    bool innerEnabled = false, innerHeldAfter = false;
+    outer.step = [&] {
+        inner.tmrStep.StartOnce(10);
+        inner.ShowModal();
+        innerHeldAfter = !IsWindowEnabled(inner.Hwnd());
+        outer.Unload();
+    };
+    inner.step = [&] {
+        innerEnabled = IsWindowEnabled(inner.Hwnd()) != FALSE;
+        inner.Hide();
+    };
+    ASSERT_TRUE(outer.Open());
+    outer.tmrStep.StartOnce(10);
+    EXPECT_EQ(outer.ShowModal(), ui::ModalResult::Closed);
+    EXPECT_TRUE(innerEnabled);
+    EXPECT_TRUE(innerHeldAfter);
+    EXPECT_TRUE(IsWindowEnabled(inner.Hwnd()));
+}
+
 HWND g_box = nullptr;
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM)
 {
