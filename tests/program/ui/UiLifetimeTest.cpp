@@ -158,6 +158,7 @@ class UnloadForm : public UiTestForm {
  public:
     UnloadForm() : UiTestForm("KestruneUiUnloadForm") {}
     int unloads = 0;
+    int asked = 0;
     bool windowThere = false;
     std::string labelText;
 
@@ -167,13 +168,19 @@ class UnloadForm : public UiTestForm {
         const ui::ControlSpec table[] = {{ui::Bind(ui::kLabel), 100, 0, 0, 1500, 300, 0, "saved"}};
         ui::CreateControls(*this, table);
     }
+    bool OnQueryUnload() override
+    {
+        ++asked;
+        return true;
+    }
     void OnUnload() override
     {
         ++unloads;
         windowThere = IsWindow(Hwnd()) != FALSE;
         labelText = ui::WindowText(Item(100));
-        ui::PumpFor(20);  // the main window's save pumps through a modal window
-        Unload();         // ignored: the unload runs already
+        PostMessageA(Hwnd(), WM_CLOSE, 0, 0);  // the user closes again meanwhile
+        ui::PumpFor(20);                       // the main window's save pumps through a modal window
+        Unload();                              // ignored: the unload runs already
     }
 };
 
@@ -183,6 +190,7 @@ TEST(UiUnload, TheUnloadSequenceRunsOnceBeforeTheWindowGoes)
     ASSERT_TRUE(f.Open());
     f.Unload();
     EXPECT_EQ(f.unloads, 1);
+    EXPECT_EQ(f.asked, 0) << "a close during the unload is not asked again";
     EXPECT_TRUE(f.windowThere);
     EXPECT_EQ(f.labelText, "saved");
     EXPECT_FALSE(f.IsLoaded());
