@@ -118,8 +118,11 @@ bool Form::Load(const FormSpec& spec)
     if (!spec.className ||
         !RegisterClassOnce(spec.className, WndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), CS_DBLCLKS))
         return false;
-    RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
-           spec.height == CW_USEDEFAULT ? 300 : spec.height};
+    int cx = spec.width == CW_USEDEFAULT ? 400 : spec.width;
+    int cy = spec.height == CW_USEDEFAULT ? 300 : spec.height;
+    if (spec.widthTwips > 0) cx = TwipsToPixelsX(spec.widthTwips);
+    if (spec.heightTwips > 0) cy = TwipsToPixelsY(spec.heightTwips);
+    RECT r{0, 0, cx, cy};
     AdjustWindowRectEx(&r, spec.style, spec.menuBar != nullptr, spec.exStyle);
     const int w = r.right - r.left, h = r.bottom - r.top;
     int x = spec.x, y = spec.y;
@@ -133,6 +136,12 @@ bool Form::Load(const FormSpec& spec)
                                 x, y, w, h, spec.owner, spec.menuBar ? spec.menuBar->Handle() : nullptr,
                                 GetModuleHandleA(nullptr), this);
     if (!hwnd) return false;
+    if (HDC dc = GetDC(hwnd)) {
+        const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(hwnd, dc);
+        if (dpiX > 0) m_twipsPerPixelX = 1440.0f / static_cast<float>(dpiX);
+        if (dpiY > 0) m_twipsPerPixelY = 1440.0f / static_cast<float>(dpiY);
+    }
     if (spec.menuBar) spec.menuBar->AttachTo(hwnd);
     if (spec.dialogKeys) RegisterDialogKeys(hwnd);
     AddMessageFilter(hwnd, this);
@@ -146,6 +155,13 @@ bool Form::Load(const FormSpec& spec)
     } catch (...) {
         ReportHandlerError("unknown exception");
         ok = false;
+    }
+    if (!ok && m_hwnd) {
+        // No half-built window stays behind; OnUnload is not run for a load that
+        // never finished.
+        m_failedLoad = true;
+        DestroyWindow(m_hwnd);
+        m_failedLoad = false;
     }
     if (ok && (spec.style & WS_VISIBLE) && m_hwnd) Show();
     return ok && m_hwnd != nullptr;
@@ -411,7 +427,7 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
         case WM_DESTROY:
             m_destroying = true;
             Destroyed();
-            OnUnload();
+            if (!m_failedLoad) OnUnload();
             return true;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {

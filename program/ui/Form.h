@@ -47,6 +47,8 @@ struct FormSpec {
     DWORD exStyle = 0;
     int width = CW_USEDEFAULT;  // client size in pixels
     int height = CW_USEDEFAULT;
+    int widthTwips = 0;  // client size in twips; when set, it wins over the pixels
+    int heightTwips = 0;
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
     bool center = false;  // centred on the screen
@@ -92,7 +94,7 @@ class Form : private MessageFilter {
     Form& operator=(const Form&) = delete;
 
     // Creates the window and runs OnLoad. False when the window cannot be made
-    // or OnLoad threw (the window then stays as far as it got, as a failed load).
+    // or OnLoad threw; a failed load destroys what it made (without OnUnload).
     bool Load(const FormSpec& spec);
     bool IsLoaded() const { return m_hwnd != nullptr; }
     HWND Hwnd() const { return m_hwnd; }
@@ -120,6 +122,10 @@ class Form : private MessageFilter {
 
     void SetCaption(const std::string& text);
     std::string Caption() const;
+    // Twips per pixel of the form's own device context (1440 / its DPI); the
+    // control table and MoveControlTwips convert with these.
+    float TwipsPerPixelX() const { return m_twipsPerPixelX; }
+    float TwipsPerPixelY() const { return m_twipsPerPixelY; }
     HFONT Font() const { return m_font; }
     void SetFont(HFONT font);  // for controls created later; not owned
 
@@ -180,9 +186,12 @@ class Form : private MessageFilter {
 
     HWND m_hwnd = nullptr;
     HFONT m_font = nullptr;
+    float m_twipsPerPixelX = 15.0f;
+    float m_twipsPerPixelY = 15.0f;
     bool m_keyPreview = false;
     bool m_modal = false;
     bool m_destroying = false;
+    bool m_failedLoad = false;
     std::vector<HWND> m_disabledByModal;
     std::vector<CommandRoute> m_commands;
     std::vector<NotifyRoute> m_notifies;
