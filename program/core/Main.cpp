@@ -112,7 +112,7 @@ void AfterMainLoad()
 
 void StartupSteps()
 {
-    StartupPrepare();
+    StartupPrepare(GetCommandArgs(10));
     g_times.prepared = GetTickCount();
     frmPcViewer.Create();
     if (MainFormLoaded) AfterMainLoad();
@@ -174,7 +174,7 @@ void UsbStartStep()
     UsbPjList.assign(static_cast<std::size_t>(count), kTrue);
 }
 
-void StartupPrepare()
+void StartupPrepare(const std::vector<std::string>& words)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(1, 1), &wsa);
@@ -182,7 +182,7 @@ void StartupPrepare()
     IniSettingLoad();
     OptionSettingLoad();
     OtherSettingLoad();
-    LanguageAndSwitches(GetUserDefaultLangID(), GetCommandArgs(10));
+    LanguageAndSwitches(GetUserDefaultLangID(), words);
     DllLanguageSet();
     UsbStartStep();
     settings::ProjectorTable().clear();

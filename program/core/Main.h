@@ -18,8 +18,9 @@ bool OtherInstanceActivated();
 // the switches among the words (element 0 is the program's, as GetCommandArgs gives).
 void LanguageAndSwitches(int32_t userLangId, const std::vector<std::string>& words);
 
-// Steps 2 to 16, the part before any window; throws what the trap shows.
-void StartupPrepare();
+// Steps 2 to 16, the part before any window, with the command line's words;
+// throws what the trap shows.
+void StartupPrepare(const std::vector<std::string>& words);
 
 // Steps 10 and 11: offline under DEMO, the USB projectors of the library.
 void UsbStartStep();

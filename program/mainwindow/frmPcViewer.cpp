@@ -72,7 +72,7 @@ bool MainWindowState(core::MainWindowState& out)
     for (int i = 0; i < 13; ++i)
         out.columnWidth[i] =
             i < frmPcViewer.lvwPjManeger.ColumnCount()
-                ? static_cast<float>(frmPcViewer.lvwPjManeger.ColumnWidth(i) * TwipsPerPixelX)
+                ? static_cast<float>(frmPcViewer.lvwPjManeger.ColumnWidth(i) * ::TwipsPerPixelX)
                 : 0;
     out.path = frmPcViewer.path();
     return true;
@@ -162,8 +162,8 @@ void frmPcViewerForm::LoadSteps()
     PcViewerResSet();
     menuBar.SetVisible("mnuFileExport", FileMenuExport != 0);
     PositionSettingLoad();
-    LayoutGap = mainwindow::LayoutLength(4, TwipsPerPixelY);
-    LayoutTop = mainwindow::LayoutLength(26, TwipsPerPixelY);
+    LayoutGap = mainwindow::LayoutLength(4, ::TwipsPerPixelY);
+    LayoutTop = mainwindow::LayoutLength(26, ::TwipsPerPixelY);
     int16_t mode = 0;
     PcViewerResize(mode);
     // Shown here, so the reading of the settings has its window behind it.

@@ -19,8 +19,8 @@ int Px(double twips, double twipsPerPixel)
 
 void Place(const ui::Control& c, const PaneRect& r)
 {
-    c.Move(Px(r.left, TwipsPerPixelX), Px(r.top, TwipsPerPixelY), std::max(0, Px(r.width, TwipsPerPixelX)),
-           std::max(0, Px(r.height, TwipsPerPixelY)));
+    c.Move(Px(r.left, ::TwipsPerPixelX), Px(r.top, ::TwipsPerPixelY), std::max(0, Px(r.width, ::TwipsPerPixelX)),
+           std::max(0, Px(r.height, ::TwipsPerPixelY)));
 }
 
 // An icon of the program's resources, or an empty one where the module has
@@ -103,9 +103,9 @@ mainwindow::PcViewerMeasure frmPcViewerForm::Measure() const
     RECT rc{};
     GetClientRect(Hwnd(), &rc);
     mainwindow::PcViewerMeasure m;
-    m.SW = (rc.right - rc.left) * TwipsPerPixelX;
-    m.SH = (rc.bottom - rc.top) * TwipsPerPixelY;
-    m.SB = staStatus.Height() * TwipsPerPixelY;
+    m.SW = (rc.right - rc.left) * ::TwipsPerPixelX;
+    m.SH = (rc.bottom - rc.top) * ::TwipsPerPixelY;
+    m.SB = staStatus.Height() * ::TwipsPerPixelY;
     m.B = LayoutGap;
     m.T = LayoutTop;
     return m;
@@ -126,7 +126,7 @@ void frmPcViewerForm::PcViewerResize(int16_t& mode)
 void frmPcViewerForm::ColumnWidthsApply()
 {
     for (int i = 0; i < 13 && i < lvwPjManeger.ColumnCount(); ++i)
-        lvwPjManeger.SetColumnWidth(i, Px(*kColumnWidths[i], TwipsPerPixelX));
+        lvwPjManeger.SetColumnWidth(i, Px(*kColumnWidths[i], ::TwipsPerPixelX));
 }
 
 void frmPcViewerForm::PlacePanes() const
@@ -171,17 +171,17 @@ void frmPcViewerForm::SplitterMove(ui::Panel& bar, const ui::MouseArgs& e)
     if (&bar == &picLineV) {
         PaneRect& v = m_panes.lineV;
         v.left =
-            mainwindow::SplitterLeftFor(v.left, e.x * TwipsPerPixelX, v.width, rc.right * TwipsPerPixelX);
+            mainwindow::SplitterLeftFor(v.left, e.x * ::TwipsPerPixelX, v.width, rc.right * ::TwipsPerPixelX);
         m_panes.lineH.width = v.left;
         Place(picLineV, v);
         Place(picLineH, m_panes.lineH);
         return;
     }
     PaneRect& h = &bar == &picLineH ? m_panes.lineH : m_panes.lineS;
-    const double toolbar = tlbMainTBar.Height() * TwipsPerPixelY;
+    const double toolbar = tlbMainTBar.Height() * ::TwipsPerPixelY;
     h.left = 0;
-    h.top = mainwindow::SplitterTopFor(h.top, e.y * TwipsPerPixelY, h.height, toolbar,
-                                       staStatus.Height() * TwipsPerPixelY, rc.bottom * TwipsPerPixelY);
+    h.top = mainwindow::SplitterTopFor(h.top, e.y * ::TwipsPerPixelY, h.height, toolbar,
+                                       staStatus.Height() * ::TwipsPerPixelY, rc.bottom * ::TwipsPerPixelY);
     Place(bar, h);
     if (&bar == &picLineS) {
         m_panes.lineV.height = h.top - toolbar;
