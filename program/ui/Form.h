@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/Modal.h"
 #include "ui/Pump.h"
 
 namespace ui {
@@ -40,6 +41,14 @@ class NotifySink {
     virtual bool OnNotify(NMHDR* hdr, LRESULT& result) = 0;
 };
 
+// A menu shortcut: key, shift state (1 Shift, 2 Ctrl, 4 Alt) and the command it
+// sends as a click (F1, F2, F5, Ctrl+X/C/V, Del of the main window).
+struct Shortcut {
+    WORD vk = 0;
+    int shift = 0;
+    int command = 0;
+};
+
 struct FormSpec {
     const char* className = nullptr;  // one class per form; registered at first use
     std::string caption;
@@ -56,6 +65,10 @@ struct FormSpec {
     Menu* menuBar = nullptr;  // kept by the caller; the window never destroys it
     bool dialogKeys = false;  // Tab, Enter and Esc as in a dialog box
     bool keyPreview = false;  // OnKeyDown/OnKeyPress/OnKeyUp see keys before the controls
+    // Consulted by the pump after key preview. A shortcut whose menu item is
+    // disabled does nothing; Del, Backspace and Ctrl+X/C/V/Z/A stay with a
+    // focused edit box (a label being edited keeps its own editing keys).
+    std::vector<Shortcut> shortcuts;
 };
 
 enum class ModalResult { Closed, AlreadyShown, LoadFailed, Quit };
@@ -103,13 +116,15 @@ class Form : private MessageFilter {
     // Hiding ends a modal run (as closing does) but keeps the window.
     void Hide();
     bool Visible() const;
-    // Shows the loaded window modally: the other enabled top-level windows of
-    // the thread are disabled until it is unloaded or hidden. AlreadyShown when it
-    // is visible or modal already.
+    // Shows the loaded window modally: the other top-level windows of the thread
+    // are held disabled (ui::ModalHold) until it is unloaded or hidden.
+    // AlreadyShown when it is visible or modal already.
     ModalResult ShowModal(HWND owner = nullptr);
     bool InModal() const { return m_modal; }
-    // Destroys the window: OnUnload runs, timers stop, a modal run ends. Safe
-    // inside the form's own handlers; they see Hwnd() == nullptr afterwards.
+    // OnUnload runs first, with the window and its controls still there (it may
+    // pump or show a modal window); then the modal run ends, timers stop and the
+    // window is destroyed. Safe inside the form's own handlers; they see
+    // Hwnd() == nullptr afterwards. A call during OnUnload is ignored.
     void Unload();
 
     // Outer rectangle in twips; while minimised or maximised, the one the window
@@ -140,6 +155,12 @@ class Form : private MessageFilter {
     void OnClick(int id, std::function<void()> handler);  // BN_CLICKED, menu and toolbar
     void OnCommandRange(int first, int count, WORD code, std::function<void(int index)> handler);
     void OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler);
+    // Enter clicks the default button and Esc the cancel button, whatever their
+    // ids (the form answers DM_GETDEFID); 0 for none. Either turns dialog keys on.
+    void SetDefaultButton(int id);
+    void SetCancelButton(int id);
+    int DefaultButton() const { return m_defaultId; }
+    int CancelButton() const { return m_cancelId; }
     // Text colour of a label, check box or option button (the message line that
     // turns red); CLR_DEFAULT goes back to the system's.
     void SetTextColor(HWND control, COLORREF color);
@@ -169,6 +190,8 @@ class Form : private MessageFilter {
     bool RouteCommand(WPARAM wParam, LPARAM lParam);
     bool RouteNotify(NMHDR* hdr, LRESULT& result);
     bool PreTranslate(MSG& msg) override;
+    bool TranslateShortcut(const MSG& msg);
+    bool ClickDialogButton(int id);
     void EndModal();
     void Destroyed();
 
@@ -191,8 +214,13 @@ class Form : private MessageFilter {
     bool m_keyPreview = false;
     bool m_modal = false;
     bool m_destroying = false;
+    bool m_unloading = false;  // OnUnload is running
+    bool m_unloadRan = false;  // OnUnload ran for this window
     bool m_failedLoad = false;
-    std::vector<HWND> m_disabledByModal;
+    ModalHold m_modalHold;
+    std::vector<Shortcut> m_shortcuts;
+    int m_defaultId = 0;
+    int m_cancelId = 0;
     std::vector<CommandRoute> m_commands;
     std::vector<NotifyRoute> m_notifies;
     std::unordered_map<HWND, NotifySink*> m_sinks;
