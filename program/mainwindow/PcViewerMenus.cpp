@@ -165,7 +165,7 @@ void PcViewerMenusBuild(frmPcViewerForm& f)
         ++id;
     }
     // The Debug menu shows only in detail mode (the menu state routine decides).
-    f.menuBar.SetVisible("mnuDebug", false);
+    f.menuBar.SetVisible(mnuDebug, false);
 }
 
 int PcViewerMenuId(const frmPcViewerForm& f, const std::string& key)

@@ -4,6 +4,9 @@
 #include "core/Globals.h"
 #include "core/ResString.h"
 #include "mainwindow/frmPcViewer.h"
+#include "ui/Texts.h"
+
+#include <vector>
 
 namespace {
 
@@ -112,8 +115,8 @@ const KeyText kMenuTexts[] = {
 };
 
 const KeyText kTips[] = {
-    {"KeyDspSignalCtl", 554}, {"KeyMltPowOn", 555},  {"KeyMltPowOff", 556}, {"KeyMltMute", 557},
-    {"KeyMltSelSignal", 558}, {"KeyDevOption", 548}, {"KeyHelpHelp", 550},
+    {KeyDspSignalCtl, 554}, {KeyMltPowOn, 555},  {KeyMltPowOff, 556}, {KeyMltMute, 557},
+    {KeyMltSelSignal, 558}, {KeyDevOption, 548}, {KeyHelpHelp, 550},
 };
 
 // Each assignment stands alone: one that fails is skipped without a message.
@@ -158,9 +161,9 @@ void PcViewerResSet()
             const int col = f.lvwPjManeger.ColumnIndex(c.key);
             if (col >= 0) f.lvwPjManeger.SetColumnWidth(col, ui::TwipsToPixelsX(c.twips));
         });
+    std::vector<ui::TextEntry> texts;
     for (const KeyText& t : kMenuTexts)
-        Each([&] {
-            if (ui::Menu* m = MenuHolding(f, t.key)) m->SetCaption(t.key, GetResString(t.id));
-        });
-    for (const KeyText& t : kTips) Each([&] { f.tlbMainTBar.SetTip(t.key, GetResString(t.id)); });
+        if (ui::Menu* m = MenuHolding(f, t.key)) texts.push_back({ui::MenuCaption(*m, t.key), t.id});
+    for (const KeyText& t : kTips) texts.push_back({ui::ToolTip(f.tlbMainTBar, t.key), t.id});
+    ui::ApplyTexts(texts, GetResString);
 }

@@ -13,6 +13,7 @@
 #include "settings/Groups.h"
 #include "settings/UserList.h"
 #include "settings/frmProgress.h"
+#include "ui/Scope.h"
 
 frmPcViewerForm frmPcViewer;
 int16_t LayoutGap = 60;
@@ -50,17 +51,6 @@ void Step(Fn&& fn) noexcept
     } catch (...) {
     }
 }
-
-class FlagScope {
- public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-    bool& m_flag;
-};
 
 bool MainWindowState(core::MainWindowState& out)
 {
@@ -126,7 +116,7 @@ void frmPcViewerForm::Create()
     m_shutdown = false;
     m_closePending = false;
     {
-        FlagScope loading(m_loading);
+        ui::BusyScope<bool> loading(m_loading);
         Load(spec);
     }
     if (!IsLoaded()) return;
@@ -160,7 +150,7 @@ void frmPcViewerForm::LoadSteps()
     using mainwindow::Links;
     tmrTbar.SetEnabled(false);
     PcViewerResSet();
-    menuBar.SetVisible("mnuFileExport", FileMenuExport != 0);
+    menuBar.SetVisible(mnuFileExport, FileMenuExport != 0);
     PositionSettingLoad();
     LayoutGap = mainwindow::LayoutLength(4, ::TwipsPerPixelY);
     LayoutTop = mainwindow::LayoutLength(26, ::TwipsPerPixelY);
@@ -183,12 +173,12 @@ void frmPcViewerForm::LoadSteps()
 void frmPcViewerForm::RouteCommands()
 {
     auto devSettings = [] { mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow); };
-    OnClick(MenuId("mnuFileExit"), [this] { mnuFileExit_Click(); });
-    OnClick(MenuId("mnuDspRefresh"), [this] { mnuDspRefresh_Click(); });
-    OnClick(MenuId("mnuPjNameEdit"), [this] { mnuPjNameEdit_Click(); });
-    OnClick(MenuId("mnuPopManegerNameEdit"), [this] { mnuPjNameEdit_Click(); });
-    OnClick(MenuId("mnuOptionDeviceSet"), devSettings);
-    OnClick(tlbMainTBar.CommandId("KeyDevOption"), devSettings);
+    OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
+    OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
+    OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
+    OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
+    OnClick(MenuId(mnuOptionDeviceSet), devSettings);
+    OnClick(tlbMainTBar.CommandId(KeyDevOption), devSettings);
 }
 
 void frmPcViewerForm::Refresh()
@@ -221,7 +211,7 @@ void frmPcViewerForm::OnKeyPress(int& ch)
 void frmPcViewerForm::OnKeyUp(int& vk, int)
 {
     if (vk != VK_F5 || m_inKeyCmd) return;
-    FlagScope keyCmd(m_inKeyCmd);
+    ui::BusyScope<bool> keyCmd(m_inKeyCmd);
     mnuDspRefresh_Click();
 }
 
@@ -262,7 +252,6 @@ bool frmPcViewerForm::OnQueryUnload()
         tmrClosePending.SetEnabled(true);
         return false;
     }
-    ShutdownSteps();
     return true;
 }
 
@@ -313,7 +302,7 @@ void frmPcViewerForm::mnuFileExit_Click()
 void frmPcViewerForm::mnuDspRefresh_Click()
 {
     if (m_inRefresh) return;
-    FlagScope refresh(m_inRefresh);
+    ui::BusyScope<bool> refresh(m_inRefresh);
     PumpingScope pumping(*this);
     mainwindow::LinkCall(mainwindow::Links().refresh);
     mainwindow::LinkCall(mainwindow::Links().toolbarStateSet);

@@ -12,8 +12,28 @@
 #include "ui/ListView.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
+#include "ui/Texts.h"
 #include "ui/Timer.h"
 #include "ui/TreeView.h"
+
+// Toolbar button keys.
+UI_KEY(KeyDspSignalCtl);
+UI_KEY(KeyMltPowOn);
+UI_KEY(KeyMltPowOff);
+UI_KEY(KeyMltMute);
+UI_KEY(KeyMltSelSignal);
+UI_KEY(KeySepa1);
+UI_KEY(KeyDevOption);
+UI_KEY(KeySepa2);
+UI_KEY(KeyHelpHelp);
+// Menu items the window's own code addresses (the rest are in the menu tables).
+UI_KEY(mnuFileExit);
+UI_KEY(mnuFileExport);
+UI_KEY(mnuDspRefresh);
+UI_KEY(mnuPjNameEdit);
+UI_KEY(mnuPopManegerNameEdit);
+UI_KEY(mnuOptionDeviceSet);
+UI_KEY(mnuDebug);
 
 class frmPcViewerForm : public ui::Form {
  public:
@@ -32,6 +52,14 @@ class frmPcViewerForm : public ui::Form {
         kMenuFirst = 1000,  // menu items, in design order
         kToolFirst = 3000,  // toolbar buttons, in design order
     };
+    static constexpr ui::TimerId kTmrConnection{1};
+    static constexpr ui::TimerId kTmrDevOpnChk{2};
+    static constexpr ui::TimerId kTmrUSB{3};
+    static constexpr ui::TimerId kTmrProcUSB{4};
+    static constexpr ui::TimerId kTmrTbar{5};
+    static constexpr ui::TimerId kTmrPjManeger{6};
+    static constexpr ui::TimerId kTmrPjManagerClickEvent{7};
+    static constexpr ui::TimerId kTmrClosePending{8};
 
     frmPcViewerForm();
     ~frmPcViewerForm() override;
@@ -79,13 +107,13 @@ class frmPcViewerForm : public ui::Form {
     ui::ImageList ilsList;
     ui::ListView lvwPjManeger;
 
-    ui::FormTimer tmrConnection{*this, 1000};
-    ui::FormTimer tmrDevOpnChk{*this, 1000};
-    ui::FormTimer tmrUSB{*this, 3000};
-    ui::FormTimer tmrProcUSB{*this, 500};
-    ui::FormTimer tmrTbar{*this, 10, true};
-    ui::FormTimer tmrPjManeger{*this, 1000};
-    ui::FormTimer tmrPjManagerClickEvent{*this, 100};
+    ui::FormTimer tmrConnection{*this, kTmrConnection, 1000};
+    ui::FormTimer tmrDevOpnChk{*this, kTmrDevOpnChk, 1000};
+    ui::FormTimer tmrUSB{*this, kTmrUSB, 3000};
+    ui::FormTimer tmrProcUSB{*this, kTmrProcUSB, 500};
+    ui::FormTimer tmrTbar{*this, kTmrTbar, 10, true};
+    ui::FormTimer tmrPjManeger{*this, kTmrPjManeger, 1000};
+    ui::FormTimer tmrPjManagerClickEvent{*this, kTmrPjManagerClickEvent, 100};
 
  protected:
     void OnLoad() override;
@@ -126,7 +154,7 @@ class frmPcViewerForm : public ui::Form {
     bool m_shutdown = false;
     int m_pumping = 0;  // handlers of this window that pump messages
     mainwindow::PcViewerPanes m_panes;
-    ui::FormTimer tmrClosePending{*this, 100};
+    ui::FormTimer tmrClosePending{*this, kTmrClosePending, 100};
 
     friend class PumpingScope;
 };

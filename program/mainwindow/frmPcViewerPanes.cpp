@@ -1,12 +1,14 @@
 // The main window's controls, their placement from the pane model, and the
 // splitter bars.
 #include <cmath>
+#include <stdexcept>
 
 #include "core/Globals.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerMenus.h"
 #include "mainwindow/frmPcViewer.h"
+#include "ui/Layout.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ int Px(double twips, double twipsPerPixel)
 
 void Place(const ui::Control& c, const PaneRect& r)
 {
-    c.Move(Px(r.left, ::TwipsPerPixelX), Px(r.top, ::TwipsPerPixelY), std::max(0, Px(r.width, ::TwipsPerPixelX)),
-           std::max(0, Px(r.height, ::TwipsPerPixelY)));
+    c.Move(Px(r.left, ::TwipsPerPixelX), Px(r.top, ::TwipsPerPixelY),
+           std::max(0, Px(r.width, ::TwipsPerPixelX)), std::max(0, Px(r.height, ::TwipsPerPixelY)));
 }
 
 // An icon of the program's resources, or an empty one where the module has
@@ -52,37 +54,42 @@ const float* const kColumnWidths[13] = {
 
 void frmPcViewerForm::CreateControls()
 {
-    FillImages(ilsTBarMain, 16,
-               {"KeyDspSignalCtl", "KeyMltPowOn", "KeyMltPowOff", "KeyMltMute", "KeyMltSelSignal",
-                "KeyDevOption", "KeyHelpHelp"});
-    tlbMainTBar.Create(*this, kTlbMainTBar, &ilsTBarMain);
+    // The toolbar keeps its image list from its creation on, so it is made first
+    // and by hand; every pane takes its place from the layout, not the table.
+    FillImages(
+        ilsTBarMain, 16,
+        {KeyDspSignalCtl, KeyMltPowOn, KeyMltPowOff, KeyMltMute, KeyMltSelSignal, KeyDevOption, KeyHelpHelp});
+    if (!tlbMainTBar.Create(*this, kTlbMainTBar, &ilsTBarMain)) throw std::runtime_error("toolbar");
     mainwindow::PcViewerToolbarBuild(*this);
     tlbMainTBar.AutoSize();
-
-    staStatus.Create(*this, kStaStatus);
+    const ui::ControlSpec controls[] = {
+        {ui::Bind(staStatus), kStaStatus},
+        {ui::Bind(ui::kProgress, prgStatus), kPrgStatus, 0, 0, 0, 0, 0, "", 0, true},
+        // The tree fills its pane, so the pane itself is never seen.
+        {ui::Bind(picTreeViewMng), kPicTreeViewMng, 0, 0, 0, 0, 0, "", 0, true},
+        {ui::Bind(tvwMngTree), kTvwMngTree, 0, 0, 0, 0,
+         WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_EDITLABELS},
+        {ui::Bind(picPjImage), kPicPjImage, 0, 0, 0, 0, WS_BORDER},
+        {ui::Bind(picLineV), kPicLineV},
+        {ui::Bind(picLineH), kPicLineH},
+        // picLineS borders an area this view does not show.
+        {ui::Bind(picLineS), kPicLineS, 0, 0, 0, 0, 0, "", 0, true},
+        {ui::Bind(lvwPjManeger), kLvwPjManeger, 0, 0, 0, 0, WS_TABSTOP | LVS_EDITLABELS},
+    };
+    ui::CreateControls(*this, controls);
     staStatus.AddPanel(KeyManager, 200);
     staStatus.AddPanel(KeyFile, -1);
     for (const char* key : {KeyFileSize, KeyImageSize, KeyCapture}) staStatus.AddPanel(key, 100);
-    prgStatus.Attach(AddControl(PROGRESS_CLASSA, kPrgStatus, "", 0, 0, 0, 0, 0));
 
-    // The tree fills its pane, so the pane itself is never seen.
-    picTreeViewMng.Create(*this, kPicTreeViewMng, 0, 0, 0, 0, 0);
     FillImages(ilsTree, 16, {"AllProjectors", "RootGroup", "Close", "Open"});
-    tvwMngTree.Create(*this, kTvwMngTree, 0, 0, 0, 0,
-                      WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_EDITLABELS);
     tvwMngTree.SetImageList(&ilsTree);
     SendMessageA(tvwMngTree.Hwnd(), TVM_SETINDENT, 16, 0);
-
-    picPjImage.Create(*this, kPicPjImage, 0, 0, 0, 0, WS_VISIBLE | WS_BORDER);
     picPjImage.SetBackSysColor(COLOR_WINDOW);
 
     ui::Panel* bars[] = {&picLineV, &picLineH, &picLineS};
-    const int ids[] = {kPicLineV, kPicLineH, kPicLineS};
     const int16_t modes[] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         ui::Panel& bar = *bars[i];
-        // picLineS borders an area this view does not show: it stays hidden.
-        bar.Create(*this, ids[i], 0, 0, 0, 0, i == 2 ? 0 : WS_VISIBLE);
         bar.SetBackSysColor(COLOR_BTNFACE);
         const int16_t mode = modes[i];
         bar.OnMouseDown([this, &bar](const ui::MouseArgs& e) { SplitterDown(bar, e); });
@@ -90,8 +97,6 @@ void frmPcViewerForm::CreateControls()
         bar.OnMouseUp([this, &bar, mode](const ui::MouseArgs&) { SplitterUp(bar, mode); });
     }
 
-    lvwPjManeger.Create(*this, kLvwPjManeger, 0, 0, 0, 0, LVS_EDITLABELS,
-                        LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     FillImages(ilsList, 16, {"KeyConnectOK", "KeyConnectErr", "KeyErr"});
     SendMessageA(lvwPjManeger.Hwnd(), LVM_SETIMAGELIST, LVSIL_SMALL,
                  reinterpret_cast<LPARAM>(ilsList.Handle()));
