@@ -113,10 +113,10 @@ void AfterMainLoad()
 void StartupSteps()
 {
     StartupPrepare(GetCommandArgs(10));
-    g_times.prepared = GetTickCount();
+    g_times.prepared = StartupClockMs();
     frmPcViewer.Create();
     if (MainFormLoaded) AfterMainLoad();
-    g_times.shown = GetTickCount();
+    g_times.shown = StartupClockMs();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow);
 }
@@ -136,6 +136,15 @@ void ProgramEnd(unsigned exitCode)
 StartupTimes& LastStartupTimes()
 {
     return g_times;
+}
+
+double StartupClockMs()
+{
+    LARGE_INTEGER now{}, freq{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&freq);
+    return freq.QuadPart ? 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart)
+                         : 0;
 }
 
 bool OtherInstanceActivated()
@@ -206,7 +215,7 @@ void StartupFailed(const std::string& description)
 void Main()
 {
     core::g_times = {};
-    core::g_times.entered = GetTickCount();
+    core::g_times.entered = core::StartupClockMs();
     if (core::OtherInstanceActivated()) {
         core::ProgramEnd(0);
         return;

@@ -34,15 +34,17 @@ void ProgramEnd(unsigned exitCode);
 // The trap of steps 2 to 20: the description in a box, then the end.
 void StartupFailed(const std::string& description);
 
-// Time marks of the last start-up (milliseconds of the tick count), for the
-// benchmark's split.
+// Time marks of the last start-up in milliseconds of the performance counter,
+// for the benchmark's split.
 struct StartupTimes {
-    uint32_t entered = 0;   // Main entered
-    uint32_t prepared = 0;  // steps 2-16 done
-    uint32_t userListRead = 0;
-    uint32_t treeBuilt = 0;
-    uint32_t shown = 0;  // step 18 done
+    double entered = 0;    // Main entered
+    double prepared = 0;   // steps 2-16 done
+    double readStart = 0;  // the main window made, user.lst about to be read
+    double userListRead = 0;
+    double treeBuilt = 0;
+    double shown = 0;  // step 18 done
 };
 StartupTimes& LastStartupTimes();
+double StartupClockMs();
 
 }  // namespace core

@@ -159,11 +159,12 @@ void frmPcViewerForm::LoadSteps()
     // Shown here, so the reading of the settings has its window behind it.
     ShowWindow(Hwnd(), MainMaximum ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(Hwnd());
+    core::LastStartupTimes().readStart = core::StartupClockMs();
     frmProgress.LoadUserList();
-    core::LastStartupTimes().userListRead = GetTickCount();
+    core::LastStartupTimes().userListRead = core::StartupClockMs();
     GroupTableCheck(GroupTbl);
     LinkCall(Links().makePjManegerTree);
-    core::LastStartupTimes().treeBuilt = GetTickCount();
+    core::LastStartupTimes().treeBuilt = core::StartupClockMs();
     LinkCall(Links().groupMenuEnabledSet);
     LinkCall(Links().managerViewShow);
     prgStatus.SetVisible(false);
