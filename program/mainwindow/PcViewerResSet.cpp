@@ -165,5 +165,8 @@ void PcViewerResSet()
     for (const KeyText& t : kMenuTexts)
         if (ui::Menu* m = MenuHolding(f, t.key)) texts.push_back({ui::MenuCaption(*m, t.key), t.id});
     for (const KeyText& t : kTips) texts.push_back({ui::ToolTip(f.tlbMainTBar, t.key), t.id});
+    // One redraw of the menu bar for all its captions, not one per caption.
+    f.menuBar.AttachTo(nullptr);
     ui::ApplyTexts(texts, GetResString);
+    f.menuBar.AttachTo(f.Hwnd());
 }
