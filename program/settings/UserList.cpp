@@ -482,9 +482,24 @@ int16_t GetUsedSettingSections(const std::string& prefix, const std::string& pat
     }
 }
 
+static settings::ListRead& LastRead()
+{
+    static settings::ListRead read = settings::ListRead::None;
+    return read;
+}
+
+settings::ListRead settings::LastListRead()
+{
+    return LastRead();
+}
+
 bool ReadSettingList(const std::string& path)
 {
+    LastRead() = settings::ListRead::Refused;
     if (!FoundAsNormalFile(path)) {
+        LastRead() = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES
+                         ? settings::ListRead::NoFile
+                         : settings::ListRead::Refused;
         PjInfoTblLinks().clear();
         return false;
     }
@@ -503,7 +518,10 @@ bool ReadSettingList(const std::string& path)
             const std::string section = SettingSectionName(n);
             if (!f.HasKeys(section)) continue;
             if (!settings::ReadSettingKeys(f, section, r, name)) continue;
-            if (++count > kMaxSettings) return true;
+            if (++count > kMaxSettings) {
+                LastRead() = settings::ListRead::Read;
+                return true;
+            }
             DevSetStoreRecs.resize(static_cast<std::size_t>(count));
             DevSetStoreNames.resize(static_cast<std::size_t>(count));
             DevSetStoreRecs[static_cast<std::size_t>(count - 1)] = r;
@@ -511,6 +529,7 @@ bool ReadSettingList(const std::string& path)
             DevSetStoreCount = count;
             Know(section);
         }
+        LastRead() = settings::ListRead::Read;
         return true;
     } catch (const std::exception&) {
         return false;
