@@ -555,10 +555,14 @@ bool ConnectionIdleTick()
             if (pj.DevSet.DeviceSel != kDeviceLan) {
                 ++pj.IdleTime;
             } else if (AutoTimeOut) {
-                // Elapsed ticks: right across the 49.7-day wrap of the tick count.
-                const auto last = static_cast<uint32_t>(
-                    core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetConnectLogTime")(pj.CommHandle));
-                pj.IdleTime = static_cast<int32_t>((now - last) / 1000);
+                try {
+                    // Elapsed ticks: right across the 49.7-day wrap of the tick count.
+                    const auto last = static_cast<uint32_t>(
+                        core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetConnectLogTime")(pj.CommHandle));
+                    pj.IdleTime = static_cast<int32_t>((now - last) / 1000);
+                } catch (const core::QuorraneError&) {
+                    // No log to read: the connection counts as busy.
+                }
             } else {
                 pj.IdleTime = 0;
             }
