@@ -11,6 +11,7 @@
 #include "../core/BoxRecorder.h"
 #include "command/Offline.h"
 #include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "settings/DevSetting.h"
@@ -271,7 +272,7 @@ TEST_F(PjInfoTable, WriteBackOfLearnedValues)
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "one index never writes the file";
 
     SetRecText(PjInfoTbl[1].DevSet.PjName, "Hall");
-    PjInfoTblStore(-1);
+    PjInfoTblLinks().storeAll();  // the shutdown save's way in: every record, then the file
     ASSERT_EQ(DevStoreGet(1, r), 0);
     EXPECT_EQ(RecText(r.PjName), "Hall");
     EXPECT_EQ(r.HistSpeed, 4800) << "a changed record is written whole";
