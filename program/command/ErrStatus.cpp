@@ -79,21 +79,6 @@ void ErrStsText1Sub3(ErrList& l, const Status& s)
                      {0x100000, 1352}});
 }
 
-void ErrStsText1Sub6(ErrList& l, const Status& s)
-{
-    l.Bits(s.wordA, {{0x1, 1301},
-                     {0x2, 1302},
-                     {0x8, 1311},
-                     {0x10, 1312},
-                     {0x20, 1306},
-                     {0x40, 1307},
-                     {0x80, 1308},
-                     {0x100, 1309},
-                     {0x40000, 1302},
-                     {0x80000, 1351},
-                     {0x100000, 1352}});
-}
-
 void ErrStsText2Sub1(ErrList& l, const Status& s)
 {
     const uint8_t v = s.variant;
@@ -135,6 +120,13 @@ void ErrStsText3(ErrList& l, const Status& s)
                      {0x80, 1308},
                      {0x100, 1309},
                      {0x40000, 1302}});
+}
+
+// The family-3 list plus the two lamp-housing bits.
+void ErrStsText1Sub6(ErrList& l, const Status& s)
+{
+    ErrStsText3(l, s);
+    l.Bits(s.wordA, {{0x80000, 1351}, {0x100000, 1352}});
 }
 
 void ErrStsText4Sub3(ErrList& l, const Status& s)

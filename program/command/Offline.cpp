@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "command/OfflineSamples.h"
@@ -38,10 +39,9 @@ int32_t Flag(int16_t vbool)
     return vbool != 0 ? 1 : 0;
 }
 
-int32_t SetFlag(int16_t& field, int32_t value)
+void SetFlag(int16_t& field, int32_t value)
 {
     field = ToVBool(value == 1);
-    return 0;
 }
 
 // Seconds since midnight, read anew at each use.
@@ -53,9 +53,9 @@ int32_t ClockNow()
 // Never seeded: the same sequence in every run, values in [0, 1).
 double NextRandom()
 {
-    static uint32_t state = 0x50000;
-    state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return state / 16777216.0;
+    static std::minstd_rand generator;
+    return static_cast<double>(generator() - std::minstd_rand::min()) /
+           (std::minstd_rand::max() - std::minstd_rand::min() + 1.0);
 }
 
 int32_t RoundedRandom(double scale, double offset, double factor)
@@ -179,9 +179,7 @@ int32_t OfflineGetBasicInfo(uint8_t& /*first*/, uint8_t& /*second*/, int32_t& /*
 
 int32_t OfflineGetRunningStatus(int32_t& v1, int32_t& v2, int32_t& v3, int32_t& v4)
 {
-    const DemoPjInfo* e = Entry();
-    if (!e) return 0;
-    v1 = e->Power != 0 ? 4 : 0;
+    if (const DemoPjInfo* e = Entry()) v1 = e->Power != 0 ? 4 : 0;
     v2 = v3 = v4 = 0;
     return 0;
 }

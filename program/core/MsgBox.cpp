@@ -8,13 +8,15 @@
 #include "core/Globals.h"
 #include "core/ResString.h"
 #include "core/Wait.h"
+#include "ui/Modal.h"
 
 namespace core {
 namespace {
 
+// Inside the program's one modal scheme, like its modal forms.
 int SystemBox(const std::string& text, const std::string& title, uint32_t style)
 {
-    return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), style);
+    return ui::ModalMessageBox(text.c_str(), title.c_str(), style);
 }
 
 MessageBoxFn g_box = SystemBox;

@@ -14,7 +14,8 @@ void PjErrorMsgShow(int32_t code);
 namespace core {
 
 using MessageBoxFn = int (*)(const std::string& text, const std::string& title, uint32_t style);
-// The box the program shows; by default the system's, owned by the active window.
+// The box the program shows; by default the system's, in the modal scheme of
+// ui/Modal.h (owned by the innermost modal window, else the active one).
 MessageBoxFn& MessageBoxHook();
 int ShowMessageBox(const std::string& text, const std::string& title, uint32_t style);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "TextsFixture.h"
+#include "command/DevCall.h"
 #include "command/ErrStatus.h"
 #include "command/Offline.h"
 #include "core/Wait.h"
@@ -191,6 +192,28 @@ TEST_F(Offline, IndexOutsideTheOfflineTableChangesNothing)
         EXPECT_EQ(e.Input, 0);
         EXPECT_TRUE(e.Name.empty());
     }
+}
+
+// Offline the handle does not widen a set command: every connection, or none,
+// changes the entry of CmdPjIndex alone.
+TEST_F(Offline, SetThroughEveryConnectionChangesOnlyTheCurrentEntry)
+{
+    const VBool savedOffLine = OffLine;
+    OffLine = kTrue;
+    for (int32_t handle : {kAllConnections, kNoHandle}) {
+        SCOPED_TRACE(handle);
+        DemoPjInfoTbl.assign(16, DemoPjInfo{});
+        CmdPjIndex = 4;
+        int32_t h = handle;
+        EXPECT_EQ(DevSetPower(h, 1), 0);
+        EXPECT_EQ(DevSetOsdMute(h, 1), 0);
+        EXPECT_EQ(h, handle);
+        for (size_t i = 0; i < DemoPjInfoTbl.size(); ++i) {
+            EXPECT_EQ(DemoPjInfoTbl[i].Power, i == 4 ? kTrue : kFalse) << i;
+            EXPECT_EQ(DemoPjInfoTbl[i].Mute[2], i == 4 ? kTrue : kFalse) << i;
+        }
+    }
+    OffLine = savedOffLine;
 }
 
 TEST_F(Offline, SeededFromTheRecordsWhenSwitchedOn)
@@ -475,69 +498,28 @@ TEST_F(Offline, ErrorStatusFromTheRecordsLampTimes)
 {
     struct {
         const char* what;
-        PjTimeInfo t;
+        int32_t remain, pct, remain2, pct2, used, limit, used2, limit2;
         std::array<uint8_t, 12> expected;
     } cases[] = {
-        {"all well",
-         [] {
-             PjTimeInfo t;
-             t.LampLimit = 10;
-             t.Lamp2Limit = 10;
-             return t;
-         }(),
-         {}},
-        {"lamp 1 remaining negative, lamp 2 beyond its limit",
-         [] {
-             PjTimeInfo t;
-             t.LampRemain = -5;
-             t.LampUsed = 1;
-             t.LampLimit = 9;
-             t.Lamp2Used = 11;
-             t.Lamp2Limit = 10;
-             return t;
-         }(),
-         {0x80, 0, 0x80}},
-        {"lamp 2 both ways: beyond its limit wins",
-         [] {
-             PjTimeInfo t;
-             t.Lamp2Remain = -1;
-             t.Lamp2Used = 11;
-             t.Lamp2Limit = 10;
-             t.LampLimit = 1;
-             return t;
-         }(),
-         {0, 0, 0x80}},
-        {"lamp 2 percentage negative",
-         [] {
-             PjTimeInfo t;
-             t.Lamp2RemainPct = -1;
-             return t;
-         }(),
-         {0, 0, 0x40}},
-        {"lamp 1 used beyond its limit, percentage negative",
-         [] {
-             PjTimeInfo t;
-             t.LampRemainPct = -2;
-             t.LampUsed = 5;
-             t.LampLimit = 4;
-             return t;
-         }(),
-         {0x80, 0x01, 0}},
-        {"no wrap at the range ends",
-         [] {
-             PjTimeInfo t;
-             t.LampUsed = INT32_MIN;
-             t.LampLimit = INT32_MAX;
-             t.Lamp2Used = INT32_MAX;
-             t.Lamp2Limit = INT32_MIN;
-             return t;
-         }(),
-         {0, 0, 0x80}},
+        {"all well", 0, 0, 0, 0, 0, 10, 0, 10, {}},
+        {"lamp 1 remaining negative, lamp 2 beyond its limit", -5, 0, 0, 0, 1, 9, 11, 10, {0x80, 0, 0x80}},
+        {"lamp 2 both ways: beyond its limit wins", 0, 0, -1, 0, 0, 1, 11, 10, {0, 0, 0x80}},
+        {"lamp 2 percentage negative", 0, 0, 0, -1, 0, 0, 0, 0, {0, 0, 0x40}},
+        {"lamp 1 used beyond its limit, percentage negative", 0, -2, 0, 0, 5, 4, 0, 0, {0x80, 0x01, 0}},
+        {"no wrap at the range ends", 0, 0, 0, 0, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, {0, 0, 0x80}},
     };
     CmdPjIndex = 13;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Pj(13).TimeInfo = c.t;
+        PjTimeInfo& t = Pj(13).TimeInfo;
+        t.LampRemain = c.remain;
+        t.LampRemainPct = c.pct;
+        t.Lamp2Remain = c.remain2;
+        t.Lamp2RemainPct = c.pct2;
+        t.LampUsed = c.used;
+        t.LampLimit = c.limit;
+        t.Lamp2Used = c.used2;
+        t.Lamp2Limit = c.limit2;
         std::array<uint8_t, 12> status;
         status.fill(0xCC);
         EXPECT_EQ(OfflineGetErrorStatus(status), 0);
