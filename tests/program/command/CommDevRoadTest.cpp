@@ -197,6 +197,13 @@ TEST_F(CommRoad, IdleAccounting)
     EXPECT_EQ(PjInfoTbl[s].IdleTime, 0);
     IdleTimeReset(kByHandle, -1);  // no record holds -1: nothing changes
     EXPECT_EQ(PjInfoTbl[s].IdleTime, 0);
+    MultiPjListMake({1, 2});
+    MultiPjList[0].CommHandle = PjInfoTbl[lan].CommHandle;
+    MultiPjList[1].CommHandle = PjInfoTbl[s].CommHandle;
+    PjInfoTbl[lan].IdleTime = 99;
+    MultiIdleReset();
+    EXPECT_EQ(PjInfoTbl[s].IdleTime, 180);
+    EXPECT_EQ(PjInfoTbl[lan].IdleTime, 0);
 
     // Serial and USB close at the first tick after an operation; LAN after
     // RunningConnectTime seconds since its last traffic, by Quorrane's log.
