@@ -202,6 +202,21 @@ TEST_F(PjInfoTable, EmptyOrDisabledStore)
     EXPECT_EQ(DevStoreCount(), 0) << "no store record for them";
 }
 
+// The current setting a USB one whose projector is gone, with nothing else to
+// list: no record is current, and the table is as a clear leaves it.
+TEST_F(PjInfoTable, CurrentUsbSettingWithoutItsProjector)
+{
+    Store({{"u1", Setting(kDeviceUsb, 1, 1)}, {"u2", Setting(kDeviceUsb, 1, 2)}});
+    SetFilerNumber(1);
+    OffLine = kTrue;
+    DemoStart = kTrue;
+    PjInfoTblLoad();
+    EXPECT_EQ(PjInfoCount, 0) << "not even the sample projector";
+    EXPECT_EQ(CurPjIndex, -1);
+    ASSERT_EQ(PjInfoTbl.size(), 1u);
+    EXPECT_EQ(PjInfoTbl[0].SetName, "Setting");
+}
+
 // The sample projector of DEMO must not share a row key with any listed
 // record, new USB records included.
 TEST_F(PjInfoTable, EveryRecordHasItsOwnRowKey)
