@@ -147,6 +147,24 @@ TEST_F(PjInfoTable, EnabledSettingsInStoreOrderThenUsbProjectors)
     for (int i = 0; i < PjInfoCount; ++i) EXPECT_EQ(PjInfoTbl[i].UsbFlg, PjInfoTbl[i].DevSet.DeviceSel == 2);
 }
 
+// Projector 2 has a setting, projector 1 (plugged in since) has none: each is
+// listed once, projector 1 under a new store record.
+TEST_F(PjInfoTable, EveryConnectedUsbProjectorOnce)
+{
+    Store({{"lan", Setting(kDeviceLan, 1, 1)}, {"usb2", Setting(kDeviceUsb, 1, 2)}});
+    Usb({kTrue, kTrue});
+    SetFilerNumber(1);
+    PjInfoTblLoad();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"lan", "PnP(USB2)", "PnP(USB1)"}));
+    EXPECT_EQ(PjInfoTbl[1].StoreIdx, 1);
+    EXPECT_EQ(PjInfoTbl[2].StoreIdx, 2);
+    EXPECT_EQ(PjInfoTbl[2].DevSet.PortNo, 1);
+    EXPECT_EQ(CurPjIndex, 1) << "the current setting's projector";
+    uint8_t name[257];
+    ASSERT_EQ(DevStoreGetName(2, name), 0);
+    EXPECT_EQ(RecText(name), "PnP(USB1)");
+}
+
 TEST_F(PjInfoTable, CurrentIndexRules)
 {
     struct Case {
