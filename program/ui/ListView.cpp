@@ -82,10 +82,7 @@ bool ListView::Create(Form& form, int id, int x, int y, int w, int h, DWORD styl
     if (m_boldFont) DeleteObject(m_boldFont);
     m_boldFont = nullptr;
     if (!m_hwnd) return false;
-    SendMessageA(m_hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, exStyle, exStyle);
-    m_checkBoxes = (exStyle & LVS_EX_CHECKBOXES) != 0;
-    // The check states are ours: the control asks for them as for the texts.
-    if (m_checkBoxes) SendMessageA(m_hwnd, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
+    SetExtendedStyle(exStyle);
     if (m_images) SetImageList(m_images);
     form.AddNotifySink(m_hwnd, this);
     m_input.Install(m_hwnd, [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -99,6 +96,14 @@ bool ListView::Create(Form& form, int id, int x, int y, int w, int h, DWORD styl
         return true;
     });
     return true;
+}
+
+void ListView::SetExtendedStyle(DWORD exStyle)
+{
+    SendMessageA(m_hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), exStyle);
+    m_checkBoxes = (exStyle & LVS_EX_CHECKBOXES) != 0;
+    // The check states are ours: the control asks for them as for the texts.
+    SendMessageA(m_hwnd, LVM_SETCALLBACKMASK, m_checkBoxes ? LVIS_STATEIMAGEMASK : 0, 0);
 }
 
 int ListView::AddColumn(const std::string& key, const std::string& text, int width, int align)

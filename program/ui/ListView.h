@@ -44,6 +44,8 @@ class ListView : public Control, private NotifySink {
     // LVS_EX_* styles; LVS_EX_CHECKBOXES gives a check box per row).
     bool Create(Form& form, int id, int x, int y, int w, int h, DWORD style = 0,
                 DWORD exStyle = LVS_EX_FULLROWSELECT);
+    // LVS_EX_* styles after creation (lists made from a control table).
+    void SetExtendedStyle(DWORD exStyle);
     int AddColumn(const std::string& key, const std::string& text, int width, int align = LVCFMT_LEFT);
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     int ColumnIndex(const std::string& key) const;  // -1 when unknown

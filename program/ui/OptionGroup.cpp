@@ -42,6 +42,8 @@ void Frame::Attach(const Form& form, int boxId, std::vector<int> memberIds)
 {
     m_form = &form;
     m_hwnd = form.Item(boxId);
+    // Below its members, which it would hide otherwise.
+    if (m_hwnd) SetWindowPos(m_hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_members = std::move(memberIds);
     m_memberOwn.clear();
     for (int id : m_members) m_memberOwn[id] = IsWindowEnabled(form.Item(id)) != FALSE;
@@ -52,9 +54,7 @@ void Frame::Attach(const Form& form, int boxId, std::vector<int> memberIds)
 bool Frame::Create(Form& form, int id, const std::string& caption, int x, int y, int w, int h,
                    std::vector<int> memberIds)
 {
-    // Made after its members would hide them: the box goes to the bottom.
     HWND box = form.AddControl("BUTTON", id, caption, WS_VISIBLE | BS_GROUPBOX, x, y, w, h);
-    if (box) SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Attach(form, id, std::move(memberIds));
     return box != nullptr;
 }

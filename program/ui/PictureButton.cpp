@@ -38,6 +38,24 @@ int PictureButtons::Add(Form& form, int firstId, int x, int y, int w, int h)
     return Count() - 1;
 }
 
+ControlBinding Bind(PictureButtons& buttons)
+{
+    return {PictureButtons::kClassName,
+            [](Form& form, void* w, const ControlSpec& row, const PixelRect& at) {
+                auto& b = *static_cast<PictureButtons*>(w);
+                if (!PictureButtons::RegisterWindowClass()) return false;
+                // A reloaded form makes the array anew.
+                if (b.Count() > 0 && !IsWindow(b.Hwnd(0))) b.m_buttons.clear();
+                const DWORD style =
+                    (row.hidden ? row.style & ~WS_VISIBLE : row.style | WS_VISIBLE) | WS_TABSTOP;
+                HWND hwnd = form.AddControl(PictureButtons::kClassName, row.id, "", style, at.x, at.y, at.w,
+                                            at.h, row.exStyle);
+                if (hwnd) b.Take(hwnd);
+                return hwnd != nullptr;
+            },
+            &buttons};
+}
+
 HWND PictureButtons::Hwnd(int index) const
 {
     return index >= 0 && index < Count() ? m_buttons[static_cast<size_t>(index)].hwnd : nullptr;

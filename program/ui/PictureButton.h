@@ -12,6 +12,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/Layout.h"
 
 namespace ui {
 
@@ -63,6 +64,7 @@ class PictureButtons {
     };
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND hwnd, int index, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend ControlBinding Bind(PictureButtons& buttons);
     void Take(HWND hwnd);
     void Paint(HWND hwnd, int index);
     void FocusFrame(HWND button, bool show) const;
@@ -75,5 +77,9 @@ class PictureButtons {
     std::function<void(int, const MouseArgs&)> m_mouseDown, m_mouseUp;
     std::function<void(int, int, int)> m_keyDown, m_keyUp;
 };
+
+// A row of a control table that makes the next button of the array (rows in
+// index order, consecutive ids; WS_TABSTOP is added).
+ControlBinding Bind(PictureButtons& buttons);
 
 }  // namespace ui

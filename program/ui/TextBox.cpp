@@ -85,6 +85,19 @@ void TextBox::ReplaceSel(const std::string& text) const
     SendMessageA(m_hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+ControlBinding Bind(TextBox& box)
+{
+    return {kEdit,
+            [](Form& form, void* w, const ControlSpec& row, const PixelRect& at) {
+                const DWORD style = row.hidden ? row.style & ~WS_VISIBLE : row.style | WS_VISIBLE;
+                HWND hwnd = form.AddControl(kEdit, row.id, row.text ? row.text : "", style, at.x, at.y, at.w,
+                                            at.h, row.exStyle);
+                static_cast<TextBox*>(w)->Attach(hwnd);
+                return hwnd != nullptr;
+            },
+            &box};
+}
+
 void TextBoxArray::Attach(const Form& form, int firstId, int count)
 {
     m_boxes.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/Layout.h"
 
 namespace ui {
 
@@ -54,6 +55,9 @@ class TextBox : public Control {
     KeyHandler m_keyDown, m_keyUp;
     Subclass m_hook;
 };
+
+// A row of a control table (class EDIT) that hooks the box.
+ControlBinding Bind(TextBox& box);
 
 // Consecutive ids first .. first+count-1 as one control array: the handlers get
 // the element's index.

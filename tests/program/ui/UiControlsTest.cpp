@@ -11,6 +11,7 @@
 #include "SolidIcon.h"
 #include "UiTestForm.h"
 #include "ui/Controls.h"
+#include "ui/Layout.h"
 #include "ui/OptionGroup.h"
 #include "ui/PictureButton.h"
 #include "ui/TextBox.h"
@@ -35,10 +36,16 @@ class TextForm : public UiTestForm {
  protected:
     void OnLoad() override
     {
-        txtSetName.Create(*this, kTxtSetName, 10, 10, 200, 22);
+        // From a control table, as the forms make them.
+        const ui::ControlSpec table[] = {
+            {ui::Bind(txtSetName), kTxtSetName, 150, 150, 3000, 330, WS_TABSTOP | ES_AUTOHSCROLL},
+            {ui::Bind(ui::kEdit), kTxtIpInp, 150, 600, 600, 330, WS_TABSTOP},
+            {ui::Bind(ui::kEdit), kTxtIpInp + 1, 900, 600, 600, 330, WS_TABSTOP},
+            {ui::Bind(ui::kEdit), kTxtIpInp + 2, 1650, 600, 600, 330, WS_TABSTOP},
+            {ui::Bind(ui::kEdit), kTxtIpInp + 3, 2400, 600, 600, 330, WS_TABSTOP},
+        };
+        ui::CreateControls(*this, table);
         txtSetName.SetMaxLength(32);
-        for (int i = 0; i < 4; ++i)
-            AddControl("EDIT", kTxtIpInp + i, "", WS_VISIBLE | WS_TABSTOP, 10 + 50 * i, 40, 40, 22);
         txtIpInp.Attach(*this, kTxtIpInp, 4);
         for (int i = 0; i < 4; ++i) txtIpInp[i].SetMaxLength(3);
         txtIpInp.OnKeyPress([this](int index, int& ch) {
@@ -224,7 +231,12 @@ class PictureForm : public UiTestForm {
         AddControl("BUTTON", kCmdOther, "ok", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 300, 300, 60, 24);
         AddControl("STATIC", kShpFocus, "", SS_BLACKFRAME, 0, 0, 1, 1);
         picMute.SetImageList(&ilsButtonOnOff);
-        for (int i = 0; i < 3; ++i) picMute.Add(*this, kPicMute, 20 + 40 * i, 20, 16, 16);
+        const ui::ControlSpec table[] = {
+            {ui::Bind(picMute), kPicMute, 300, 300, 240, 240},
+            {ui::Bind(picMute), kPicMute + 1, 900, 300, 240, 240},
+        };
+        ui::CreateControls(*this, table);
+        picMute.Add(*this, kPicMute, 100, 20, 16, 16);  // one more at run time
         picMute.SetFocusFrame(Item(kShpFocus));
         auto mouse = [this](const char* what) {
             return [this, what](int i, const ui::MouseArgs& m) {

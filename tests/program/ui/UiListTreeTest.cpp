@@ -12,6 +12,7 @@
 #include "SolidIcon.h"
 #include "UiTestForm.h"
 #include "ui/Controls.h"
+#include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/TreeView.h"
 
@@ -39,8 +40,9 @@ class ListForm : public UiTestForm {
  protected:
     void OnLoad() override
     {
-        lvwDevList.Create(*this, 400, 0, 0, 600, 400, LVS_EDITLABELS,
-                          LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+        const ui::ControlSpec table[] = {{ui::Bind(lvwDevList), 400, 0, 0, 9000, 6000, LVS_EDITLABELS}};
+        ui::CreateControls(*this, table);
+        lvwDevList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
         lvwDevList.AddColumn("SetName", "Name", 150);
         lvwDevList.AddColumn("Port", "Port", 80);
         OnNotifyCode(400, LVN_ITEMCHANGED, [this](NMHDR* h) {
