@@ -87,7 +87,7 @@ class ProgressWindowTest : public SettingsTest {
     {
         testui::UserDriver user(Progress);
         user.Tick(timer.value);
-        return user.Run([&] { result = (frmProgress.*run)(); }, 3000);
+        return user.Run([&] { result = (frmProgress.*run)(); });
     }
     std::string m_file, m_folder;
 };

@@ -345,7 +345,7 @@ TEST(UiKeys, ShortcutsDefaultAndCancelButtonsAsTheUserPressesThem)
         .Click(KeysForm::kCmdClose)
         .Look([&](HWND) { EnableWindow(f.Item(KeysForm::kCmdClose), TRUE); })
         .Key(VK_ESCAPE);
-    const auto problems = user.Run([&] { f.ShowModal(); }, 3000);
+    const auto problems = user.Run([&] { f.ShowModal(); });
     EXPECT_EQ(problems, (std::vector<std::string>{"menu 404: menu item 404 is greyed",
                                                   "click 302: control 302 is hidden or disabled"}));
     EXPECT_EQ(f.done, (std::vector<std::string>{"refresh", "copy", "delete", "connect", "close"}));
@@ -403,7 +403,7 @@ TEST(UiUserDriver, DrivesANestedDialogAndRefusesTheWindowUnderIt)
         .Switch([&] { return outer.Hwnd(); })
         .WaitUntil([&] { return !inner.IsLoaded(); }, "the inner dialog gone")
         .Click(DialogForm::kCmdClose);
-    const auto problems = user.Run([&] { outer.ShowModal(); }, 3000);
+    const auto problems = user.Run([&] { outer.ShowModal(); });
     EXPECT_EQ(problems,
               std::vector<std::string>{"click 502: window disabled (another modal window is over it)"});
     EXPECT_EQ(log, (std::vector<std::string>{"KestruneUiDevSetting opens", "KestruneUiSetting closes",
