@@ -406,6 +406,14 @@ struct TreeFixture {
         t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\East", "East");
         t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\West", "West");
     }
+    ui::TreeView::Node ShowAndSelectHall()
+    {
+        f.Show();
+        auto hall = t.Find("Group\\Hall");
+        t.Expand(t.Find("RootGroup"));
+        t.Select(hall);
+        return hall;
+    }
 };
 
 TEST(UiTreeView, KeysPathsAndKeyErrors)
@@ -475,10 +483,7 @@ TEST(UiTreeView, LabelEditEndsInTheFormsHandler)
 {
     TreeFixture fx;
     auto& t = fx.t;
-    fx.f.Show();
-    auto hall = t.Find("Group\\Hall");
-    t.Expand(t.Find("RootGroup"));
-    t.Select(hall);
+    auto hall = fx.ShowAndSelectHall();
     EXPECT_EQ(t.Selected(), hall);
     for (bool accept : {false, true}) {
         fx.f.acceptEdit = accept;
@@ -496,10 +501,7 @@ TEST(UiTreeView, CutCopyPasteAndDeleteActOnTheLabelsEditBox)
 {
     TreeFixture fx;
     auto& t = fx.t;
-    fx.f.Show();
-    auto hall = t.Find("Group\\Hall");
-    t.Expand(t.Find("RootGroup"));
-    t.Select(hall);
+    auto hall = fx.ShowAndSelectHall();
     EXPECT_FALSE(ui::SendEditCommand(t.EditControl(), ui::EditCommand::Paste)) << "no edit runs";
     HWND edit = t.EditLabel(hall);
     ASSERT_NE(edit, nullptr);
@@ -574,6 +576,95 @@ TEST(UiTreeView, DragImageShowsThePictureOfItsKey)
     drag.End();
     EXPECT_FALSE(drag.Active());
     EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+}
+
+// Rows of the projector list dragged onto a group of the tree, as the main
+// window does it: the list's mouse handlers drive the drag image and the drop
+// highlight, the release drops on the highlighted node.
+class DragForm : public UiTestForm {
+ public:
+    DragForm() : UiTestForm("KestruneUiDragForm") {}
+    ui::ListView lvwPjManeger;
+    ui::TreeView tvwMngTree;
+    ui::ImageList ilsMngTree;
+    ui::DragImage drag;
+    std::string droppedOn;
+    COLORREF imageWhileOver = CLR_INVALID;
+
+ protected:
+    void OnLoad() override
+    {
+        lvwPjManeger.Create(*this, 600, 0, 0, 300, 400);
+        lvwPjManeger.AddColumn("KeyPjName", "Projector Name", 150);
+        tvwMngTree.Create(*this, 601, 320, 0, 300, 400);
+        ilsMngTree.Create(16, 16);
+        ilsMngTree.Add("NoDrop", MakeSolidIcon(RGB(255, 0, 0)));
+        ilsMngTree.Add("Copy", MakeSolidIcon(RGB(0, 0, 255)));
+        lvwPjManeger.OnMouseDown([this](const ui::MouseArgs& m) {
+            const int row = lvwPjManeger.HitTest(m.x, m.y);
+            if (m.button != 1 || row < 0 || !lvwPjManeger.Selected(row)) return;
+            SetCapture(lvwPjManeger.Hwnd());
+            drag.Begin(ilsMngTree, "NoDrop", ToScreen(m));
+        });
+        lvwPjManeger.OnMouseMove([this](const ui::MouseArgs& m) {
+            if (!drag.Active()) return;
+            POINT p = ToScreen(m);
+            ScreenToClient(tvwMngTree.Hwnd(), &p);
+            auto node = tvwMngTree.HitTest(p.x, p.y);
+            tvwMngTree.SetDropHighlight(node);
+            drag.SetImage(node ? "Copy" : "NoDrop");
+            drag.Move(ToScreen(m));
+            HIMAGELIST shown = ImageList_GetDragImage(nullptr, nullptr);
+            imageWhileOver = shown ? ImageCentre(shown, 0) : CLR_INVALID;
+        });
+        lvwPjManeger.OnMouseUp([this](const ui::MouseArgs&) {
+            if (!drag.Active()) return;
+            droppedOn = tvwMngTree.Key(tvwMngTree.DropHighlight());
+            tvwMngTree.SetDropHighlight(nullptr);
+            drag.End();
+            ReleaseCapture();
+        });
+    }
+
+ private:
+    POINT ToScreen(const ui::MouseArgs& m) const
+    {
+        POINT p{m.x, m.y};
+        ClientToScreen(lvwPjManeger.Hwnd(), &p);
+        return p;
+    }
+};
+
+TEST(UiListTreeDrag, SelectedRowsDropOnTheGroupUnderThePointer)
+{
+    DragForm f;
+    ASSERT_TRUE(f.Open());
+    f.Show();
+    auto& l = f.lvwPjManeger;
+    auto& t = f.tvwMngTree;
+    for (const char* name : {"PJ-1", "PJ-2"}) l.AddRow(name, name);
+    t.Add("", ui::TreeView::Relation::Last, "RootGroup", "Group");
+    auto hall = t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
+    t.Expand(t.Find("RootGroup"));
+    l.SelectOnly(1);
+
+    const POINT row = RowCentre(l.Hwnd(), 1);
+    RECT r{};
+    std::memcpy(&r, &hall, sizeof hall);
+    ASSERT_TRUE(SendMessageA(t.Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+    POINT over{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MapWindowPoints(t.Hwnd(), l.Hwnd(), &over, 1);  // list coordinates: the list has the capture
+
+    SendMessageA(l.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.x, row.y));
+    EXPECT_EQ(GetCapture(), l.Hwnd());
+    SendMessageA(l.Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(t.DropHighlight(), hall);
+    EXPECT_EQ(f.imageWhileOver, RGB(0, 0, 255));
+    SendMessageA(l.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(f.droppedOn, "Group\\Hall");
+    EXPECT_EQ(t.DropHighlight(), nullptr);
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_NE(GetCapture(), l.Hwnd());
 }
 
 }  // namespace
