@@ -198,6 +198,30 @@ Figures PlainList(BenchForm& form, const ui::ImageList& images, int rows)
     return f;
 }
 
+// The device-setting list's "All Delete": a check-box list emptied from the
+// top, each row selected and then removed.
+double DeleteAll(BenchForm& form, int rows)
+{
+    ui::ListView list;
+    list.Create(form, 102, 0, 0, 1000, 700, 0, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    list.AddColumn("SetName", "Name", 150);
+    list.BeginUpdate(rows);
+    for (int r = 0; r < rows; ++r) list.AddRow("Setting " + std::to_string(r + 1), Cell(r, 1));
+    list.EndUpdate();
+    UpdateWindow(form.Hwnd());
+    const auto t = Clock::now();
+    list.BeginUpdate();
+    while (list.Count() > 0) {
+        list.SelectOnly(0);
+        list.RemoveRow(0);
+    }
+    list.EndUpdate();
+    UpdateWindow(form.Hwnd());
+    const double ms = MsSince(t);
+    DestroyWindow(list.Hwnd());
+    return ms;
+}
+
 HICON Square(COLORREF color)
 {
     std::vector<DWORD> bits(256, (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color));
@@ -250,6 +274,9 @@ int main()
                     Median(plain, &Figures::fill), Median(plain, &Figures::lookups));
         if (rows == 2000) ok = fill + sortMax < 150 && lookups < 5;
     }
+    for (int rows : {500, 1000, 2000})
+        std::printf("check-box list of %d rows emptied row by row from the top: %.1f ms\n", rows,
+                    DeleteAll(form, rows));
     std::printf("%s\n", ok ? "targets met" : "TARGETS MISSED");
     return 0;
 }

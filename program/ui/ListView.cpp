@@ -167,9 +167,14 @@ void ListView::EndUpdate()
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
-void ListView::SyncCount() const
+// Appends during an update wait for EndUpdate; any other change of the rows
+// reaches the control at once, so that selection and focus stay on their rows.
+void ListView::SyncCount(bool now) const
 {
-    if (m_hwnd && m_updateDepth == 0) SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
+    if (!m_hwnd || (!now && m_updateDepth > 0)) return;
+    // A new count redraws the scroll bar at once: only when it changed.
+    if (SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(m_rows.size()))
+        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
 }
 
 void ListView::Renumber(size_t from)
@@ -177,24 +182,40 @@ void ListView::Renumber(size_t from)
     for (size_t i = from; i < m_rows.size(); ++i) m_rows[i]->pos = static_cast<int>(i);
 }
 
+// The control walks its rows to find the next selected one, asking for each
+// row's state: the walk stops at the last selected row, not at the end.
+std::vector<int> ListView::SelectedPositions() const
+{
+    std::vector<int> at;
+    const auto selected = static_cast<size_t>(std::max(0, SelectedCount()));
+    for (int i = selected ? NextSelected(-1) : -1; i >= 0;) {
+        at.push_back(i);
+        i = at.size() < selected ? NextSelected(i) : -1;
+    }
+    return at;
+}
+
 ListView::Marks ListView::TakeMarks() const
 {
     Marks marks;
     const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = NextSelected(-1); i >= 0 && i < shown && i < Count(); i = NextSelected(i))
-        marks.selected.push_back(m_rows[static_cast<size_t>(i)].get());
+    const auto limit = static_cast<size_t>(std::min(shown, Count()));
+    marks.was = SelectedPositions();
+    for (int i : marks.was)
+        if (static_cast<size_t>(i) < limit) marks.selected.push_back(m_rows[static_cast<size_t>(i)].get());
     const int focused = Current();
-    if (focused >= 0 && focused < shown && focused < Count())
+    if (focused >= 0 && static_cast<size_t>(focused) < limit)
         marks.focused = m_rows[static_cast<size_t>(focused)].get();
     return marks;
 }
 
+// Row by row: a change of every row at once (index -1) makes the control ask
+// for the state of each of them.
 void ListView::PutMarks(const Marks& marks) const
 {
-    if (marks.selected.empty() && !marks.focused) return;
-    LVITEMA none{};
-    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(m_hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int i : marks.was)
+        if (i < shown) SetSelected(i, false);
     for (const Entry* e : marks.selected) SetSelected(e->pos, true);
     if (marks.focused) SetCurrent(marks.focused->pos);
 }
@@ -205,7 +226,7 @@ int ListView::AddRow(const std::string& key, const std::string& text, LONG_PTR t
     const size_t at = index < 0 || index >= Count() ? m_rows.size() : static_cast<size_t>(index);
     const bool append = at == m_rows.size();
     Marks marks;
-    if (!append && m_updateDepth == 0) marks = TakeMarks();
+    if (!append) marks = TakeMarks();
     auto entry = std::make_unique<Entry>();
     entry->row.key = key;
     entry->row.tag = tag;
@@ -215,7 +236,7 @@ int ListView::AddRow(const std::string& key, const std::string& text, LONG_PTR t
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     Renumber(at);
     if (!key.empty()) m_byKey.emplace(key, raw);
-    SyncCount();
+    SyncCount(!append);
     if (!append) PutMarks(marks);
     return static_cast<int>(at);
 }
@@ -224,13 +245,13 @@ void ListView::RemoveRow(int index)
 {
     Entry* gone = At(index);
     if (!gone) return;
-    Marks marks = m_updateDepth == 0 ? TakeMarks() : Marks{};
+    Marks marks = TakeMarks();
     std::erase(marks.selected, gone);
     if (marks.focused == gone) marks.focused = nullptr;
     if (!gone->row.key.empty()) m_byKey.erase(gone->row.key);
     m_rows.erase(m_rows.begin() + index);
     Renumber(static_cast<size_t>(index));
-    SyncCount();
+    SyncCount(true);
     PutMarks(marks);
 }
 
@@ -239,7 +260,7 @@ void ListView::Clear()
     if (m_hwnd) SendMessageA(m_hwnd, LVM_DELETEALLITEMS, 0, 0);
     m_rows.clear();
     m_byKey.clear();
-    SyncCount();
+    SyncCount(true);
 }
 
 ListView::Entry* ListView::At(int index) const
@@ -346,7 +367,8 @@ void ListView::SetSelected(int index, bool on) const
 
 void ListView::SelectOnly(int index) const
 {
-    SetSelected(-1, false);  // -1: every row
+    for (int i : SelectedPositions())
+        if (i != index) SetSelected(i, false);
     if (index >= 0) {
         SetSelected(index, true);
         SetCurrent(index);
@@ -491,7 +513,8 @@ void ListView::Sort(const RowLess& less)
 void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>& less)
 {
     if (m_rows.size() < 2) return;
-    const Marks marks = m_updateDepth == 0 ? TakeMarks() : Marks{};
+    SyncCount(true);  // appends of an update so far
+    const Marks marks = TakeMarks();
     std::stable_sort(
         m_rows.begin(), m_rows.end(),
         [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });

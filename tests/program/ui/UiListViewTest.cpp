@@ -233,6 +233,18 @@ TEST(UiListView, SelectionFollowsRowsThroughSortInsertAndRemoval)
     EXPECT_EQ(l.FindKey("KeyB"), 1);
     EXPECT_EQ(l.Row(1)->Text(1), "COM3");
     EXPECT_EQ(l.Row(2), nullptr);
+
+    // Inside an update (redraw off) too, while rows are appended and removed.
+    l.BeginUpdate();
+    l.AddRow("KeyE", "epsilon");
+    l.AddRow("KeyF", "zeta", 0, 0);
+    l.RemoveRow(l.FindKey("KeyB"));
+    EXPECT_EQ(l.NextSelected(-1), l.FindKey("KeyC"));
+    l.EndUpdate();
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(RawItemText(h, 2, 0), "epsilon");
+    EXPECT_EQ(l.SelectedCount(), 1);
+    EXPECT_TRUE(l.Selected(1));
 }
 
 TEST(UiListView, RowIconsComeFromTheImageListByKey)
