@@ -226,8 +226,8 @@ void Form::Unload()
     m_unloading = true;
     Guarded([this] { OnUnload(); });
     m_unloading = false;
-    m_unloadRan = true;
     if (!m_hwnd) return;  // destroyed meanwhile
+    m_unloadRan = true;
     EndModal();
     DestroyWindow(m_hwnd);  // Destroyed() runs inside, from WM_DESTROY
 }
@@ -493,7 +493,8 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
             result = TRUE;
             return true;
         case WM_CLOSE:
-            if (OnQueryUnload()) Unload();
+            // A close arriving while the unload sequence pumps is the same close.
+            if (!m_unloading && OnQueryUnload()) Unload();
             return true;
         case WM_DESTROY:
             m_destroying = true;

@@ -65,11 +65,15 @@ void ModalHold::End()
         if (enable && IsWindow(*it)) EnableWindow(*it, TRUE);
     }
     m_held.clear();
+    // Made modal while an outer run held it: held again once its own run is over.
+    if (m_modal && IsWindow(m_modal) && IsHeld(m_modal)) EnableWindow(m_modal, FALSE);
     m_modal = nullptr;
 }
 
 bool IsHeld(HWND window)
 {
+    // A window in its own modal run is the one window the user must reach.
+    if (std::find(g_modalStack.begin(), g_modalStack.end(), window) != g_modalStack.end()) return false;
     auto it = g_held.find(window);
     return it != g_held.end() && it->second.runs > 0;
 }

@@ -72,6 +72,30 @@ TEST(UiModalScheme, AnOuterFormEndingUnderAnInnerOneLeavesTheMainWindowDisabled)
     EXPECT_TRUE(IsWindowEnabled(main.Hwnd())) << "back once no run holds it";
 }
 
+TEST(UiModalScheme, AWindowHeldByAnOuterRunIsReachableInItsOwnRun)
+{
+    DrainQueue();
+    StepForm outer("KestruneUiOuterForm"), inner("KestruneUiInnerForm");
+    ASSERT_TRUE(inner.Open());  // loaded, hidden, before the outer run
+    bool innerEnabled = false, innerHeldAfter = false;
+    outer.step = [&] {
+        inner.tmrStep.StartOnce(10);
+        inner.ShowModal();
+        innerHeldAfter = !IsWindowEnabled(inner.Hwnd());
+        outer.Unload();
+    };
+    inner.step = [&] {
+        innerEnabled = IsWindowEnabled(inner.Hwnd()) != FALSE;
+        inner.Hide();
+    };
+    ASSERT_TRUE(outer.Open());
+    outer.tmrStep.StartOnce(10);
+    EXPECT_EQ(outer.ShowModal(), ui::ModalResult::Closed);
+    EXPECT_TRUE(innerEnabled);
+    EXPECT_TRUE(innerHeldAfter);
+    EXPECT_TRUE(IsWindowEnabled(inner.Hwnd()));
+}
+
 HWND g_box = nullptr;
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM)
 {
@@ -134,6 +158,7 @@ class UnloadForm : public UiTestForm {
  public:
     UnloadForm() : UiTestForm("KestruneUiUnloadForm") {}
     int unloads = 0;
+    int asked = 0;
     bool windowThere = false;
     std::string labelText;
 
@@ -143,13 +168,19 @@ class UnloadForm : public UiTestForm {
         const ui::ControlSpec table[] = {{ui::Bind(ui::kLabel), 100, 0, 0, 1500, 300, 0, "saved"}};
         ui::CreateControls(*this, table);
     }
+    bool OnQueryUnload() override
+    {
+        ++asked;
+        return true;
+    }
     void OnUnload() override
     {
         ++unloads;
         windowThere = IsWindow(Hwnd()) != FALSE;
         labelText = ui::WindowText(Item(100));
-        ui::PumpFor(20);  // the main window's save pumps through a modal window
-        Unload();         // ignored: the unload runs already
+        PostMessageA(Hwnd(), WM_CLOSE, 0, 0);  // the user closes again meanwhile
+        ui::PumpFor(20);                       // the main window's save pumps through a modal window
+        Unload();                              // ignored: the unload runs already
     }
 };
 
@@ -159,6 +190,7 @@ TEST(UiUnload, TheUnloadSequenceRunsOnceBeforeTheWindowGoes)
     ASSERT_TRUE(f.Open());
     f.Unload();
     EXPECT_EQ(f.unloads, 1);
+    EXPECT_EQ(f.asked, 0) << "a close during the unload is not asked again";
     EXPECT_TRUE(f.windowThere);
     EXPECT_EQ(f.labelText, "saved");
     EXPECT_FALSE(f.IsLoaded());
