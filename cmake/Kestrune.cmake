@@ -27,7 +27,7 @@ endfunction()
 # tests that share state of the prefix (registry keys, COM ports).
 function(kestrune_add_test name)
   cmake_parse_arguments(A "" "WRAPPER;TIMEOUT" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
   kestrune_warnings(${name})
   if(A_DEPENDS)

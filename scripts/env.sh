@@ -4,13 +4,46 @@
 
 KESTRUNE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KESTRUNE_BUILD=${KESTRUNE_BUILD:-$KESTRUNE_ROOT/build}
-# The deliverables are 32-bit (i686). The tests run the same sources built for
-# x86_64 under 64-bit Wine: this machine's kernel has 32-bit emulation switched
-# off, so 32-bit Wine cannot start here.
-KESTRUNE_TEST_ARCH=${KESTRUNE_TEST_ARCH:-x86_64}
-WINE_BIN=/usr/lib/wine/wine64
+# True when this machine runs 32-bit x86 code: a 96-byte i386 ELF that only
+# calls exit(42) must start and return 42. A kernel with IA32 emulation off (or
+# none) refuses it with "Exec format error".
+kestrune_runs_32bit() {
+  local probe=$KESTRUNE_BUILD/.probe-i386
+  mkdir -p "$KESTRUNE_BUILD"
+  # ELF header, one PT_LOAD segment at 0x08048000, then
+  # mov eax,1; mov ebx,42; int 0x80
+  printf '%b' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+    '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+    '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
+    '\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08' \
+    '\x00\x80\x04\x08\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00' \
+    '\x00\x10\x00\x00\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80' > "$probe"
+  chmod +x "$probe"
+  local rc=0
+  "$probe" 2>/dev/null || rc=$?
+  rm -f "$probe"
+  [ "$rc" -eq 42 ]
+}
+
+# The deliverables are 32-bit (i686) and the tests run them in a 32-bit prefix.
+# Only where 32-bit code cannot run do they run the x86_64 build of the same
+# sources under 64-bit Wine. KESTRUNE_TEST_ARCH set by the caller is kept.
+if [ -z "${KESTRUNE_TEST_ARCH:-}" ]; then
+  if kestrune_runs_32bit; then
+    KESTRUNE_TEST_ARCH=i686
+  else
+    KESTRUNE_TEST_ARCH=x86_64
+    echo "env: this machine does not run 32-bit code: using the x86_64 build under 64-bit Wine" >&2
+  fi
+fi
+case "$KESTRUNE_TEST_ARCH" in
+  i686) WINE_BIN=/usr/lib/wine/wine; KESTRUNE_WINEARCH=win32 ;;
+  x86_64) WINE_BIN=/usr/lib/wine/wine64; KESTRUNE_WINEARCH=win64 ;;
+  *) echo "env: KESTRUNE_TEST_ARCH must be i686 or x86_64, not $KESTRUNE_TEST_ARCH" >&2; exit 2 ;;
+esac
+# One server binary serves both prefix kinds.
 WINESERVER_BIN=/usr/lib/wine/wineserver64
-export WINELOADER=$WINE_BIN
+export KESTRUNE_TEST_ARCH WINELOADER=$WINE_BIN WINESERVER=$WINESERVER_BIN
 
 # A fresh clone in another folder still hits the compiler cache: paths are
 # hashed relative to the checkout.
@@ -18,17 +51,21 @@ export CCACHE_BASEDIR="$KESTRUNE_ROOT" CCACHE_NOHASHDIR=1
 
 kestrune_build() {  # kestrune_build <arch> [targets...]
   local arch=$1; shift
-  local dir=$KESTRUNE_BUILD/$arch
+  kestrune_configure "$arch"
+  cmake --build "$KESTRUNE_BUILD/$arch" -- "$@"
+}
+
+kestrune_configure() {  # kestrune_configure <arch>: once per build folder
+  local dir=$KESTRUNE_BUILD/$1
   if [ ! -f "$dir/build.ninja" ]; then
     local launcher=()
     if command -v ccache >/dev/null; then
       launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$KESTRUNE_ROOT" -B "$dir" -G Ninja -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$KESTRUNE_ROOT/cmake/mingw-$arch.cmake" \
+      -DCMAKE_TOOLCHAIN_FILE="$KESTRUNE_ROOT/cmake/mingw-$1.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   fi
-  cmake --build "$dir" -- "$@"
 }
 
 kestrune_host_com_links() {  # COM links of the prefix that reach anything but a test pty
@@ -40,12 +77,13 @@ kestrune_host_com_links() {  # COM links of the prefix that reach anything but a
 }
 
 kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
-  export WINEPREFIX=$KESTRUNE_BUILD/$KESTRUNE_TEST_ARCH/wineprefix
-  export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+  # KESTRUNE_PREFIX: another prefix of the same kind (scripts/run has its own).
+  export WINEPREFIX=${KESTRUNE_PREFIX:-$KESTRUNE_BUILD/$KESTRUNE_TEST_ARCH/wineprefix}
+  export WINEARCH=$KESTRUNE_WINEARCH WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   local ver stamp cache
   # The prefix's configuration version follows the Wine version: bump the
   # suffix when kestrune_prefix_config changes.
-  ver="$($WINE_BIN --version) cfg2"
+  ver="$($WINE_BIN --version) cfg4"
   stamp="$WINEPREFIX/.kestrune-ready"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then return 0; fi
   rm -rf "$WINEPREFIX"
@@ -63,16 +101,41 @@ kestrune_prefix() {  # prepares $WINEPREFIX once; later runs reuse it
   rm -f "$WINEPREFIX"/dosdevices/com*
   kestrune_prefix_config
   $WINESERVER_BIN -w
-  tar -czf "$tpl.tmp" -C "$WINEPREFIX" . && mv "$tpl.tmp" "$tpl"
+  tar -czf "$tpl.$$" -C "$WINEPREFIX" . && mv "$tpl.$$" "$tpl"
   echo "$ver" > "$stamp"
 }
 
 # Xvfb runs without a window manager; Wine then waits up to 2 s for one each
 # time a captioned window goes away. Letting Wine manage its windows itself
 # removes that wait from every window test.
+# Wine's own fonts (Marlett draws the caption buttons; Tahoma, MS Sans Serif)
+# come from fonts-wine, and wineboot leaves them out of the prefix: copy them.
+# Japanese windows ask for the usual Japanese UI faces (the string tables'
+# font id 0, dialog templates); none exists here, so Wine would draw boxes.
+# The IPA Gothic fonts go into the prefix and those faces map onto them.
+KESTRUNE_JA_FONTS=/usr/share/fonts/opentype/ipafont-gothic
 kestrune_prefix_config() {
-  local reg="$WINEPREFIX/kestrune-config.reg"
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' > "$reg"
+  local reg="$WINEPREFIX/kestrune-config.reg" map="" f
+  cp /usr/share/wine/fonts/* "$KESTRUNE_JA_FONTS"/ipag.ttf "$KESTRUNE_JA_FONTS"/ipagp.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
+  for f in "ＭＳ Ｐゴシック=IPAPGothic" "MS PGothic=IPAPGothic" "MS UI Gothic=IPAPGothic" \
+           "ＭＳ ゴシック=IPAGothic" "MS Gothic=IPAGothic"; do
+    map+="\"${f%%=*}\"=\"${f#*=}\""$'\n'
+  done
+  # A version 5 file is UTF-16: the full-width face names survive any code page.
+  { printf '\xff\xfe'
+    iconv -f UTF-8 -t UTF-16LE <<EOF_REG
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Managed"="N"
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]
+$map
+[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
+$map
+EOF_REG
+  } > "$reg"
   DISPLAY= $WINE_BIN regedit /S "$reg" >/dev/null 2>&1
   rm -f "$reg"
 }
@@ -123,4 +186,23 @@ kestrune_stop() {
     wait "$p" 2>/dev/null || true
   done
   KESTRUNE_STARTED_PIDS=()
+}
+
+kestrune_x_window_shown() {  # kestrune_x_window_shown TEXT: a viewable top-level window's title holds TEXT
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk -v t="$1" 'index($0, "\"" ) && index($0, t) { print $1 }'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+
+kestrune_shot_when_shown() {  # kestrune_shot_when_shown PID TEXT SECONDS PNG: photographs the screen
+  # SECONDS after a window whose title holds TEXT shows; fails if PID ends first.
+  local pid=$1 text=$2 wait=$3 png=$4
+  until kestrune_x_window_shown "$text"; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  sleep "$wait"
+  import -window root "$png"
 }

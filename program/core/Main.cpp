@@ -11,6 +11,8 @@
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/ResString.h"
+#include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/frmPcViewer.h"
@@ -194,12 +196,12 @@ void StartupPrepare(const std::vector<std::string>& words)
     LanguageAndSwitches(GetUserDefaultLangID(), words);
     DllLanguageSet();
     UsbStartStep();
-    settings::ProjectorTable().clear();
+    PjInfoTblLinks().clear();
     DevSettingClear();
-    mainwindow::LinkCall(mainwindow::Links().pjInfoDefaultSet);
+    PjInfoDefaultSet();
     DevSettingTimeOutLoad();
     ResFontInit();
-    mainwindow::LinkCall(mainwindow::Links().gainItemTblInit);
+    GainItemTblInit();
     TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
     TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/frmPcViewer.h"
 
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/Main.h"
@@ -281,7 +282,7 @@ void frmPcViewerForm::ShutdownSteps()
     tmrClosePending.SetEnabled(false);
     Step([] { SetCursor(LoadCursor(nullptr, IDC_WAIT)); });
     Step(NoticeDirectoryChange);
-    Step([] { mainwindow::LinkCall(mainwindow::Links().commDevCloseAll); });
+    Step([] { PjInfoTblLinks().closeAll(); });
     Step(OptionSettingSave);
     Step(PositionSettingSave);
     Step(OtherSettingSave);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
@@ -57,7 +58,7 @@ void SaveWork()
     const std::string path = UserListPath();
     // Settings and group data reach the disk in one write.
     settings::UserListSession session(path);
-    settings::ProjectorTable().storeAll();
+    PjInfoTblLinks().storeAll();
     GroupListDataSaveFile(path);
     session.Commit();
 }

@@ -226,8 +226,8 @@ void Form::Unload()
     m_unloading = true;
     Guarded([this] { OnUnload(); });
     m_unloading = false;
-    m_unloadRan = true;
     if (!m_hwnd) return;  // destroyed meanwhile
+    m_unloadRan = true;
     EndModal();
     DestroyWindow(m_hwnd);  // Destroyed() runs inside, from WM_DESTROY
 }
@@ -244,6 +244,7 @@ void Form::Destroyed()
     // OnLoad makes them again with the controls of the next window.
     m_commands.clear();
     m_notifies.clear();
+    m_scrolls.clear();
     m_sinks.clear();
     m_textColors.clear();
 }
@@ -360,13 +361,20 @@ void Form::SetDefaultButton(int id)
     m_defaultId = id;
     if (!m_hwnd || !id) return;
     SendMessageA(Item(id), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    RegisterDialogKeys(m_hwnd);
+    UseDialogKeys();
 }
 
 void Form::SetCancelButton(int id)
 {
     m_cancelId = id;
-    if (m_hwnd && id) RegisterDialogKeys(m_hwnd);
+    if (m_hwnd && id) UseDialogKeys();
+}
+
+void Form::UseDialogKeys()
+{
+    RegisterDialogKeys(m_hwnd);
+    // The form's own filter (key preview, shortcuts) stays in front of them.
+    AddMessageFilter(m_hwnd, this);
 }
 
 bool Form::ClickDialogButton(int id)
@@ -462,6 +470,9 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
             return RouteCommand(wParam, lParam);
         case WM_NOTIFY:
             return RouteNotify(reinterpret_cast<NMHDR*>(lParam), result);
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            return RouteScroll(wParam, lParam) || OnMessage(msg, wParam, lParam, result);
         case WM_TIMER:
             for (FormTimer* t : m_timers) {
                 if (t->Id() == wParam) {
@@ -469,6 +480,9 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
                     return true;
                 }
             }
+            return false;
+        case WM_ENABLE:
+            if (wParam && IsHeld(m_hwnd)) EnableWindow(m_hwnd, FALSE);
             return false;
         case DM_GETDEFID:
             if (!m_defaultId) return false;
@@ -479,7 +493,8 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
             result = TRUE;
             return true;
         case WM_CLOSE:
-            if (OnQueryUnload()) Unload();
+            // A close arriving while the unload sequence pumps is the same close.
+            if (!m_unloading && OnQueryUnload()) Unload();
             return true;
         case WM_DESTROY:
             m_destroying = true;

@@ -166,6 +166,22 @@ class Form : private MessageFilter {
     void SetTextColor(HWND control, COLORREF color);
     void AddNotifySink(HWND child, NotifySink* sink);
 
+    // Scroll bars and sliders (WM_HSCROLL / WM_VSCROLL of a child), by id or as a
+    // control array. A scroll-bar control is first moved where the code asks
+    // (arrows by smallStep, pages by largeStep, the thumb) and an arrow or page
+    // that moves nothing is dropped; a slider (trackbar) moves itself.
+    struct ScrollEvent {
+        int code = 0;   // SB_* (TB_* for a slider: the same numbers)
+        int value = 0;  // the position now
+        // A finished move (arrow, page, key, thumb released), not the thumb
+        // being dragged nor the end-of-scroll that follows every move.
+        bool IsChange() const { return code != SB_THUMBTRACK && code != SB_ENDSCROLL; }
+    };
+    void OnScroll(int id, std::function<void(const ScrollEvent&)> handler, int smallStep = 1,
+                  int largeStep = 10);
+    void OnScrollRange(int first, int count, std::function<void(int index, const ScrollEvent&)> handler,
+                       int smallStep = 1, int largeStep = 10);
+
  protected:
     // Named handlers. Only OnLoad is the place to create controls.
     virtual void OnLoad() {}
@@ -189,9 +205,11 @@ class Form : private MessageFilter {
     bool Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool RouteCommand(WPARAM wParam, LPARAM lParam);
     bool RouteNotify(NMHDR* hdr, LRESULT& result);
+    bool RouteScroll(WPARAM wParam, LPARAM lParam);
     bool PreTranslate(MSG& msg) override;
     bool TranslateShortcut(const MSG& msg);
     bool ClickDialogButton(int id);
+    void UseDialogKeys();
     void EndModal();
     void Destroyed();
 
@@ -223,6 +241,14 @@ class Form : private MessageFilter {
     int m_cancelId = 0;
     std::vector<CommandRoute> m_commands;
     std::vector<NotifyRoute> m_notifies;
+    struct ScrollRoute {
+        int first;
+        int count;
+        int smallStep;
+        int largeStep;
+        std::function<void(int, const ScrollEvent&)> handler;
+    };
+    std::vector<ScrollRoute> m_scrolls;
     std::unordered_map<HWND, NotifySink*> m_sinks;
     std::unordered_map<HWND, COLORREF> m_textColors;
     std::vector<FormTimer*> m_timers;

@@ -18,12 +18,9 @@ DWORD VisibleStyle(const ControlSpec& row)
     return row.hidden ? row.style & ~WS_VISIBLE : row.style | WS_VISIBLE;
 }
 
-bool CreatePlain(Form& form, void* wrapper, const ControlSpec& row, const PixelRect& at)
+bool CreatePlain(Form& form, void*, const ControlSpec& row, const PixelRect& at)
 {
-    HWND hwnd = form.AddControl(row.bind.className, row.id, row.text ? row.text : "", VisibleStyle(row), at.x,
-                                at.y, at.w, at.h, row.exStyle);
-    if (wrapper) static_cast<Control*>(wrapper)->Attach(hwnd);
-    return hwnd != nullptr;
+    return CreateRowWindow(form, row, at) != nullptr;
 }
 
 // The toolkit's controls make themselves visible; a hidden row hides them after.
@@ -35,6 +32,12 @@ bool Finish(const Control& c, const ControlSpec& row, bool made)
 }
 
 }  // namespace
+
+HWND CreateRowWindow(Form& form, const ControlSpec& row, const PixelRect& at)
+{
+    return form.AddControl(row.bind.className, row.id, row.text ? row.text : "", VisibleStyle(row), at.x,
+                           at.y, at.w, at.h, row.exStyle);
+}
 
 PixelRect TwipsToPixelRect(double left, double top, double width, double height, double twipsPerPixelX,
                            double twipsPerPixelY)
@@ -51,11 +54,6 @@ PixelRect TwipsToPixelRect(double left, double top, double width, double height,
 ControlBinding Bind(const char* className)
 {
     return {className, CreatePlain, nullptr};
-}
-
-ControlBinding Bind(const char* className, Control& wrapper)
-{
-    return {className, CreatePlain, &wrapper};
 }
 
 ControlBinding Bind(ListView& list)

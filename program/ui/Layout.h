@@ -53,8 +53,27 @@ struct ControlBinding {
     void* wrapper = nullptr;
 };
 
+// Makes a plain child window from the row (WS_CHILD, WS_VISIBLE unless hidden).
+HWND CreateRowWindow(Form& form, const ControlSpec& row, const PixelRect& at);
+
 ControlBinding Bind(const char* className);  // a control the form never addresses by wrapper
-ControlBinding Bind(const char* className, Control& wrapper);
+// A plain window class and its wrapper; the wrapper's own Attach(HWND) gets the
+// window (a TextBox hooks its key handlers there).
+template <class C>
+requires requires(C& c, HWND h)
+{
+    c.Attach(h);
+}
+ControlBinding Bind(const char* className, C& wrapper)
+{
+    return {className,
+            [](Form& form, void* w, const ControlSpec& row, const PixelRect& at) {
+                HWND hwnd = CreateRowWindow(form, row, at);
+                if (hwnd) static_cast<C*>(w)->Attach(hwnd);
+                return hwnd != nullptr;
+            },
+            &wrapper};
+}
 ControlBinding Bind(ListView& list);
 ControlBinding Bind(TreeView& tree);
 ControlBinding Bind(Panel& panel);

@@ -65,7 +65,17 @@ void ModalHold::End()
         if (enable && IsWindow(*it)) EnableWindow(*it, TRUE);
     }
     m_held.clear();
+    // Made modal while an outer run held it: held again once its own run is over.
+    if (m_modal && IsWindow(m_modal) && IsHeld(m_modal)) EnableWindow(m_modal, FALSE);
     m_modal = nullptr;
+}
+
+bool IsHeld(HWND window)
+{
+    // A window in its own modal run is the one window the user must reach.
+    if (std::find(g_modalStack.begin(), g_modalStack.end(), window) != g_modalStack.end()) return false;
+    auto it = g_held.find(window);
+    return it != g_held.end() && it->second.runs > 0;
 }
 
 HWND ModalOwner()
@@ -78,8 +88,17 @@ HWND ModalOwner()
 int ModalMessageBox(const char* text, const char* title, UINT style)
 {
     HWND owner = ModalOwner();
-    ModalHold hold(nullptr);
-    return MessageBoxA(owner, text, title, style);
+    int result;
+    {
+        ModalHold hold(nullptr);
+        result = MessageBoxA(owner, text, title, style);
+    }
+    // The box went while its owner was still held, so activation did not
+    // return to it.
+    if (owner && IsWindow(owner) && IsWindowEnabled(owner) && IsWindowVisible(owner) &&
+        GetActiveWindow() != owner)
+        SetActiveWindow(owner);
+    return result;
 }
 
 }  // namespace ui

@@ -30,6 +30,11 @@ class ModalHold {
     bool m_active = false;
 };
 
+// True while a modal run holds the window disabled. Forms keep themselves
+// disabled while held: the end of a system dialog enables its owner whatever
+// else is still open over it.
+bool IsHeld(HWND window);
+
 // The window a new modal box belongs to: the innermost modal window still
 // shown, else the thread's active window.
 HWND ModalOwner();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "TestPaths.h"
 
@@ -48,9 +49,8 @@ std::string CString(const std::vector<unsigned char>& b, std::size_t off)
     return s;
 }
 
-}  // namespace
-
-std::vector<PeExport> ReadPeExports(const std::string& path)
+// The whole file and the offset of its COFF header.
+std::pair<std::vector<unsigned char>, std::size_t> ReadPeImage(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
@@ -58,7 +58,20 @@ std::vector<PeExport> ReadPeExports(const std::string& path)
     if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') throw std::runtime_error("not an MZ image");
     std::size_t pe = U32(b, 0x3c);
     if (U32(b, pe) != 0x00004550) throw std::runtime_error("no PE signature");
-    std::size_t coff = pe + 4;
+    return {std::move(b), pe + 4};
+}
+
+}  // namespace
+
+std::uint16_t ReadPeMachine(const std::string& path)
+{
+    const auto [b, coff] = ReadPeImage(path);
+    return U16(b, coff);
+}
+
+std::vector<PeExport> ReadPeExports(const std::string& path)
+{
+    const auto [b, coff] = ReadPeImage(path);
     std::uint16_t nsec = U16(b, coff + 2);
     std::uint16_t optSize = U16(b, coff + 16);
     std::size_t opt = coff + 20;
@@ -112,13 +125,24 @@ void ExpectExportsExactly(const std::string& dllPath, const std::vector<PeExport
 
 namespace {
 
-// The DLL beside the test and its i686 deliverable; empty when the harness did
-// not say where the deliverables are.
+// The DLL beside the test and, when the tests run the x86_64 build, its i686
+// deliverable as well; empty when the harness did not say where that is. Every
+// 32-bit path must hold an i386 image, or the checks would read the wrong build.
 std::vector<std::string> BothBuilds(const std::string& dllName)
 {
-    const char* i686 = std::getenv("KESTRUNE_I686_BIN");
-    if (!i686) return {};
-    return {BinFile(dllName), std::string(i686) + "\\" + dllName};
+    std::vector<std::string> paths{BinFile(dllName)};
+    if constexpr (sizeof(void*) != 4) {
+        const char* i686 = std::getenv("KESTRUNE_I686_BIN");
+        if (!i686) return {};
+        paths.push_back(std::string(i686) + "\\" + dllName);
+    }
+    const std::string& deliverable = paths.back();
+    try {
+        EXPECT_EQ(ReadPeMachine(deliverable), kPeMachineI386) << deliverable;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << deliverable << ": " << e.what();
+    }
+    return paths;
 }
 
 }  // namespace

@@ -24,6 +24,18 @@ TEST(Harness, NoComPortReachesAHostDevice)
     }
 }
 
+// scripts/test announces the build it runs; a 32-bit build must run in a
+// 32-bit prefix (no WOW64 layer), as it would on the machines it ships for.
+TEST(Harness, RunsTheAnnouncedBuildInAMatchingPrefix)
+{
+    const char* arch = std::getenv("KESTRUNE_TEST_ARCH");
+    ASSERT_NE(arch, nullptr) << "scripts/test exports KESTRUNE_TEST_ARCH";
+    EXPECT_STREQ(arch, sizeof(void*) == 4 ? "i686" : "x86_64");
+    BOOL wow64 = TRUE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+    EXPECT_FALSE(wow64);
+}
+
 TEST(Harness, ExportReaderRejectsNonImages)
 {
     EXPECT_THROW(ReadPeExports(BinFile("does-not-exist.dll")), std::runtime_error);
@@ -37,4 +49,6 @@ TEST(Harness, ExportReaderReadsASystemDll)
     bool found = false;
     for (const auto& e : exports) found = found || e.name == "GetTickCount";
     EXPECT_TRUE(found);
+    EXPECT_EQ(ReadPeMachine(std::string(sys) + "\\kernel32.dll"),
+              sizeof(void*) == 4 ? kPeMachineI386 : kPeMachineAmd64);
 }

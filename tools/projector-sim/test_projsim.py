@@ -363,5 +363,64 @@ class WithSim(unittest.TestCase):
         self.assertRaises(ConnectionRefusedError, socket.create_connection, (host, int(port)), 2)
 
 
+class Fleet(unittest.TestCase):
+    """fleet.py under with-sim: every place it prints answers a query, and the simulator
+    with its COM links is gone once the command ends."""
+
+    PROBE = r"""
+import os, select, socket, sys, termios, time
+sys.path.insert(0, %r)
+from simframes import split
+QUERY = bytes.fromhex("0001fff000f0")
+dos = os.path.join(os.environ["WINEPREFIX"], "dosdevices")
+def answer(read, fd):
+    got, until = b"", time.monotonic() + 3
+    while not split(got)[0] and time.monotonic() < until:
+        if select.select([fd], [], [], 0.2)[0]:
+            got += read()
+    frames = split(got)[0]
+    return frames[0].raw[:2].hex() if frames else "none"
+for place in os.environ["KESTRUNE_FLEET"].split():
+    if place.startswith("COM"):
+        fd = os.open(os.readlink(os.path.join(dos, place.lower())), os.O_RDWR | os.O_NOCTTY)
+        attrs = termios.tcgetattr(fd)
+        attrs[4] = attrs[5] = termios.B19200
+        termios.tcsetattr(fd, termios.TCSANOW, attrs)
+        os.write(fd, QUERY)
+        print(place, answer(lambda: os.read(fd, 4096), fd))
+    else:
+        host, port = place.rsplit(":", 1)
+        s = socket.create_connection((host, int(port)), 3)
+        s.sendall(QUERY)
+        print(place, answer(lambda: s.recv(4096), s))
+"""
+
+    def test_places_answer_and_vanish(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            dos = os.path.join(tmp, "dosdevices")
+            os.mkdir(dos)
+            env = dict(os.environ, WINEPREFIX=tmp, KESTRUNE_SIM_PLUGINS="simstandins")
+            r = subprocess.run([os.path.join(HERE, "with-sim"), sys.executable, os.path.join(HERE, "fleet.py"),
+                                "5", "--first-com", "55", "--baud", "19200", "--port", "0", "--",
+                                sys.executable, "-c", self.PROBE % HERE],
+                               capture_output=True, text=True, env=env, timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            lines = r.stdout.splitlines()
+            self.assertEqual(lines[0], "fleet: 5 simulated projectors")
+            listed = [line.split()[0] for line in lines[1:6]]
+            self.assertEqual(listed[:3], ["COM55", "COM56", "COM57"])
+            self.assertEqual([p.split(":")[0] for p in listed[3:]], ["127.0.0.2", "127.0.0.3"])
+            # Each place answers the query with the machine information.
+            self.assertEqual(lines[6:], ["%s 6001" % p for p in listed])
+            self.assertEqual(os.listdir(dos), [])
+
+    def test_addresses_skip_network_and_broadcast_parts(self):
+        import fleet
+        addresses = fleet.tcp_addresses()
+        got = [next(addresses) for _ in range(255)]
+        self.assertEqual(got[0], "127.0.0.2")
+        self.assertEqual(got[252:], ["127.0.0.254", "127.0.1.1", "127.0.1.2"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/PjInfoTblLink.h"
 #include "SettingsFixture.h"
 #include "UserDriver.h"
 #include "core/Paths.h"
@@ -97,7 +98,7 @@ TEST_F(ProgressWindowTest, LoadWithoutAFileShowsTheWindowAndTakesTheDefaults)
 {
     UsbPjCount = 2;
     UsbPjList = {kTrue, kFalse};
-    settings::ProjectorTable().clear = Look;
+    PjInfoTblLinks().clear = Look;
     bool ok = false;
     EXPECT_EQ(Drive(&Form::LoadUserList, Form::kTmrLoadSetting, ok), std::vector<std::string>{});
     EXPECT_TRUE(ok);
@@ -138,7 +139,7 @@ TEST_F(ProgressWindowTest, SaveAtTheEndAndLoadAtTheNextStartRoundTrip)
 
     static int stored = 0;
     stored = 0;
-    settings::ProjectorTable().storeAll = [] {
+    PjInfoTblLinks().storeAll = [] {
         ++stored;
         Look();
         SaveUserListFile();
@@ -187,12 +188,12 @@ TEST_F(ProgressWindowTest, AFailingTickStillClosesTheWindowAndReportsTheFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_reported.clear();
-        settings::ResetProjectorTableLink();
+        PjInfoTblLinkReset();
         StoreAppend(LanRec("10.0.0.7", "Setting 001", 1), "Lobby");
         if (c.save)
-            settings::ProjectorTable().storeAll = c.fail;
+            PjInfoTblLinks().storeAll = c.fail;
         else
-            settings::ProjectorTable().clear = c.fail;
+            PjInfoTblLinks().clear = c.fail;
         bool ok = true;
         const auto problems = c.save ? Drive(&Form::SaveUserList, Form::kTmrSaveSetting, ok)
                                      : Drive(&Form::LoadUserList, Form::kTmrLoadSetting, ok);
@@ -203,7 +204,7 @@ TEST_F(ProgressWindowTest, AFailingTickStillClosesTheWindowAndReportsTheFailure)
         EXPECT_FALSE(FileExists(m_file)) << "a failed save writes nothing";
     }
     // The window serves the next run as before.
-    settings::ResetProjectorTableLink();
+    PjInfoTblLinkReset();
     bool ok = false;
     EXPECT_EQ(Drive(&Form::LoadUserList, Form::kTmrLoadSetting, ok), std::vector<std::string>{});
     EXPECT_TRUE(ok);
@@ -214,7 +215,7 @@ TEST_F(ProgressWindowTest, AFailingTickStillClosesTheWindowAndReportsTheFailure)
 TEST_F(ProgressWindowTest, SaveWithAQuitPendingStillWritesTheFile)
 {
     StoreAppend(LanRec("10.0.0.7", "Setting 001", 1), "Lobby");
-    settings::ProjectorTable().storeAll = [] { SaveUserListFile(); };
+    PjInfoTblLinks().storeAll = [] { SaveUserListFile(); };
     PostQuitMessage(7);
     EXPECT_TRUE(frmProgress.SaveUserList());
     EXPECT_FALSE(frmProgress.IsLoaded());

@@ -12,6 +12,7 @@
 #include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/Menu.h"
+#include "ui/TextBox.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -169,6 +170,28 @@ TEST(UiLayout, ARefusedControlFailsTheLoadAndLeavesNoWindow)
     // The same object loads cleanly afterwards.
     f.withBadRow = false;
     EXPECT_TRUE(f.Open());
+}
+
+class PortForm : public UiTestForm {
+ public:
+    PortForm() : UiTestForm("KestruneUiPortForm") {}
+    ui::TextBox txtPort;
+
+ protected:
+    void OnLoad() override
+    {
+        const ui::ControlSpec table[] = {{ui::Bind(ui::kEdit, txtPort), 120, 100, 100, 1200, 300, WS_BORDER}};
+        ui::CreateControls(*this, table);
+        txtPort.OnKeyPress(ui::DigitsOnly);
+    }
+};
+
+TEST(UiLayout, ATableRowHandsItsWindowToTheWrappersOwnAttach)
+{
+    PortForm f;
+    ASSERT_TRUE(f.Open());
+    for (char ch : std::string("4a9-2")) SendMessageA(f.txtPort.Hwnd(), WM_CHAR, static_cast<WPARAM>(ch), 1);
+    EXPECT_EQ(f.txtPort.Text(), "492") << "the box's key filter is hooked";
 }
 
 std::string Text(int32_t id)

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "SolidIcon.h"
 #include "UiTestForm.h"
+#include "ui/Controls.h"
+#include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/TreeView.h"
 
@@ -31,12 +35,14 @@ class ListForm : public UiTestForm {
     ui::ListView lvwDevList;
     int checkChanges = 0;
     bool lastChecked = false;
+    std::vector<std::string> mouse;  // "down 1 sel", "up 2"
 
  protected:
     void OnLoad() override
     {
-        lvwDevList.Create(*this, 400, 0, 0, 600, 400, LVS_EDITLABELS,
-                          LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+        const ui::ControlSpec table[] = {{ui::Bind(lvwDevList), 400, 0, 0, 9000, 6000, LVS_EDITLABELS}};
+        ui::CreateControls(*this, table);
+        lvwDevList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
         lvwDevList.AddColumn("SetName", "Name", 150);
         lvwDevList.AddColumn("Port", "Port", 80);
         OnNotifyCode(400, LVN_ITEMCHANGED, [this](NMHDR* h) {
@@ -47,6 +53,12 @@ class ListForm : public UiTestForm {
             }
             return LRESULT{0};
         });
+        lvwDevList.OnMouseDown([this](const ui::MouseArgs& m) {
+            const int row = lvwDevList.HitTest(m.x, m.y);
+            mouse.push_back("down " + std::to_string(m.button) + (lvwDevList.Selected(row) ? " sel" : ""));
+        });
+        lvwDevList.OnMouseUp(
+            [this](const ui::MouseArgs& m) { mouse.push_back("up " + std::to_string(m.button)); });
     }
 };
 
@@ -187,6 +199,180 @@ TEST(UiListView, FillsThousandsOfRowsInOneUpdate)
     EXPECT_EQ(l.Tag(l.FindKey("K1234")), 1234);
 }
 
+POINT RowCentre(HWND list, int row, int part = LVIR_LABEL)
+{
+    RECT r{};
+    r.left = part;
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(UiListView, SelectionFollowsRowsThroughSortInsertAndRemoval)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    HWND h = l.Hwnd();
+    l.SelectOnly(l.FindKey("KeyC"));
+    // By our own data: tags descending (KeyC 12, KeyA 11, KeyB 10).
+    l.Sort([](const ui::ListRow& a, const ui::ListRow& b) { return a.tag > b.tag; });
+    EXPECT_EQ(RawItemText(h, 0, 0), "gamma");
+    EXPECT_EQ(RawItemText(h, 2, 1), "COM3");
+    EXPECT_EQ(l.FindKey("KeyB"), 2);
+    EXPECT_EQ(l.NextSelected(-1), 0);
+    EXPECT_EQ(l.SelectedCount(), 1);
+    EXPECT_EQ(l.Current(), 0);
+
+    l.AddRow("KeyD", "delta", 13, 0);
+    EXPECT_EQ(RawItemText(h, 0, 0), "delta");
+    EXPECT_EQ(l.FindKey("KeyC"), 1);
+    EXPECT_TRUE(l.Selected(1));
+    EXPECT_FALSE(l.Selected(0));
+    l.RemoveRow(0);
+    l.RemoveRow(l.FindKey("KeyA"));
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.NextSelected(-1), 0);
+    EXPECT_EQ(l.Key(0), "KeyC");
+    EXPECT_EQ(l.FindKey("KeyB"), 1);
+    EXPECT_EQ(l.Row(1)->Text(1), "COM3");
+    EXPECT_EQ(l.Row(2), nullptr);
+}
+
+TEST(UiListView, RowIconsComeFromTheImageListByKey)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    ui::ImageList ilsPjSetting;
+    ASSERT_TRUE(ilsPjSetting.Create(16, 16));
+    ilsPjSetting.Add("FilerIcon", MakeSolidIcon(RGB(255, 0, 0)));
+    ilsPjSetting.Add("NoFilerIcon", MakeSolidIcon(RGB(0, 0, 255)));
+    l.SetImageList(&ilsPjSetting);
+    l.SetIcon(0, "NoFilerIcon");
+    l.SetIcon(1, "FilerIcon");
+    EXPECT_THROW(l.SetIcon(2, "Unknown"), ui::KeyError);
+    auto image = [&](int row) {
+        LVITEMA item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        SendMessageA(l.Hwnd(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    EXPECT_EQ(image(0), 1);
+    EXPECT_EQ(image(1), 0);
+    EXPECT_LT(image(2), 0);
+    l.SortByColumn(0, true);  // the icon goes with its row
+    EXPECT_EQ(image(0), 0);
+    EXPECT_EQ(l.Key(0), "KeyA");
+
+    fx.f.Show();
+    UpdateWindow(l.Hwnd());
+    HDC dc = GetDC(l.Hwnd());
+    const POINT icon0 = RowCentre(l.Hwnd(), 0, LVIR_ICON), icon1 = RowCentre(l.Hwnd(), 1, LVIR_ICON);
+    EXPECT_EQ(GetPixel(dc, icon0.x, icon0.y), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, icon1.x, icon1.y), RGB(0, 0, 255));
+    ReleaseDC(l.Hwnd(), dc);
+    l.SetImageList(nullptr);
+}
+
+TEST(UiListView, UserChecksByClickOnTheBoxAndBySpace)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    HWND h = l.Hwnd();
+    fx.f.Show();
+    // The box is left of the label: walk right from the row's left edge.
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageA(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&bounds));
+    POINT box{-1, (bounds.top + bounds.bottom) / 2};
+    for (int x = bounds.left; x < bounds.left + 40 && box.x < 0; ++x) {
+        LVHITTESTINFO hit{};
+        hit.pt = {x, box.y};
+        SendMessageA(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & LVHT_ONITEMSTATEICON) box.x = x;
+    }
+    ASSERT_GE(box.x, 0) << "no check box on the row";
+    SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.x, box.y));
+    SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(box.x, box.y));
+    EXPECT_TRUE(l.Checked(1));
+    EXPECT_EQ(SendMessageA(h, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(fx.f.checkChanges, 1);
+    EXPECT_TRUE(fx.f.lastChecked);
+
+    l.SetCurrent(0);
+    SendMessageA(h, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageA(h, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_TRUE(l.Checked(0));
+    EXPECT_EQ(fx.f.checkChanges, 2);
+    l.SetChecked(0, true);  // no change, no notification
+    EXPECT_EQ(fx.f.checkChanges, 2);
+    l.SortByColumn(0, false);  // gamma, beta, Alpha: checks go with their rows
+    EXPECT_FALSE(l.Checked(0));
+    EXPECT_TRUE(l.Checked(1));
+    EXPECT_TRUE(l.Checked(2));
+}
+
+TEST(UiListView, MouseHandlersRunAfterTheListsOwnClick)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    fx.f.Show();
+    const POINT p = RowCentre(l.Hwnd(), 2);
+    SendMessageA(l.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageA(l.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    SendMessageA(l.Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(fx.f.mouse, (std::vector<std::string>{"down 1 sel", "up 1", "up 2"}));
+    EXPECT_EQ(l.NextSelected(-1), 2);
+}
+
+TEST(UiListView, LabelEditEndsInTheListsHandler)
+{
+    Fixture fx;
+    auto& l = fx.f.lvwDevList;
+    fx.f.Show();
+    l.OnAfterLabelEdit([](int, std::string& text) {
+        if (text.size() > 5) return false;
+        text += "!";  // the handler may change what the row takes
+        return true;
+    });
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"Zed", "Zed!"}, {"TooLongName", "Zed!"}};
+    for (const Case& c : cases) {
+        HWND edit = l.EditLabel(1);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(l.EditControl(), edit);
+        SetWindowTextA(edit, c.typed);
+        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_EQ(l.Text(1), c.shown) << c.typed;
+        EXPECT_EQ(RawItemText(l.Hwnd(), 1, 0), c.shown);
+    }
+    EXPECT_EQ(l.EditControl(), nullptr);
+}
+
+TEST(UiListView, TypeAheadFindsRowsByTheirFirstColumn)
+{
+    Fixture fx;
+    struct Case {
+        const char* text;
+        UINT flags;
+        int row;
+    } cases[] = {{"GA", LVFI_PARTIAL | LVFI_STRING, 2},
+                 {"al", LVFI_PARTIAL | LVFI_STRING, 1},
+                 {"beta", LVFI_STRING, 0},
+                 {"bet", LVFI_STRING, -1},
+                 {"zz", LVFI_PARTIAL | LVFI_STRING, -1}};
+    for (const Case& c : cases) {
+        LVFINDINFOA find{};
+        find.flags = c.flags;
+        find.psz = c.text;
+        EXPECT_EQ(SendMessageA(fx.f.lvwDevList.Hwnd(), LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(&find)),
+                  c.row)
+            << c.text;
+    }
+}
+
 class TreeForm : public UiTestForm {
  public:
     TreeForm() : UiTestForm("KestruneUiTreeForm") {}
@@ -304,6 +490,90 @@ TEST(UiTreeView, LabelEditEndsInTheFormsHandler)
         EXPECT_EQ(t.Text(hall), accept ? "Lobby" : "Hall");
     }
     EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Lobby\\East");
+}
+
+TEST(UiTreeView, CutCopyPasteAndDeleteActOnTheLabelsEditBox)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    fx.f.Show();
+    auto hall = t.Find("Group\\Hall");
+    t.Expand(t.Find("RootGroup"));
+    t.Select(hall);
+    EXPECT_FALSE(ui::SendEditCommand(t.EditControl(), ui::EditCommand::Paste)) << "no edit runs";
+    HWND edit = t.EditLabel(hall);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(t.EditControl(), edit);
+    SetWindowTextA(edit, "Hello");
+    struct Step {
+        int from, to;
+        ui::EditCommand command;
+        const char* text;
+    } steps[] = {{0, 2, ui::EditCommand::Cut, "llo"},
+                 {3, 3, ui::EditCommand::Paste, "lloHe"},
+                 {0, 1, ui::EditCommand::Delete, "loHe"},
+                 {0, 2, ui::EditCommand::Copy, "loHe"},
+                 {4, 4, ui::EditCommand::Paste, "loHelo"}};
+    for (const Step& s : steps) {
+        SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(s.from), s.to);
+        EXPECT_TRUE(ui::SendEditCommand(t.EditControl(), s.command));
+        EXPECT_EQ(ui::WindowText(edit), s.text);
+    }
+    EXPECT_EQ(t.Text(hall), "Hall") << "the node is untouched while the edit runs";
+    SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_EQ(t.Text(hall), "loHelo");
+    EXPECT_EQ(t.EditControl(), nullptr);
+}
+
+TEST(UiTreeView, HitTestAndDropHighlight)
+{
+    TreeFixture fx;
+    auto& t = fx.t;
+    fx.f.Show();
+    t.Expand(t.Find("RootGroup"));
+    auto hall = t.Find("Group\\Hall");
+    RECT r{};
+    std::memcpy(&r, &hall, sizeof hall);  // TVM_GETITEMRECT takes the node in the rectangle
+    ASSERT_TRUE(SendMessageA(t.Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+    EXPECT_EQ(t.HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), hall);
+    EXPECT_EQ(t.HitTest(290, 390), nullptr) << "below the nodes";
+
+    t.SetDropHighlight(hall);
+    EXPECT_EQ(t.DropHighlight(), hall);
+    EXPECT_TRUE(SendMessageA(t.Hwnd(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hall), TVIS_DROPHILITED) &
+                TVIS_DROPHILITED);
+    t.SetDropHighlight(nullptr);
+    EXPECT_EQ(t.DropHighlight(), nullptr);
+    EXPECT_FALSE(SendMessageA(t.Hwnd(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hall), TVIS_DROPHILITED) &
+                 TVIS_DROPHILITED);
+}
+
+TEST(UiTreeView, DragImageShowsThePictureOfItsKey)
+{
+    ui::ImageList ilsMngTree;
+    ASSERT_TRUE(ilsMngTree.Create(16, 16));
+    ilsMngTree.Add("NoDrop", MakeSolidIcon(RGB(255, 0, 0)));
+    ilsMngTree.Add("Move", MakeSolidIcon(RGB(0, 255, 0)));
+    ilsMngTree.Add("Copy", MakeSolidIcon(RGB(0, 0, 255)));
+    ui::DragImage drag;
+    EXPECT_FALSE(drag.Begin(ilsMngTree, "Nothing", {100, 100}));
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    ASSERT_TRUE(drag.Begin(ilsMngTree, "NoDrop", {100, 100}));
+    auto shown = [] {
+        HIMAGELIST list = ImageList_GetDragImage(nullptr, nullptr);
+        return list ? ImageCentre(list, 0) : CLR_INVALID;
+    };
+    EXPECT_EQ(shown(), RGB(255, 0, 0));
+    drag.Move({120, 130});
+    EXPECT_TRUE(drag.SetImage("Copy"));
+    EXPECT_EQ(shown(), RGB(0, 0, 255));
+    EXPECT_FALSE(drag.SetImage("Unknown"));
+    EXPECT_EQ(shown(), RGB(0, 0, 255));
+    EXPECT_TRUE(drag.SetImage("Move"));
+    EXPECT_EQ(shown(), RGB(0, 255, 0));
+    drag.End();
+    EXPECT_FALSE(drag.Active());
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
 }
 
 }  // namespace
