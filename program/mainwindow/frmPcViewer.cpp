@@ -220,6 +220,13 @@ void frmPcViewerForm::OnKeyUp(int& vk, int)
 bool frmPcViewerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)
 {
     switch (msg) {
+        case WM_SYSCOMMAND:
+            // The close box and Alt+F4 take the way of File > Exit here; Wine's
+            // default handling drops a posted close command.
+            if ((wParam & 0xFFF0) != SC_CLOSE) return false;
+            RequestClose();
+            result = 0;
+            return true;
         case WM_QUERYENDSESSION:
             result = TRUE;
             return true;
@@ -239,7 +246,8 @@ bool frmPcViewerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result
 
 bool frmPcViewerForm::OperationRunning() const
 {
-    return ExecBusy || CmdExecBusy || m_pumping > 0;
+    // The load pumps too, while user.lst is read.
+    return ExecBusy || CmdExecBusy || m_pumping > 0 || m_loading;
 }
 
 bool frmPcViewerForm::OnQueryUnload()

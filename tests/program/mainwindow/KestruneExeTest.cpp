@@ -72,11 +72,13 @@ class Program {
     }
     bool Started() const { return m_started; }
     DWORD Id() const { return m_pi.dwProcessId; }
-    // Its main window once shown, or null after the wait.
+    // Its main window once shown and enabled, or null after the wait.
     HWND MainWindow(DWORD ms = 20000) const
     {
         for (DWORD waited = 0; waited < ms; waited += 50) {
-            if (HWND w = WindowOf(m_pi.dwProcessId)) return w;
+            // Enabled: the start-up's modal windows are closed.
+            HWND w = WindowOf(m_pi.dwProcessId);
+            if (w && IsWindowEnabled(w)) return w;
             if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
@@ -159,7 +161,7 @@ TEST_F(KestruneExe, StartsWithItsTitleAndASecondStartBringsTheFirstForward)
     for (int i = 0; i < 40 && GetForegroundWindow() != main; ++i) Sleep(50);
     EXPECT_EQ(GetForegroundWindow(), main);
     DestroyWindow(other);
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(first.Ended(), 0u);
 }
 
@@ -201,6 +203,16 @@ TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
         if (k) RegCloseKey(k);
     }
     EXPECT_NE(GetFileAttributesA(UserListPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    // A first run's picture folder is the main window's folder, saved so.
+    char capture[MAX_PATH] = {}, start[MAX_PATH] = {};
+    DWORD size = sizeof capture;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "CaptureSavePath", RRF_RT_REG_SZ,
+                 nullptr, capture, &size);
+    size = sizeof start;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Other", "StartPath", RRF_RT_REG_SZ, nullptr,
+                 start, &size);
+    EXPECT_NE(std::string(start), "");
+    EXPECT_EQ(std::string(capture), std::string(start));
     Program again;
     HWND main = again.MainWindow();
     ASSERT_NE(main, nullptr);

@@ -113,7 +113,7 @@ class PcViewerWindow : public testing::Test {
         SendMessageA(frmPcViewer.Hwnd(), WM_TIMER, frmPcViewer.tmrTbar.Id(), 0);
         ASSERT_FALSE(frmPcViewer.InStartUp());
     }
-    void Close() { SendMessageA(frmPcViewer.Hwnd(), WM_CLOSE, 0, 0); }
+    void Close() { SendMessageA(frmPcViewer.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }  // the close box
     FakeQuorrane fake;
     BoxRecorder boxes;
 };
@@ -402,9 +402,15 @@ TEST_F(PcViewerWindow, EditEndHookServesOneWindowAtATime)
     EXPECT_EQ(LabelEditPrevProc, nullptr);
     EXPECT_EQ(GetWindowLongPtrA(list, GWLP_WNDPROC), listProc);
     EXPECT_FALSE(StopHook());
-    // The tree carries its own hook from creation to unload.
+    // The tree carries its own hook from creation to unload; a horizontal
+    // scroll leaves it to be painted again.
     EXPECT_EQ(TreeHookWnd, tree);
     EXPECT_EQ(GetWindowLongPtrA(tree, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TreeWndProc));
+    UpdateWindow(tree);
+    ValidateRect(tree, nullptr);
+    EXPECT_FALSE(GetUpdateRect(tree, nullptr, FALSE));
+    SendMessageA(tree, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_TRUE(GetUpdateRect(tree, nullptr, FALSE));
     Close();
     EXPECT_EQ(TreePrevProc, nullptr);
 }
