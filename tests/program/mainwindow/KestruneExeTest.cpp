@@ -171,6 +171,10 @@ TEST_F(KestruneExe, DemoMarksTheCaption)
     HWND main = demo.MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Title(main), "Orvantix - <Demonstration>");
+    // The suffixed title is still found by a second start.
+    Program second;
+    EXPECT_EQ(second.Ended(), 0u);
+    EXPECT_EQ(MainWindowCount(), 1);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(demo.Ended(), 0u);
     // DEMO's offline state is saved like any other.
