@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/Main.h"
+#include "core/MsgBox.h"
+#include "core/ResString.h"
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
@@ -296,7 +298,10 @@ void frmPcViewerForm::ShutdownSteps()
     Step(OtherSettingSave);
     Step(IniSettingCreate);
     Step([] {
-        if (UserListMayBeSaved()) frmProgress.SaveUserList();
+        if (!UserListMayBeSaved() || frmProgress.SaveUserList()) return;
+        // A write the file layer saw fail has told the user; a save that broke off did not.
+        core::ShowMessageBox(GetResString(112) + "\n" + UserListPath(), GetResString(3),
+                             MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     });
     Step([] { SetCursor(LoadCursor(nullptr, IDC_ARROW)); });
     Step(StopHook2);

@@ -6,10 +6,12 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 #include "../core/BoxRecorder.h"
 #include "../core/FakeQuorrane.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/Main.h"
@@ -267,6 +269,20 @@ TEST_F(PcViewerWindow, UserListThatCouldNotBeReadIsNotWrittenOver)
     Close();
     EXPECT_EQ(EndCalls(), 1);
     EXPECT_EQ(ReadFile(UserListPath()), good);
+}
+
+TEST_F(PcViewerWindow, SaveThatBreaksOffIsReported)
+{
+    Open();
+    PjInfoTblLinks().storeAll = [] { throw std::runtime_error("the store is gone"); };
+    Close();
+    PjInfoTblLinkReset();
+    EXPECT_EQ(EndCalls(), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Writing the file failed.\n" + UserListPath());
+    EXPECT_EQ(boxes.Boxes()[0].title, "Orvantix");
+    // The registry keys are saved all the same.
+    EXPECT_TRUE(KeyExists(std::string(kProgramKey) + "\\Position"));
 }
 
 TEST_F(PcViewerWindow, ResizeWaitsForTheEndOfStartUp)
