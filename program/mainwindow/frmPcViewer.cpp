@@ -127,7 +127,8 @@ void frmPcViewerForm::Create()
     StartHook2(tree);
     m_path = StartPath;
     m_inStartUp = true;
-    if (!Visible()) Show();
+    // Shown once loaded, maximised when it was so at the last end.
+    if (!Visible()) ShowWindow(Hwnd(), MainMaximum ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void frmPcViewerForm::OnLoad()
@@ -159,9 +160,6 @@ void frmPcViewerForm::LoadSteps()
     LayoutTop = mainwindow::LayoutLength(26, ::TwipsPerPixelY);
     int16_t mode = 0;
     PcViewerResize(mode);
-    // Shown here, so the reading of the settings has its window behind it.
-    ShowWindow(Hwnd(), MainMaximum ? SW_SHOWMAXIMIZED : SW_SHOW);
-    UpdateWindow(Hwnd());
     core::LastStartupTimes().readStart = core::StartupClockMs();
     frmProgress.LoadUserList();
     core::LastStartupTimes().userListRead = core::StartupClockMs();

@@ -20,6 +20,8 @@ constexpr int kLoadMax = 4768;
 constexpr int kSaveMax = 22816;
 
 frmProgressForm* g_running = nullptr;
+constexpr DWORD kPaintEveryMs = 50;
+DWORD g_lastPaint = 0;
 void MoveRunning(int16_t step)
 {
     if (g_running) g_running->pbrPrgBar_Move(step);
@@ -100,7 +102,19 @@ void frmProgressForm::pbrPrgBar_Move(int16_t step)
     if (!IsLoaded()) return;
     const int v = static_cast<int16_t>(pbrPrgBar.Value() + step);
     // A step past the end is dropped whole; the end of the run fills the bar.
-    if (v >= pbrPrgBar.Min() && v <= pbrPrgBar.Max()) pbrPrgBar.SetValue(v);
+    if (v >= pbrPrgBar.Min() && v <= pbrPrgBar.Max()) {
+        // A repaint of the bar costs some 10 ms under Wine and the steps come
+        // a few hundred times per file: the value is exact at once, the bar is
+        // drawn again at most every 50 ms.
+        SendMessageA(pbrPrgBar.Hwnd(), WM_SETREDRAW, FALSE, 0);
+        pbrPrgBar.SetValue(v);
+        SendMessageA(pbrPrgBar.Hwnd(), WM_SETREDRAW, TRUE, 0);
+        const DWORD now = GetTickCount();
+        if (now - g_lastPaint >= kPaintEveryMs || v == pbrPrgBar.Max()) {
+            g_lastPaint = now;
+            InvalidateRect(pbrPrgBar.Hwnd(), nullptr, FALSE);
+        }
+    }
     ui::PumpPending();
 }
 
