@@ -380,8 +380,15 @@ TEST_F(PcViewerWindow, PositionAndMaximisedStateComeBackAtTheNextStart)
     RECT placed{};
     GetWindowRect(frmPcViewer.Hwnd(), &placed);
     frmPcViewer.lvwPjManeger.SetColumnWidth(2, 77);
+    // The tree pane as the user dragged it.
+    HWND v = frmPcViewer.picLineV.Hwnd();
+    SendMessageA(v, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+    SendMessageA(v, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(31, 5));
+    SendMessageA(v, WM_LBUTTONUP, 0, MAKELPARAM(31, 5));
+    const double treeWidth = frmPcViewer.Panes().tree.width;
     Close();
     Open();
+    EXPECT_NEAR(frmPcViewer.Panes().tree.width, treeWidth, 0.01);
     RECT again{};
     GetWindowRect(frmPcViewer.Hwnd(), &again);
     EXPECT_EQ(again.left, placed.left);
