@@ -6,6 +6,7 @@
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
+#include "command/PjInfoTblLink.h"
 #include "core/MsgBox.h"
 #include "core/Paths.h"
 #include "core/Quorrane.h"

@@ -15,6 +15,8 @@
 #include "mainwindow/WindowHooks.h"
 #include "settings/Groups.h"
 #include "settings/UserList.h"
+#include "command/CommDev.h"
+#include "command/PjInfo.h"
 #include "settings/frmProgress.h"
 #include "ui/Scope.h"
 
@@ -25,7 +27,13 @@ int16_t LayoutTop = 390;
 namespace mainwindow {
 PcViewerLinks& Links()
 {
-    static PcViewerLinks links;
+    static PcViewerLinks links = [] {
+        PcViewerLinks l;
+        l.pjInfoDefaultSet = PjInfoDefaultSet;
+        l.gainItemTblInit = GainItemTblInit;
+        l.commDevCloseAll = CommDevCloseAll;
+        return l;
+    }();
     return links;
 }
 }  // namespace mainwindow
