@@ -10,6 +10,7 @@
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/PjListView.h"
 #include "mainwindow/PcViewerMenus.h"
 #include "mainwindow/PcViewerResSet.h"
 #include "mainwindow/WindowHooks.h"
@@ -176,6 +177,7 @@ void frmPcViewerForm::RouteCommands()
 {
     auto devSettings = [] { mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow); };
     OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
+    mainwindow::PjListRoutes(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
     OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
