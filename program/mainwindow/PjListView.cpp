@@ -64,7 +64,8 @@ void PjListSelectedSet(bool on)
 // come here, so both update the picture, toolbar and status bar alike.
 void SelectionChanged(int index)
 {
-    g_clickIndex = static_cast<int16_t>(index);
+    // -1 (a change of all rows) must not reach PjListSelChange as its clearing value.
+    g_clickIndex = static_cast<int16_t>(index < 0 ? 0 : index);
     frmPcViewer.tmrPjManagerClickEvent.SetEnabled(false);
     frmPcViewer.tmrPjManagerClickEvent.SetEnabled(true);
 }
@@ -284,8 +285,14 @@ void ManegerListSortMain(int16_t sortType, bool toggle)
     for (int16_t i = 0; i < PjInfoCount; ++i)
         if (listed.count(PjInfoTbl[i].StoreIdx)) PjListItemAdd(list, key, i);
     list.EndUpdate();
-    for (int i = 0; i < list.Count(); ++i)
-        if (keep.count(PjInfoTbl[static_cast<int32_t>(list.Tag(i))].StoreIdx)) list.SetSelected(i, true);
+    int focus = -1;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!keep.count(PjInfoTbl[static_cast<int32_t>(list.Tag(i))].StoreIdx)) continue;
+        list.SetSelected(i, true);
+        if (focus < 0) focus = i;
+    }
+    // A current row again, so that the next header click sorts too.
+    if (list.Count() > 0) list.SetCurrent(focus < 0 ? 0 : focus);
     if (!keep.empty()) PjListSelChange(0);
     ToolbarStateSet();
     ListCountStatusSet();
@@ -320,6 +327,7 @@ bool PjListExport(const std::string& path)
 void PjListRoutes(frmPcViewerForm& f)
 {
     const int id = frmPcViewerForm::kLvwPjManeger;
+    f.lvwPjManeger.SetImageList(&f.ilsList);  // row icons by key
     f.OnNotifyCode(id, LVN_ITEMCHANGED, [](NMHDR* hdr) -> LRESULT {
         const auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
         if ((nm->uChanged & LVIF_STATE) && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED))
