@@ -208,7 +208,7 @@ bool PjListItemAdd(ui::ListView& list, const std::string& groupKey, int16_t pjIn
     const int row = list.AddRow(key, c.text[0], pjIndex);
     for (int col = 1; col < kPjListColumns; ++col) list.SetText(row, kPjListColumnKeys[col], c.text[col]);
     RowStyle(list, row, key, c);
-    list.SetSelected(row, false);
+    // The list keeps the selection by position: an appended row starts unselected.
     return true;
 }
 
