@@ -169,8 +169,12 @@ void ManagerViewShow(int16_t mode)
         f.lvwPjManeger.Clear();
         PjListSelChange(-1);
     }
-    int16_t resize = 1;
-    f.PcViewerResize(resize);
+    // During the load the window is not shown yet: its load lays it out, and a
+    // layout now would record the hidden window as not maximised.
+    if (f.Visible()) {
+        int16_t resize = 1;
+        f.PcViewerResize(resize);
+    }
     ToolbarMultiVisible();
     ToolbarStateSet();
 }
@@ -220,12 +224,24 @@ void PjListSelChange(int16_t index)
     ListCountStatusSet();
 }
 
+namespace {
+
+// Only a change reaches the menu: a top-level entry redraws the menu bar.
+void EnabledSet(ui::Menu& m, const char* key, bool on)
+{
+    if (m.Enabled(key) != on) m.SetEnabled(key, on);
+}
+
+}  // namespace
+
 void ToolbarStateSet()
 {
     frmPcViewerForm& f = frmPcViewer;
+    // Start-up asks before and after the window's life too.
+    if (!f.IsLoaded()) return;
     ui::Menu& m = f.menuBar;
     for (const char* k : {"mnuFile", "mnuFileOffLine", "mnuFileExit", "mnuDisplay", "mnuDspRefresh"})
-        m.SetEnabled(k, true);
+        EnabledSet(m, k, true);
     m.SetChecked("mnuFileOffLine", OffLine != 0);
     const ProjectorEnables e = SelectStateGet(SelectionFactsOf(f.lvwPjManeger, AllProjectorsSelected()));
     m.SetEnabled("mnuPjControl", e.control);
@@ -233,9 +249,9 @@ void ToolbarStateSet()
     m.SetEnabled("mnuPjNameEdit", e.nameEdit);
     m.SetEnabled("mnuPjCutConnect", e.cutConnect);
     m.SetEnabled("mnuPjImageSensor", e.imageSensor);
-    for (const char* k : {"mnuOption", "mnuHelp", "mnuPcHelp", "mnuVersion"}) m.SetEnabled(k, true);
-    m.SetVisible("mnuDebug", DetailMsg != 0);
-    m.SetEnabled("mnuDebug", DetailMsg != 0);
+    for (const char* k : {"mnuOption", "mnuHelp", "mnuPcHelp", "mnuVersion"}) EnabledSet(m, k, true);
+    if (m.Visible("mnuDebug") != (DetailMsg != 0)) m.SetVisible("mnuDebug", DetailMsg != 0);
+    EnabledSet(m, "mnuDebug", DetailMsg != 0);
     f.tlbMainTBar.SetEnabled(KeyDspSignalCtl, m.Enabled("mnuPjControl"));
     for (const char* k : {KeyMltPowOn, KeyMltPowOff, KeyMltMute, KeyMltSelSignal})
         f.tlbMainTBar.SetEnabled(k, m.Enabled("mnuPjMultiCtl"));
