@@ -80,6 +80,8 @@ int WINAPI DeleteDeviceData(int index)
         if (!DeviceTbl[d].inUse) continue;
         LanDeviceRelease(d);  // a worker still opening it must not write into the cleared entry
         if (DeviceTbl[d].data.openState == kStateOpen) DeviceCloseSub(d);
+        // A close that pumped may have let a handler delete this device already.
+        if (!DeviceTbl[d].inUse) continue;
         PjDataDelete(d);
         DeviceEntryClear(DeviceTbl[d]);
         if (DeviceCount > 0) --DeviceCount;
@@ -95,9 +97,11 @@ int WINAPI OpenDevice(int index, int wait)
     if (DeviceTbl[index].data.openState == kStateOpen) return 5004;
     CancelFlag = false;
     if (DeviceOpenSub(index, wait != 0) != 1) {
+        // A USB open pumps while its reader starts: a handler may have deleted the device.
+        if (!DeviceTbl[index].inUse) return 5003;
         // A worker that fails at once may already have replaced the 2009; the
         // caller learns its code from OpenDeviceStsCheck, as for a slower one.
-        if (LanOpenQueued(index)) return 2009;
+        if (DeviceTbl[index].data.kind == KindLan && LanOpenQueued(index)) return 2009;
         // A transport that failed without storing a code must still fail the open.
         return DeviceTbl[index].errorCode != 0 ? DeviceTbl[index].errorCode : 1000;
     }

@@ -58,6 +58,8 @@ int ReceiveBuffer(bool pump, int device, bool framed)
     TimerSetSub(0, quiet);
     int held = 0;
     while (!TimerPassedSub(0)) {
+        // A handler run by any pump below may have closed or deleted the device.
+        if (!DeviceOpen(device)) return -1;
         PjClearCommError(device);
         if (LineSts.errors) {
             if (ErrorPollCount++ > 10) {
@@ -69,6 +71,7 @@ int ReceiveBuffer(bool pump, int device, bool framed)
             continue;
         }
         int got = PjReadFile(device, Chunk, chunkMax, held);
+        if (!DeviceOpen(device)) return -1;  // a USB read pumps
         if (got == -3) return 0;
         if (got < 0) return -1;
         if (got == 0) {

@@ -438,6 +438,9 @@ void LanCancel()
 
 void LanDeviceRelease(int device)
 {
+    // Its index may come round again for a serial or USB device, whose failed
+    // open must not read as this open's 2009.
+    if (g_queuedDevice == device) g_queuedDevice = -1;
     if (!LanWorkerRunning() || g_workerDevice != device) return;
     CancelFlag = true;
     ShutdownConnecting();

@@ -32,9 +32,10 @@ bool LanWorkerRunning();
 // ExcuteCancel's LAN part (the cancel flag is already set): shut the
 // connecting socket down and wait 200 ms when the worker runs.
 void LanCancel();
-// Before a device entry is cleared (DeleteDeviceData): when the worker is
-// opening this device, cancel that open and wait for the worker to end, so it
-// never writes into a cleared or reused entry.
+// Before a device is closed or its entry cleared (CloseDevice,
+// DeleteDeviceData): forgets it as the last open handed to a worker, and when
+// the worker is opening it, cancels that open and waits for the worker to end,
+// so it never writes into a cleared or reused entry.
 void LanDeviceRelease(int device);
 // Unload: end a still running worker before any device is closed.
 void LanUnload();

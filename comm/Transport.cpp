@@ -132,6 +132,16 @@ int DeviceCloseSub(int device)
 {
     DeviceData& d = DeviceTbl[device].data;
     if (d.openState != kStateOpen) return 1;
+    if (d.kind == KindUsb) {
+        // The HID close never fails but pumps while its reader stops: closed
+        // from the start, so a close, receive or delete arriving through that
+        // pump finds nothing left to use or free.
+        const INT_PTR context = d.handle;
+        d.handle = kNoHandle;
+        d.openState = kStateClosed;
+        UsbCloseHandle(device, context);
+        return 1;
+    }
     if (!PjCloseHandle(device, d.handle)) return 0;
     d.handle = kNoHandle;
     d.openState = kStateClosed;

@@ -112,14 +112,19 @@ DWORD WINAPI UsbHidReadThread(void* param)
     return 0;
 }
 
-void ContextFree(UsbHidContext* c)
+}  // namespace
+
+void UsbHidRetain(UsbHidContext* c)
 {
-    DeleteCriticalSection(&c->lock);
-    c->layer->Close(c->device);
-    delete c;
+    ++c->refs;
 }
 
-}  // namespace
+void UsbHidRelease(UsbHidContext* c)
+{
+    if (--c->refs > 0) return;
+    DeleteCriticalSection(&c->lock);
+    delete c;
+}
 
 UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHidInfo& info)
 {
@@ -136,6 +141,7 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
     }
     c->reportId = info.reportId;
     c->readWait = std::clamp(info.readWait, kUsbReadWaitMin, kUsbReadWaitMax);
+    c->refs = 1;
     InitializeCriticalSection(&c->lock);
     c->thread = CreateThread(nullptr, 0, UsbHidReadThread, c, 0, &c->threadId);
     if (c->thread) {
@@ -146,7 +152,8 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
             WaitForSingleObject(c->thread, INFINITE);  // it has returned already, or is about to
             CloseHandle(c->thread);
         }
-        ContextFree(c);
+        layer.Close(h);
+        UsbHidRelease(c);
         return nullptr;
     }
     return c;
@@ -154,7 +161,9 @@ UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHid
 
 void UsbHidClose(UsbHidContext* c)
 {
-    if (!c) return;
+    // Marked before the wait pumps: a close arriving through that pump is a no-op.
+    if (!c || c->closed) return;
+    c->closed = true;
     c->running = false;
     // The reader's own flag, not its thread handle: a close from the library's
     // unload runs under the loader lock, where no thread can finish exiting.
@@ -164,29 +173,36 @@ void UsbHidClose(UsbHidContext* c)
     CloseHandle(c->thread);
     // A reader that never returns may still own the buffer and the context:
     // leaving them allocated is the lesser harm than freeing under it.
-    if (ended) ContextFree(c);
+    if (!ended) return;
+    c->layer->Close(c->device);
+    UsbHidRelease(c);
 }
 
 bool UsbHidRead(UsbHidContext* c, std::uint8_t* out, std::uint32_t max, std::uint32_t* countRead)
 {
     *countRead = 0;
     if (!c || max == 0) return false;
+    UsbHidRetain(c);
     SleepPumping(c->readWait);
+    bool ok = true;
     const bool dead = c->dead;
-    if (!c->running && !dead) return true;
-    EnterCriticalSection(&c->lock);
-    *countRead = static_cast<std::uint32_t>(
-        c->ring.Take(out, static_cast<int>(std::min<std::uint32_t>(max, kUsbRingSize))));
-    LeaveCriticalSection(&c->lock);
-    // What arrived before the unplug is still handed out; after that the read fails.
-    return !(dead && *countRead == 0);
+    if (!c->closed && (c->running || dead)) {
+        EnterCriticalSection(&c->lock);
+        *countRead = static_cast<std::uint32_t>(
+            c->ring.Take(out, static_cast<int>(std::min<std::uint32_t>(max, kUsbRingSize))));
+        LeaveCriticalSection(&c->lock);
+        // What arrived before the unplug is still handed out; after that the read fails.
+        ok = !(dead && *countRead == 0);
+    }
+    UsbHidRelease(c);
+    return ok;
 }
 
 bool UsbHidWrite(UsbHidContext* c, const std::uint8_t* data, std::uint32_t length,
                  std::uint32_t* countWritten)
 {
     *countWritten = 0;
-    if (!c || c->dead) return false;
+    if (!c || c->dead || c->closed) return false;
     const std::uint32_t f = c->featureLength;
     if (f <= 2 || f > kUsbFeatureMax) return false;
     const std::uint32_t total = static_cast<std::uint16_t>(length);

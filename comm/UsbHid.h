@@ -61,12 +61,22 @@ struct UsbHidContext {
     HANDLE thread;
     CRITICAL_SECTION lock;
     UsbRing ring;
+    // Caller's thread only. A read that pumps holds a reference, so a close
+    // run by a message handler meanwhile cannot free the context under it.
+    int refs;
+    bool closed;  // UsbHidClose has begun: nothing more is read or written
 };
 
 UsbHidContext* UsbHidOpen(HidLayer& layer, const std::string& path, const UsbHidInfo& info);
+// Stops the reader, closes the device and drops the open's reference. A
+// second close of the same context does nothing.
 void UsbHidClose(UsbHidContext* ctx);
-// Ring read after a READ_WAIT pause. False when the context is missing, max is
-// 0, or the device is dead.
+// Keep the context's memory (not the device) until the matching release.
+void UsbHidRetain(UsbHidContext* ctx);
+void UsbHidRelease(UsbHidContext* ctx);
+// Ring read after a READ_WAIT pause that pumps messages. False when the
+// context is missing, max is 0, or the device is dead; a context closed during
+// the pause reads nothing and succeeds.
 bool UsbHidRead(UsbHidContext* ctx, std::uint8_t* out, std::uint32_t max, std::uint32_t* countRead);
 // Splits the data into feature reports. False on a missing context, a feature
 // length that cannot carry payload (2 or less, or above 257) or a failed send.

@@ -24,7 +24,16 @@ struct UsbDeviceList {
 };
 
 UsbDeviceList g_list;
+// Changes whenever g_list is replaced: an open or close whose wait pumped
+// finds out whether the numbers it holds still name the same list.
+unsigned g_listGeneration = 0;
 UsbHidInfo g_info = UsbHidInfoDefaults();
+
+void ListReplace(UsbDeviceList&& list)
+{
+    g_list = std::move(list);
+    ++g_listGeneration;
+}
 
 bool UsbHidDeviceMatch(HidLayer& layer, HidHandle h)
 {
@@ -103,13 +112,20 @@ int UsbDeviceListUpdate(bool replace)
         PjDataDelete(d);
         e.data.pjFound = 0;
     }
-    g_list = std::move(fresh);
+    ListReplace(std::move(fresh));
     return 1;
 }
 
+// A closed device's handle is kNoHandle, which is no context either.
 UsbHidContext* Context(INT_PTR handle)
 {
-    return reinterpret_cast<UsbHidContext*>(handle);
+    return handle == kNoHandle ? nullptr : reinterpret_cast<UsbHidContext*>(handle);
+}
+
+bool StillUsbNumber(int device, int n)
+{
+    const DeviceEntry& e = DeviceTbl[device];
+    return e.inUse && e.data.kind == KindUsb && e.data.port == n && e.data.openState != kStateOpen;
 }
 
 }  // namespace
@@ -130,34 +146,46 @@ INT_PTR UsbCreateFile(int device)
         ErrorSet(device, 3003);
         return kNoHandle;
     }
-    UsbHidContext* ctx = UsbHidOpen(CurrentHidLayer(), g_list.path[n], g_info);
-    if (!ctx) {
-        // The listed projector is gone or its reader cannot start: it is not there to be used.
-        ErrorSet(device, 3001);
-        return kNoHandle;
-    }
+    // In use before the open waits for its reader (pumping messages): an open
+    // of this number arriving through that pump gets 3003.
     g_list.inUse[n] = true;
-    return reinterpret_cast<INT_PTR>(ctx);
+    const unsigned generation = g_listGeneration;
+    const std::string path = g_list.path[n];
+    UsbHidContext* ctx = UsbHidOpen(CurrentHidLayer(), path, g_info);
+    const bool listKept = generation == g_listGeneration;
+    // A handler may have deleted the device or replaced the list meanwhile.
+    if (ctx && listKept && StillUsbNumber(device, n)) return reinterpret_cast<INT_PTR>(ctx);
+    if (ctx) UsbHidClose(ctx);
+    if (listKept) g_list.inUse[n] = false;
+    // The listed projector is gone or its reader cannot start: it is not there to be used.
+    if (StillUsbNumber(device, n)) ErrorSet(device, 3001);
+    return kNoHandle;
 }
 
 bool UsbCloseHandle(int device, INT_PTR context)
 {
-    UsbHidClose(Context(context));
+    // Taken before the close waits (pumping): a handler may delete the device
+    // or replace the list meanwhile.
     const int n = DeviceTbl[device].data.port;
-    if (n >= 1 && n <= kUsbListMax) g_list.inUse[n] = false;
+    const unsigned generation = g_listGeneration;
+    UsbHidClose(Context(context));
+    if (generation == g_listGeneration && n >= 1 && n <= kUsbListMax) g_list.inUse[n] = false;
     return true;
 }
 
 int UsbReadFile(int, INT_PTR context, BYTE* chunk, int max)
 {
-    if (max <= 0) return 0;
+    UsbHidContext* ctx = Context(context);
+    if (max <= 0 || !ctx) return 0;
     std::uint32_t got = 0;
     const int limit = max < kUsbReadMax ? max : kUsbReadMax;
-    if (UsbHidRead(Context(context), chunk, static_cast<std::uint32_t>(limit), &got))
-        return static_cast<int>(got);
+    // Held across the read's pump, so the dead flag below is still ours to read.
+    UsbHidRetain(ctx);
+    const bool ok = UsbHidRead(ctx, chunk, static_cast<std::uint32_t>(limit), &got);
     // An unplugged projector fails the receive instead of reading as silence forever.
-    const UsbHidContext* ctx = Context(context);
-    return ctx && ctx->dead ? -1 : 0;
+    const int result = ok ? static_cast<int>(got) : ctx->dead ? -1 : 0;
+    UsbHidRelease(ctx);
+    return result;
 }
 
 bool UsbWriteFile(int, INT_PTR context, const BYTE* data, int length, DWORD* written)
@@ -170,12 +198,12 @@ bool UsbWriteFile(int, INT_PTR context, const BYTE* data, int length, DWORD* wri
 
 void UsbListFree()
 {
-    g_list = UsbDeviceList{};
+    ListReplace(UsbDeviceList{});
 }
 
 void UsbReset()
 {
-    g_list = UsbDeviceList{};
+    ListReplace(UsbDeviceList{});
     g_info = UsbHidInfoDefaults();
 }
 

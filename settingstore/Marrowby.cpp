@@ -110,12 +110,15 @@ bool WriteField(HKEY key, const char* name, const char* field, std::size_t width
                           static_cast<DWORD>(width)) == ERROR_SUCCESS;
 }
 
-// The stored count, or -1 when the DevSetting key is missing.
+// The stored count, or -1 when the DevSetting key is missing. A negative count
+// (another writer's data) is an empty list: passed out it would read as an
+// error code, and no index could be checked against it.
 int ReadCount()
 {
     Key key;
     if (!key.OpenRead(kDevSettingKey)) return kMarrowbyMissing;
-    return static_cast<int>(NumberOr(key.get(), "SettingCount", 0));
+    const int count = static_cast<int>(NumberOr(key.get(), "SettingCount", 0));
+    return count < 0 ? 0 : count;
 }
 
 int ReadRecordValues(int index, PJDeviceSetting* r)

@@ -39,6 +39,40 @@ bool EndsWithAnsiChar(const std::string& text, char c)
     return !text.empty() && FindLastAnsiChar(text, c) == text.size() - 1;
 }
 
+bool IsAnsiCharStart(const std::string& text, size_t pos)
+{
+    size_t i = 0;
+    while (i < pos && i < text.size()) i += AnsiCharLen(text, i);
+    return i == pos;
+}
+
+size_t CountAnsi(const std::string& text, const std::string& part)
+{
+    if (part.empty()) return 0;
+    size_t n = 0;
+    size_t next = 0;  // the end of the last occurrence counted
+    for (size_t i = 0; i < text.size(); i += AnsiCharLen(text, i)) {
+        if (i < next || text.compare(i, part.size(), part) != 0) continue;
+        ++n;
+        next = i + part.size();
+    }
+    return n;
+}
+
+std::vector<std::string> SplitAnsi(const std::string& text, char sep)
+{
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = AnsiCharLen(text, i);
+        if (len == 1 && text[i] == sep)
+            parts.emplace_back();
+        else
+            parts.back().append(text, i, len);
+        i += len;
+    }
+    return parts;
+}
+
 namespace {
 
 std::string LocaleInfo(LCTYPE type, const char* fallback)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 int32_t BytesToLong(std::span<const uint8_t> buf, int32_t pos);
 std::string BytesToStr(std::span<const uint8_t> buf, int32_t pos);
@@ -28,6 +29,13 @@ size_t FindAnsi(const std::string& text, const std::string& part, size_t from = 
 size_t FindLastAnsiChar(const std::string& text, char c);
 // The last character of the text is the single-byte character c.
 bool EndsWithAnsiChar(const std::string& text, char c);
+// A character of the text starts at byte pos (the end of the text counts).
+bool IsAnsiCharStart(const std::string& text, size_t pos);
+// Non-overlapping occurrences of part that start on a whole character.
+size_t CountAnsi(const std::string& text, const std::string& part);
+// The parts between whole-character occurrences of the single-byte sep;
+// an empty text gives one empty part.
+std::vector<std::string> SplitAnsi(const std::string& text, char sep);
 
 // The number rules of the program's texts. The locale variants accept blanks
 // around the number, a sign, the user's decimal and thousands separators and an

@@ -2,50 +2,30 @@
 
 #include <windows.h>
 
-#include "core/ByteText.h"
+#include "command/CommDev.h"
+#include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
-#include "core/Quorrane.h"
 #include "core/ResString.h"
 #include "core/Wait.h"
+#include "ui/Modal.h"
 
 namespace core {
 namespace {
 
+// Inside the program's one modal scheme, like its modal forms.
 int SystemBox(const std::string& text, const std::string& title, uint32_t style)
 {
-    return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), style);
+    return ui::ModalMessageBox(text.c_str(), title.c_str(), style);
 }
 
 MessageBoxFn g_box = SystemBox;
-
-int32_t NoRecords()
-{
-    return 0;
-}
-bool NoRecord(int32_t, PjConnRecord&)
-{
-    return false;
-}
-int32_t DirectLastError(int32_t& handle)
-{
-    if (OffLine) return 0;
-    return quorrane::PJCommDevGetLastError(handle);
-}
-
-ProjectorLink g_link{NoRecords, NoRecord, DirectLastError};
 
 const char* const kBreak = "\r\n";
 
 std::string ErrorNumberLine()
 {
-    return GetResString(1625) + std::to_string(g_link.lastError(CurCommHandle));
-}
-
-// A record's text buffer up to its first zero byte, never past the buffer.
-std::string BufferText(const std::vector<uint8_t>& buf, size_t size)
-{
-    return ByteArrayToStr(std::span<const uint8_t>(buf.data(), std::min(buf.size(), size)),
-                          static_cast<int16_t>(size));
+    return GetResString(1625) + std::to_string(PjInfoTblLinks().lastError(CurCommHandle));
 }
 
 }  // namespace
@@ -58,15 +38,6 @@ MessageBoxFn& MessageBoxHook()
 int ShowMessageBox(const std::string& text, const std::string& title, uint32_t style)
 {
     return g_box(text, title, style);
-}
-
-ProjectorLink& Projectors()
-{
-    return g_link;
-}
-void ResetProjectorLink()
-{
-    g_link = {NoRecords, NoRecord, DirectLastError};
 }
 
 }  // namespace core
@@ -89,29 +60,19 @@ int16_t CommErrMsgShow(int32_t msgId, int32_t style)
 
 int16_t DetailMsgDsp(int32_t msgId, int32_t pjIndex, int32_t handle)
 {
-    core::ProjectorLink& link = core::Projectors();
     int32_t index = pjIndex;
     if (pjIndex == -999) {
-        index = CmdPjIndex;
         if (handle == -999) handle = CurCommHandle;
         // Closed records all hold -1: without a connection none of them is meant.
-        core::PjConnRecord rec;
-        for (int32_t i = 0, n = link.count(); handle != -1 && i < n; ++i) {
-            if (link.record(i, rec) && rec.commHandle == handle) {
-                index = i;
-                break;
-            }
-        }
+        const int16_t holder = PjIndexOfHandle(handle);
+        index = holder >= 0 ? holder : CmdPjIndex;
     }
-    core::PjConnRecord rec;
     int16_t result;
-    if (!link.record(index, rec) || rec.deviceSel != 1) {
+    if (!PjIndexValid(index) || PjInfoTbl[index].DevSet.DeviceSel != kDeviceLan) {
         result = CommErrMsgShow(msgId, 0x30);
     } else {
-        const std::string name =
-            rec.lanType != 0 ? core::BufferText(rec.hostName, 257) : core::BufferText(rec.ipAddress, 31);
         std::string text = GetResString(msgId) + "([@])";
-        ReplaceParam(text, name);
+        ReplaceParam(text, LanAddressText(PjInfoTbl[index].DevSet));
         text += core::kBreak + GetResString(1440) + core::kBreak + GetResString(1441);
         if (DetailMsg) text += std::string(core::kBreak) + core::kBreak + core::ErrorNumberLine();
         result = static_cast<int16_t>(core::ShowMessageBox(text, GetResString(3), 0x10030));

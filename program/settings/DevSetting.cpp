@@ -24,25 +24,6 @@ std::vector<std::string> SectionDeleteListBak{""};
 std::vector<std::string> SectionAddedList{""};
 std::vector<std::string> SectionDeletedList{""};
 
-namespace settings {
-namespace {
-void NoClear() {}
-void StoreAllThenSave()
-{
-    SaveUserListFile();
-}
-}  // namespace
-ProjectorTableLink& ProjectorTable()
-{
-    static ProjectorTableLink link{NoClear, StoreAllThenSave};
-    return link;
-}
-void ResetProjectorTableLink()
-{
-    ProjectorTable() = {NoClear, StoreAllThenSave};
-}
-}  // namespace settings
-
 DevSetting& DevSettingCollection::Item(std::size_t position)
 {
     if (position < 1 || position > m_items.size()) throw std::out_of_range("DevSettingItems position");
@@ -241,6 +222,100 @@ void DevSettingClear()
     ResetList(SectionDeletedList);
 }
 
+namespace {
+
+// The STORE's first n records and names into WORK.
+void WorkFromStore(int32_t n)
+{
+    DevSetWorkRecs.assign(static_cast<std::size_t>(n), DevSettingRec{});
+    DevSetWorkNames.assign(static_cast<std::size_t>(n), std::string());
+    uint8_t name[257];
+    for (int32_t i = 0; i < n; ++i) {
+        auto& rec = DevSetWorkRecs[static_cast<std::size_t>(i)];
+        if (DevStoreGet(static_cast<int16_t>(i), rec) != 0) rec = DefaultRec();
+        DevSetWorkNames[static_cast<std::size_t>(i)] =
+            DevStoreGetName(static_cast<int16_t>(i), name) == 0 ? RecText(name) : "Setting";
+    }
+}
+
+// USB records are made afresh from the connected projectors, never taken from the STORE.
+void DropUsbFromWork()
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < DevSetWorkRecs.size(); ++i) {
+        if (DevSetWorkRecs[i].DeviceSel == kDeviceUsb) continue;
+        if (kept != i) {
+            DevSetWorkRecs[kept] = DevSetWorkRecs[i];
+            DevSetWorkNames[kept] = std::move(DevSetWorkNames[i]);
+        }
+        ++kept;
+    }
+    DevSetWorkRecs.resize(kept);
+    DevSetWorkNames.resize(kept);
+    DevSetWorkCount = static_cast<int32_t>(kept);
+    if (kept == 0) {
+        DevSetWorkRecs.assign(1, DevSettingRec{});
+        DevSetWorkNames.assign(1, std::string());
+    }
+}
+
+void AppendUsbToWork()
+{
+    for (int u = 1; u <= UsbPjCount && DevSetWorkCount < kMaxSettings; ++u) {
+        if (DevSetWorkCount == 0) {
+            DevSetWorkRecs.clear();
+            DevSetWorkNames.clear();
+        }
+        DevSetWorkRecs.push_back(UsbRec(u));
+        DevSetWorkNames.push_back(UsbName(u));
+        ++DevSetWorkCount;
+    }
+}
+
+// An empty STORE: the cleared state, then the USB records, the first of them
+// on the default element the clearing left.
+void WorkFromEmptyStore()
+{
+    DevSettingClear();
+    if (UsbPjCount <= 0) return;
+    DevSetWorkCount = 0;
+    for (int u = 1; u <= UsbPjCount; ++u) {
+        DevSettingRec r = u == 1 ? DevSetWorkRecs[0] : DevSettingRec{};
+        const DevSettingRec usb = UsbRec(u);
+        r.DeviceSel = usb.DeviceSel;
+        r.PortNo = usb.PortNo;
+        r.CurrentPj = usb.CurrentPj;
+        if (u == 1) {
+            DevSetWorkRecs[0] = r;
+            DevSetWorkNames[0] = UsbName(u);
+        } else {
+            DevSetWorkRecs.push_back(r);
+            DevSetWorkNames.push_back(UsbName(u));
+        }
+        ++DevSetWorkCount;
+    }
+}
+
+void CollectionFromWork()
+{
+    DevSettingItems = DevSettingCollection();
+    for (int32_t i = 0; i < DevSetWorkCount; ++i) {
+        const auto& r = DevSetWorkRecs[static_cast<std::size_t>(i)];
+        DevSetting d;
+        d.DevSettingName = DevSetWorkNames[static_cast<std::size_t>(i)];
+        d.PjName = ByteArrayToStr(r.PjName, 256);
+        d.SectoinName = ByteArrayToStr(r.SectoinName, 16);
+        CopyNumbers(r, d);
+        d.bytSectionNameType = 0;
+        d.IpAddress = RecText(r.IpAddress);
+        d.HostName = RecText(r.HostName);
+        d.Key = NewDevSettingKey();
+        DevSettingItems.Add(std::move(d));
+    }
+}
+
+}  // namespace
+
 void DevSettingLoad()
 {
     LoadUserListFile();
@@ -248,76 +323,13 @@ void DevSettingLoad()
         const int32_t n = std::min(DevStoreCount(), kMaxSettings);
         DevSetWorkCount = n;
         if (n > 0) {
-            DevSetWorkRecs.assign(static_cast<std::size_t>(n), DevSettingRec{});
-            DevSetWorkNames.assign(static_cast<std::size_t>(n), std::string());
-            uint8_t name[257];
-            for (int32_t i = 0; i < n; ++i) {
-                auto& rec = DevSetWorkRecs[static_cast<std::size_t>(i)];
-                if (DevStoreGet(static_cast<int16_t>(i), rec) != 0) rec = DefaultRec();
-                DevSetWorkNames[static_cast<std::size_t>(i)] =
-                    DevStoreGetName(static_cast<int16_t>(i), name) == 0 ? RecText(name) : "Setting";
-            }
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < DevSetWorkRecs.size(); ++i) {
-                if (DevSetWorkRecs[i].DeviceSel == kDeviceUsb) continue;
-                if (kept != i) {
-                    DevSetWorkRecs[kept] = DevSetWorkRecs[i];
-                    DevSetWorkNames[kept] = std::move(DevSetWorkNames[i]);
-                }
-                ++kept;
-            }
-            DevSetWorkRecs.resize(kept);
-            DevSetWorkNames.resize(kept);
-            DevSetWorkCount = static_cast<int32_t>(kept);
-            if (kept == 0) {
-                DevSetWorkRecs.assign(1, DevSettingRec{});
-                DevSetWorkNames.assign(1, std::string());
-            }
-            for (int u = 1; u <= UsbPjCount && DevSetWorkCount < kMaxSettings; ++u) {
-                if (DevSetWorkCount == 0) {
-                    DevSetWorkRecs.clear();
-                    DevSetWorkNames.clear();
-                }
-                DevSetWorkRecs.push_back(UsbRec(u));
-                DevSetWorkNames.push_back(UsbName(u));
-                ++DevSetWorkCount;
-            }
+            WorkFromStore(n);
+            DropUsbFromWork();
+            AppendUsbToWork();
         } else {
-            DevSettingClear();
-            if (UsbPjCount > 0) {
-                DevSetWorkCount = 0;
-                for (int u = 1; u <= UsbPjCount; ++u) {
-                    DevSettingRec r = u == 1 ? DevSetWorkRecs[0] : DevSettingRec{};
-                    const DevSettingRec usb = UsbRec(u);
-                    r.DeviceSel = usb.DeviceSel;
-                    r.PortNo = usb.PortNo;
-                    r.CurrentPj = usb.CurrentPj;
-                    if (u == 1) {
-                        DevSetWorkRecs[0] = r;
-                        DevSetWorkNames[0] = UsbName(u);
-                    } else {
-                        DevSetWorkRecs.push_back(r);
-                        DevSetWorkNames.push_back(UsbName(u));
-                    }
-                    ++DevSetWorkCount;
-                }
-            }
+            WorkFromEmptyStore();
         }
-
-        DevSettingItems = DevSettingCollection();
-        for (int32_t i = 0; i < DevSetWorkCount; ++i) {
-            const auto& r = DevSetWorkRecs[static_cast<std::size_t>(i)];
-            DevSetting d;
-            d.DevSettingName = DevSetWorkNames[static_cast<std::size_t>(i)];
-            d.PjName = ByteArrayToStr(r.PjName, 256);
-            d.SectoinName = ByteArrayToStr(r.SectoinName, 16);
-            CopyNumbers(r, d);
-            d.bytSectionNameType = 0;
-            d.IpAddress = RecText(r.IpAddress);
-            d.HostName = RecText(r.HostName);
-            d.Key = NewDevSettingKey();
-            DevSettingItems.Add(std::move(d));
-        }
+        CollectionFromWork();
     } catch (const std::exception&) {
         DevSettingClear();
     }

@@ -99,15 +99,3 @@ std::string NewDevSettingKey();
 void DevSettingDefaults(DevSettingRec& rec);
 std::string RecText(std::span<const uint8_t> buf);
 void SetRecText(std::span<uint8_t> buf, const std::string& text);
-
-namespace settings {
-// What this subsystem needs of the projector table, which fills these in when
-// it is built: clearing it when no settings file exists, and the write-back
-// of every record into the STORE followed by the save of user.lst.
-struct ProjectorTableLink {
-    void (*clear)();     // PjInfoTblClear
-    void (*storeAll)();  // PjInfoTblStore(-1)
-};
-ProjectorTableLink& ProjectorTable();
-void ResetProjectorTableLink();
-}  // namespace settings

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/ByteText.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
 #include "settings/Groups.h"
@@ -40,7 +41,7 @@ VBool GroupNameCheck(ui::TreeView& tree, const std::string& name, int32_t mode)
     if (done) return result;
     if (name.empty()) return kFalse;
     Skipping([&] {
-        if (name.find('\\') != std::string::npos) {
+        if (core::FindAnsi(name, "\\") != std::string::npos) {
             GroupMessage(2801, "\\");
             result = kFalse;
             done = true;

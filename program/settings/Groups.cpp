@@ -22,26 +22,17 @@ bool Less(const std::string& a, const std::string& b, int32_t mode)
     return a < b;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix)
-{
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string AfterPrefix(const std::string& key)
 {
     return key.size() > 6 ? key.substr(6) : std::string();
 }
 
-std::vector<std::string> Split(const std::string& s, char sep)
+// `path` lies below `parent`: a whole separator follows it. In code page 932
+// the byte 0x5C is also the trail byte of many double-byte characters.
+bool IsBelow(const std::string& path, const std::string& parent)
 {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t p = s.find(sep, start);
-        parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos) return parts;
-        start = p + 1;
-    }
+    return path.size() > parent.size() && path.compare(0, parent.size(), parent) == 0 &&
+           path[parent.size()] == '\\' && core::IsAnsiCharStart(path, parent.size());
 }
 
 // Plain digits, the usual content, without asking the locale.
@@ -92,12 +83,7 @@ void GroupSort(std::vector<std::string>& list, int32_t low, int32_t high, int32_
 
 int16_t PathDepth(const std::string& path, const std::string& separator)
 {
-    if (path.empty() || separator.empty()) return 0;
-    int16_t n = 0;
-    for (std::size_t p = path.find(separator); p != std::string::npos;
-         p = path.find(separator, p + separator.size()))
-        ++n;
-    return n;
+    return static_cast<int16_t>(core::CountAnsi(path, separator));
 }
 
 int32_t ByteLen(const std::string& text)
@@ -114,12 +100,12 @@ VBool GroupTableCheck(GroupTable& grpTbl)
                 work.push_back(grpTbl.GroupPath[static_cast<std::size_t>(s)]);
         if (work.empty()) return kTrue;
         for (auto& e : work) {
-            if (!e.empty() && e.back() == '\\') e.pop_back();
+            if (core::EndsWithAnsiChar(e, '\\')) e.pop_back();
             if (PathDepth(e, "\\") >= 5) {
                 e.clear();
                 continue;
             }
-            for (const auto& part : Split(e, '\\')) {
+            for (const auto& part : core::SplitAnsi(e, '\\')) {
                 if (part.empty() || ByteLen(part) > 64) {
                     e.clear();
                     break;
@@ -134,7 +120,7 @@ VBool GroupTableCheck(GroupTable& grpTbl)
                 work[static_cast<std::size_t>(i)].clear();
         for (int32_t i = 0; i < n; ++i) {
             auto& e = work[static_cast<std::size_t>(i)];
-            const std::size_t cut = e.rfind('\\');
+            const std::size_t cut = core::FindLastAnsiChar(e, '\\');
             if (cut == std::string::npos) continue;
             const std::string parent = e.substr(0, cut);
             bool found = false;
@@ -175,7 +161,7 @@ bool GroupTableEdit(GroupTable& grpTbl, const std::string& oldKey, const std::st
     for (int s = 0; s < kGroupSlots; ++s) {
         auto& slot = grpTbl.GroupPath[static_cast<std::size_t>(s)];
         auto& flag = grpTbl.EditFlag[static_cast<std::size_t>(s)];
-        if (slot != path && !StartsWith(slot, path + "\\")) continue;
+        if (slot != path && !IsBelow(slot, path)) continue;
         if (del) {
             slot.clear();
             flag = flag == 0 ? 3 : flag == 1 ? 0 : flag;
@@ -192,7 +178,9 @@ int16_t GroupListFind(const SettingGroup& rowRecord, const std::string& key, int
 {
     for (int16_t k = 0; k < kGroupKeys; ++k) {
         const std::string& e = rowRecord.GroupKey[static_cast<std::size_t>(k)];
-        if ((length > 0 ? e.substr(0, static_cast<std::size_t>(length)) : e) == key) return k;
+        const std::size_t n = length > 0 ? std::min(e.size(), static_cast<std::size_t>(length)) : e.size();
+        // A cut inside a double-byte character matches nothing.
+        if (e.compare(0, n, key) == 0 && core::IsAnsiCharStart(e, n)) return k;
     }
     return kGroupKeys;
 }
@@ -218,13 +206,12 @@ int16_t GroupSettingAdd(std::vector<SettingGroup>& tbl, int16_t row, const std::
             }
             return 0;
         }
-        const std::string below = oldKey + "\\";
         for (int r = first; r <= last; ++r) {
             auto& g = tbl[static_cast<std::size_t>(r)];
             if (newKey.empty()) {
                 for (auto& e : g.GroupKey) {
                     const bool exact = e == oldKey;
-                    if (exact || (row == 9999 && StartsWith(e, below))) {
+                    if (exact || (row == 9999 && IsBelow(e, oldKey))) {
                         e.clear();
                         --g.KeyCount;
                         g.ListFlag = 3;
@@ -236,7 +223,7 @@ int16_t GroupSettingAdd(std::vector<SettingGroup>& tbl, int16_t row, const std::
                     if (e == oldKey) {
                         e = newKey;
                         changed = true;
-                    } else if (StartsWith(e, below)) {
+                    } else if (IsBelow(e, oldKey)) {
                         e = newKey + e.substr(oldKey.size());
                         changed = true;
                     }
@@ -311,13 +298,6 @@ void GroupListDataSet(const std::string& list, int16_t row)
     g.KeyCount = k + 1;
     for (int e = k + 1; e < kGroupKeys; ++e) g.GroupKey[static_cast<std::size_t>(e)].clear();
 }
-
-namespace settings {
-// Slot of each group key, first slot winning, as the save looks them up.
-std::vector<std::pair<std::string, int>> GroupKeyIndex();
-int32_t GroupListDataGet(std::string& list, int16_t row,
-                         const std::vector<std::pair<std::string, int>>* index);
-}  // namespace settings
 
 std::vector<std::pair<std::string, int>> settings::GroupKeyIndex()
 {

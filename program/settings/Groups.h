@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Globals.h"
@@ -52,3 +53,10 @@ void GroupListDataSet(const std::string& list, int16_t row);
 int32_t GroupListDataGet(std::string& list, int16_t row);
 // Resets the group state and the memberships before a read.
 void GroupDataReset();
+
+namespace settings {
+// Slot of each group key, first slot winning, as the save looks them up.
+std::vector<std::pair<std::string, int>> GroupKeyIndex();
+int32_t GroupListDataGet(std::string& list, int16_t row,
+                         const std::vector<std::pair<std::string, int>>* index);
+}  // namespace settings

@@ -7,26 +7,20 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "command/PjInfoTblLink.h"
 #include "core/ByteText.h"
-#include "core/InputCheck.h"
 #include "core/MsgBox.h"
 #include "core/Paths.h"
 #include "core/ResString.h"
 #include "settings/DevSetting.h"
 #include "settings/Groups.h"
 #include "settings/ProfileFile.h"
-
-namespace settings {
-std::vector<std::pair<std::string, int>> GroupKeyIndex();
-int32_t GroupListDataGet(std::string& list, int16_t row,
-                         const std::vector<std::pair<std::string, int>>* index);
-}  // namespace settings
+#include "settings/UserListKeys.h"
 
 namespace {
 
 constexpr const char* kHeader = "Header Info";
 constexpr const char* kPrefix = "Setting ";
-constexpr std::size_t kValueBuffer = 256;
 constexpr std::size_t kGroupBuffer = 325;
 constexpr int kMaxSection = 2256;
 
@@ -80,18 +74,6 @@ bool FoundAsNormalFile(const std::string& path)
            !(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
 }
 
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return lstrcmpiA(a.c_str(), b) == 0;
-}
-
-std::string LeftChars(const std::string& text, std::size_t count)
-{
-    std::size_t i = 0;
-    for (std::size_t n = 0; i < text.size() && n < count; ++n) i += core::AnsiCharLen(text, i);
-    return text.substr(0, i);
-}
-
 int SectionNumber(const std::string& section)
 {
     if (section.size() <= 8 || section.compare(0, 8, kPrefix) != 0) return -1;
@@ -102,6 +84,30 @@ int SectionNumber(const std::string& section)
     return std::atoi(rest.c_str());
 }
 
+// Group flags the writer cleared in a model that is not on disk yet: a failed
+// or skipped save sets them again, so the next save still writes those entries.
+struct ClearedGroupFlags {
+    std::vector<std::pair<int, int32_t>> slots, rows;
+
+    void Restore()
+    {
+        for (const auto& [slot, flag] : slots) {
+            auto& f = GroupTbl.EditFlag[static_cast<std::size_t>(slot)];
+            if (f == 0) f = flag;
+        }
+        for (const auto& [row, flag] : rows) {
+            auto& f = SettingGroupTbl[static_cast<std::size_t>(row)].ListFlag;
+            if (f == 0) f = flag;
+        }
+        Forget();
+    }
+    void Forget()
+    {
+        slots.clear();
+        rows.clear();
+    }
+};
+
 }  // namespace
 
 struct settings::UserListSession::State {
@@ -109,6 +115,7 @@ struct settings::UserListSession::State {
     ProfileFile file;
     bool dirty = false;
     bool settingsStopped = false;
+    ClearedGroupFlags clearedFlags;
     State* previous = nullptr;
 };
 
@@ -130,6 +137,18 @@ bool SaveReported(const ProfileFile& file, const std::string& path)
 
 using State = settings::UserListSession::State;
 
+// The group flags cleared into the model are forgotten once it is on disk,
+// and set again when the save failed.
+bool SaveState(State& state)
+{
+    const bool saved = SaveReported(state.file, state.path);
+    if (saved)
+        state.clearedFlags.Forget();
+    else
+        state.clearedFlags.Restore();
+    return saved;
+}
+
 // The shared model of a session on that path, or a model of its own that the
 // caller saves.
 class Doc {
@@ -145,6 +164,9 @@ class Doc {
             m_state = &m_local;
         }
     }
+    ~Doc() { m_local.clearedFlags.Restore(); }
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
     ProfileFile& File() { return m_state->file; }
     State& Shared() { return *m_state; }
     // Writes now, or marks the session's model for its commit.
@@ -154,7 +176,7 @@ class Doc {
             m_state->dirty = true;
             return true;
         }
-        return SaveReported(m_local.file, m_local.path);
+        return SaveState(m_local);
     }
 
  private:
@@ -180,6 +202,8 @@ settings::UserListSession::UserListSession(const std::string& path) : m_state(st
 
 settings::UserListSession::~UserListSession()
 {
+    // Never committed: what the group writer cleared did not reach the file.
+    m_state->clearedFlags.Restore();
     Current() = m_state->previous;
 }
 
@@ -187,7 +211,7 @@ bool settings::UserListSession::Commit()
 {
     if (!m_state->dirty) return true;
     m_state->dirty = false;
-    return SaveReported(m_state->file, m_state->path);
+    return SaveState(*m_state);
 }
 
 void settings::ForgetKnownSections()
@@ -251,45 +275,22 @@ void MoveGroupRows(const std::vector<std::pair<int, int>>& moves)
     std::unordered_set<int> sources, targets;
     for (const auto& [from, to] : moves) sources.insert(from);
     for (const auto& [from, to] : moves) {
-        // A row with unsaved changes of its own keeps them, unless its data is
-        // itself being moved away.
-        if (before[static_cast<std::size_t>(to)].ListFlag != 0 && !sources.count(to)) continue;
-        auto& dst = SettingGroupTbl[static_cast<std::size_t>(to)];
-        dst = before[static_cast<std::size_t>(from)];
+        // The new number was free in the file, so marks left on its row (by a
+        // setting that is gone) describe no setting there: the renumbered
+        // setting's memberships take the row, or they would be lost.
+        SettingGroupTbl[static_cast<std::size_t>(to)] = before[static_cast<std::size_t>(from)];
         targets.insert(to);
     }
     for (int from : sources)
         if (!targets.count(from)) SettingGroupTbl[static_cast<std::size_t>(from)].ListFlag = 0;
 }
 
-void WriteKeys(ProfileFile& f, const std::string& section, const std::string& name, const DevSettingRec& r)
-{
-    f.SetString(section, "SettingName", name);
-    f.SetString(section, "DeviceType", r.DeviceSel == kDeviceSerial ? "Serial" : "LAN");
-    if (r.DeviceSel == kDeviceSerial) {
-        f.SetString(section, "CommPort", "COM" + std::to_string(r.CommPort + 1));
-    } else {
-        static const char* const kTypes[] = {"IP", "HOST", "Network", "RANGE"};
-        if (r.LanType <= 3) {
-            f.SetString(section, "LanType", kTypes[r.LanType]);
-            if (r.LanType == 0)
-                f.SetString(section, "IPAddress", RecText(r.IpAddress));
-            else
-                f.SetString(section, r.LanType == 1 ? "HostName" : "Network",
-                            LeftAnsiBytes(RecText(r.HostName), 32));
-        }
-        f.SetString(section, "LanPort", std::to_string(r.PortNo));
-    }
-    f.SetString(section, "Enabled", r.CurrentPj == 1 ? "True" : "False");
-    f.SetString(section, "LastPjName", LeftAnsiBytes(ByteArrayToStr(r.PjName, 256), 48));
-}
-
 // The checks and the creation of a file the normal lookup does not find;
 // false after the message.
 bool PrepareNewFile(const std::string& path, ProfileFile& file)
 {
-    const std::size_t cut = path.find_last_of('\\');
-    if (cut != std::string::npos) MakeFolderTree(path.substr(0, cut + 1));
+    const std::size_t cut = core::FindLastAnsiChar(path, '\\');
+    if (cut != std::string::npos) MakeFolderTree(path);
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         HANDLE h =
             CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -314,17 +315,14 @@ bool PrepareNewFile(const std::string& path, ProfileFile& file)
 
 std::string MagicOf(const ProfileFile& f)
 {
-    std::string v = f.GetString(kHeader, "MagicCode", "", kValueBuffer);
+    std::string v = f.GetString(kHeader, "MagicCode", "", settings::kValueBuffer);
     return v.substr(0, v.find('\0'));
 }
 
-// `stopped`: the write ended before the last setting (a message was shown),
-// so the group data must stay out of that file too; a group list written
-// while its settings were not would describe settings the file lacks.
-bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopped)
+// The checks before anything is written; false after the message. `touched`:
+// the model holds a new file that must be saved even so.
+bool ReadyForWrite(const std::string& path, ProfileFile& f, bool& touched)
 {
-    ProfileFile& f = doc.File();
-    stopped = true;
     if (!FoundAsNormalFile(path)) {
         if (!PrepareNewFile(path, f)) return false;
         touched = true;
@@ -337,9 +335,11 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
         ShowFileMessage(1747);
         return false;
     }
-    stopped = false;
-    touched = true;
-    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", kValueBuffer));
+    return true;
+}
+
+void DeleteListedSections(ProfileFile& f)
+{
     for (std::size_t i = 1; i < SectionDeleteList.size(); ++i) {
         const std::string& s = SectionDeleteList[i];
         // A section this run never read or wrote is not the program's to remove.
@@ -348,13 +348,69 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
             KnownSections().erase(FoldProfileName(s));
         }
     }
+}
 
+// Section numbers for provisional settings: the smallest one the file does not
+// use, the used ones collected at the first request.
+class FreeSectionNumbers {
+ public:
+    explicit FreeSectionNumbers(const ProfileFile& f) : m_file(f) {}
+    // 0 after message 112.
+    int Take()
+    {
+        if (m_flags.empty()) {
+            if (UsedSections(m_file, kPrefix, m_flags, kMaxSection) == -1) {
+                m_flags.clear();
+                ShowFileMessage(112);
+                return 0;
+            }
+            m_flags[0] = 1;
+        }
+        // Numbers are only ever taken, so the search goes on from the last one.
+        while (m_next <= kMaxSection && m_flags[static_cast<std::size_t>(m_next)] != 0) ++m_next;
+        if (m_next > kMaxSection) {
+            ShowFileMessage(112);
+            return 0;
+        }
+        m_flags[static_cast<std::size_t>(m_next)] = -1;
+        return m_next;
+    }
+
+ private:
+    const ProfileFile& m_file;
+    std::vector<int16_t> m_flags;
+    int m_next = 1;
+};
+
+// The section of a STORE record; a provisional one gets a free number now and
+// its group row is noted for the move. False after message 112.
+bool SectionOf(DevSettingRec& r, FreeSectionNumbers& numbers, std::vector<std::pair<int, int>>& moves,
+               std::string& section)
+{
+    if (r.bytSectionNameType != 1) {
+        section = ByteArrayToStr(r.SectoinName, 16);
+        return true;
+    }
+    const int n = numbers.Take();
+    if (n == 0) return false;
+    section = SettingSectionName(n);
+    const int old = SectionNumber(ByteArrayToStr(r.SectoinName, 16));
+    if (old >= 1 && old <= kMaxSection && old != n) moves.emplace_back(old - 1, n - 1);
+    SetRecText(r.SectoinName, section);
+    r.bytSectionNameType = 0;
+    return true;
+}
+
+// Every STORE setting but the USB ones; false when message 112 stopped it.
+bool WriteStoreSettings(ProfileFile& f)
+{
     const int32_t count = DevSetStoreCount;
     const int32_t k = static_cast<int32_t>(core::RoundHalfEven(count * 25.0 / kMaxSection));
     int32_t counter = 0;
-    std::vector<int16_t> flags;
-    bool collected = false;
+    FreeSectionNumbers numbers(f);
     std::vector<std::pair<int, int>> moves;
+    bool complete = true;
+    std::string section;
     for (int32_t i = 0; i < count; ++i) {
         if (++counter >= k) {
             Step(225);
@@ -362,38 +418,31 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
         }
         DevSettingRec& r = DevSetStoreRecs[static_cast<std::size_t>(i)];
         if (r.DeviceSel == kDeviceUsb) continue;
-        std::string section;
-        if (r.bytSectionNameType != 1) {
-            section = ByteArrayToStr(r.SectoinName, 16);
-        } else {
-            if (!collected) {
-                if (UsedSections(f, kPrefix, flags, kMaxSection) == -1) {
-                    ShowFileMessage(112);
-                    stopped = true;
-                    break;
-                }
-                flags[0] = 1;
-                collected = true;
-            }
-            int n = 1;
-            while (n <= kMaxSection && flags[static_cast<std::size_t>(n)] != 0) ++n;
-            if (n > kMaxSection) {
-                ShowFileMessage(112);
-                stopped = true;
-                break;
-            }
-            flags[static_cast<std::size_t>(n)] = -1;
-            section = SettingSectionName(n);
-            const int old = SectionNumber(ByteArrayToStr(r.SectoinName, 16));
-            if (old >= 1 && old <= kMaxSection && old != n) moves.emplace_back(old - 1, n - 1);
-            SetRecText(r.SectoinName, section);
-            r.bytSectionNameType = 0;
+        if (!SectionOf(r, numbers, moves, section)) {
+            complete = false;
+            break;
         }
-        WriteKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
+        settings::WriteSettingKeys(f, section, DevSetStoreNames[static_cast<std::size_t>(i)], r);
         Know(section);
         SetRecText(r.SectoinName, section);
     }
     MoveGroupRows(moves);
+    return complete;
+}
+
+// `stopped`: the write ended before the last setting (a message was shown),
+// so the group data must stay out of that file too; a group list written
+// while its settings were not would describe settings the file lacks.
+bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopped)
+{
+    ProfileFile& f = doc.File();
+    stopped = true;
+    if (!ReadyForWrite(path, f, touched)) return false;
+    stopped = false;
+    touched = true;
+    f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", settings::kValueBuffer));
+    DeleteListedSections(f);
+    stopped = !WriteStoreSettings(f);
     if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
     // The end counts as reached also after 112 (the settings before it are written).
     return true;
@@ -433,68 +482,25 @@ int16_t GetUsedSettingSections(const std::string& prefix, const std::string& pat
     }
 }
 
-namespace {
-
-// One section into a record; false when a key fails its test.
-bool ReadSection(const ProfileFile& f, const std::string& section, DevSettingRec& r, std::string& name)
+static settings::ListRead& LastRead()
 {
-    DevSettingDefaults(r);
-    name = LeftAnsiBytes(f.GetString(section, "SettingName", "", kValueBuffer), 32);
-    std::string device = f.GetString(section, "DeviceType", "LAN", kValueBuffer);
-    if (device.empty()) device = "LAN";
-    if (EqualNoCase(device, "Serial")) {
-        r.DeviceSel = kDeviceSerial;
-        std::string port = f.GetString(section, "CommPort", "COM1", kValueBuffer);
-        if (port.empty()) port = "COM1";
-        if (port.size() < 4 || port.size() > 6 || lstrcmpiA(port.substr(0, 3).c_str(), "COM") != 0)
-            return false;
-        const std::string digits = port.substr(3);
-        if (digits[0] == '0' ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const int n = std::atoi(digits.c_str());
-        if (n < 1 || n > 256) return false;
-        r.CommPort = static_cast<int16_t>(n - 1);
-    } else if (EqualNoCase(device, "LAN")) {
-        r.DeviceSel = kDeviceLan;
-        const std::string type = f.GetString(section, "LanType", "IP", kValueBuffer);
-        if (EqualNoCase(type, "IP")) {
-            r.LanType = 0;
-            const std::string ip = f.GetString(section, "IPAddress", "", kValueBuffer);
-            if (!IpAddressCheck(ip, 0)) return false;
-            SetRecText(r.IpAddress, ip);
-        } else if (EqualNoCase(type, "HOST")) {
-            r.LanType = 1;
-            const std::string host = f.GetString(section, "HostName", "", kValueBuffer);
-            if (host.empty()) return false;
-            SetRecText(r.HostName, LeftChars(host, 32));
-        } else if (EqualNoCase(type, "Network") || EqualNoCase(type, "RANGE")) {
-            r.LanType = EqualNoCase(type, "RANGE") ? 3 : 2;
-            const std::string net = f.GetString(section, "Network", "", kValueBuffer);
-            if (!IpAddressCheck(net, r.LanType == 2 ? 1 : 2)) return false;
-            SetRecText(r.HostName, LeftChars(net, 32));
-        } else {
-            return false;
-        }
-        const int port = f.GetInt(section, "LanPort", 7142);
-        if (port < 0 || port > 65535) return false;
-        r.PortNo = port;
-    } else {
-        return false;
-    }
-    SetRecText(r.PjName, LeftChars(f.GetString(section, "LastPjName", "", kValueBuffer), 48));
-    r.CurrentPj = EqualNoCase(f.GetString(section, "Enabled", "False", kValueBuffer), "True") ? 1 : 0;
-    SetRecText(r.SectoinName, section);
-    r.bytSectionNameType = 0;
-    return true;
+    static settings::ListRead read = settings::ListRead::None;
+    return read;
 }
 
-}  // namespace
+settings::ListRead settings::LastListRead()
+{
+    return LastRead();
+}
 
 bool ReadSettingList(const std::string& path)
 {
+    LastRead() = settings::ListRead::Refused;
     if (!FoundAsNormalFile(path)) {
-        settings::ProjectorTable().clear();
+        LastRead() = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES
+                         ? settings::ListRead::NoFile
+                         : settings::ListRead::Refused;
+        PjInfoTblLinks().clear();
         return false;
     }
     try {
@@ -511,8 +517,11 @@ bool ReadSettingList(const std::string& path)
             if (n % 25 == 0) Step(25);
             const std::string section = SettingSectionName(n);
             if (!f.HasKeys(section)) continue;
-            if (!ReadSection(f, section, r, name)) continue;
-            if (++count > kMaxSettings) return true;
+            if (!settings::ReadSettingKeys(f, section, r, name)) continue;
+            if (++count > kMaxSettings) {
+                LastRead() = settings::ListRead::Read;
+                return true;
+            }
             DevSetStoreRecs.resize(static_cast<std::size_t>(count));
             DevSetStoreNames.resize(static_cast<std::size_t>(count));
             DevSetStoreRecs[static_cast<std::size_t>(count - 1)] = r;
@@ -520,6 +529,7 @@ bool ReadSettingList(const std::string& path)
             DevSetStoreCount = count;
             Know(section);
         }
+        LastRead() = settings::ListRead::Read;
         return true;
     } catch (const std::exception&) {
         return false;
@@ -537,7 +547,7 @@ void GroupListDataLoadFile(const std::string& path)
         if (++counter % 25 == 0) Step(25);
         std::snprintf(key, sizeof key, "%03d", slot + 1);
         std::string v = f.GetString(kGroupRoot, key, "", kGroupBuffer);
-        if (!v.empty() && v.back() == '\\') v.pop_back();
+        if (core::EndsWithAnsiChar(v, '\\')) v.pop_back();
         GroupTbl.GroupPath[static_cast<std::size_t>(slot)] = v;
     }
     for (int row = 0; row < kSettingRows; ++row) {
@@ -566,6 +576,7 @@ void GroupListDataSaveFile(const std::string& path)
         if (flag == 0) continue;
         std::snprintf(key, sizeof key, "%03d", slot + 1);
         f.SetString(kGroupRoot, key, "\"" + GroupTbl.GroupPath[static_cast<std::size_t>(slot)] + "\"");
+        doc.Shared().clearedFlags.slots.emplace_back(slot, flag);
         flag = 0;
         changed = true;
     }
@@ -577,6 +588,7 @@ void GroupListDataSaveFile(const std::string& path)
         if (g.ListFlag == 0) continue;
         settings::GroupListDataGet(list, static_cast<int16_t>(row), &index);
         f.SetString(SettingSectionName(row + 1), "GroupList", list);
+        doc.Shared().clearedFlags.rows.emplace_back(row, g.ListFlag);
         g.ListFlag = 0;
         changed = true;
     }

@@ -51,4 +51,9 @@ class UserListSession {
 
 // Sections this run read from or wrote to the file: only these may be deleted.
 void ForgetKnownSections();
+
+// How the last read of the settings ended: the end of the program writes the
+// file back only after a read that found no file or read it.
+enum class ListRead { None, NoFile, Read, Refused };
+ListRead LastListRead();
 }  // namespace settings

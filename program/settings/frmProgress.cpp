@@ -2,17 +2,20 @@
 
 #include <commctrl.h>
 
+#include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
 #include "settings/DevSetting.h"
 #include "settings/UserList.h"
+#include "ui/Layout.h"
 #include "ui/Pump.h"
+#include "ui/Scope.h"
+#include "ui/Texts.h"
 
 frmProgressForm frmProgress;
 
 namespace {
-enum { kLblMsg = 101, kPbrPrgBar = 102 };
 constexpr int kLoadMax = 4768;
 constexpr int kSaveMax = 22816;
 
@@ -40,14 +43,43 @@ class RunningScope {
     frmProgressForm* m_previous;
     settings::ProgressFn m_hook;
 };
+
+// Reading takes the group sections first, writing the settings first.
+void LoadWork()
+{
+    const std::string path = UserListPath();
+    settings::UserListSession session(path);
+    GroupListDataLoadFile(path);
+    DevSettingLoad();
+}
+
+void SaveWork()
+{
+    const std::string path = UserListPath();
+    // Settings and group data reach the disk in one write.
+    settings::UserListSession session(path);
+    PjInfoTblLinks().storeAll();
+    GroupListDataSaveFile(path);
+    session.Commit();
+}
 }  // namespace
+
+void ProgressResSet()
+{
+    frmProgress.SetFont(SetFormFont(frmProgress.Hwnd()));
+    if (AsianFontUse) SetLangFont(frmProgress.Item(frmProgressForm::kLblMsg));
+    const ui::TextEntry texts[] = {{ui::ControlText(frmProgress, frmProgressForm::kLblMsg), 2905}};
+    ui::ApplyTexts(texts, GetResString);
+}
 
 frmProgressForm::frmProgressForm()
 {
     tmrLoadSetting.SetOneShot(true);
     tmrSaveSetting.SetOneShot(true);
-    tmrLoadSetting.OnTick([this] { tmrLoadSetting_Timer(); });
-    tmrSaveSetting.OnTick([this] { tmrSaveSetting_Timer(); });
+    tmrLoadSetting.OnTick([this] { RunWork(LoadWork); });
+    tmrSaveSetting.OnTick([this] { RunWork(SaveWork); });
+    tmrBarShow.SetOneShot(true);
+    tmrBarShow.OnTick([this] { ShowBar(); });
 }
 
 frmProgressForm::~frmProgressForm()
@@ -57,82 +89,100 @@ frmProgressForm::~frmProgressForm()
 
 void frmProgressForm::OnLoad()
 {
-    const int w = ui::TwipsToPixelsX(4680);
-    lblMsg.Attach(AddControl("STATIC", kLblMsg, "", WS_VISIBLE | SS_LEFT, 12, 10, w - 24, 18));
-    pbrPrgBar.Attach(AddControl(PROGRESS_CLASSA, kPbrPrgBar, "", WS_VISIBLE, 12, 34, w - 24, 20));
-    // Window texts: the form font, the language font on the message, its text.
-    SetFont(SetFormFont(Hwnd()));
-    if (AsianFontUse) SetLangFont(lblMsg.Hwnd());
-    lblMsg.SetText(GetResString(2905));
+    const ui::ControlSpec controls[] = {
+        {ui::Bind(ui::kLabel, lblMsg), kLblMsg, 180, 150, 4320, 270, SS_LEFT},
+        {ui::Bind(ui::kProgress, pbrPrgBar), kPbrPrgBar, 180, 510, 4320, 300},
+    };
+    ui::CreateControls(*this, controls);
+    ProgressResSet();
 }
 
 void frmProgressForm::pbrPrgBar_Move(int16_t step)
 {
     if (!IsLoaded()) return;
-    const int v = static_cast<int16_t>(pbrPrgBar.Value() + step);
+    const int v = static_cast<int16_t>(m_barValue + step);
     // A step past the end is dropped whole; the end of the run fills the bar.
-    if (v >= pbrPrgBar.Min() && v <= pbrPrgBar.Max()) pbrPrgBar.SetValue(v);
+    if (v >= 0 && v <= m_barMax && v != m_barValue) {
+        m_barValue = v;
+        if (GetTickCount64() - m_barShownAt >= tmrBarShow.Interval())
+            ShowBar();
+        else if (!tmrBarShow.Enabled())
+            tmrBarShow.SetEnabled(true);
+    }
     ui::PumpPending();
 }
 
-void frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer)
+void frmProgressForm::SetBar(int value)
 {
+    m_barValue = value;
+    ShowBar();
+}
+
+void frmProgressForm::ShowBar()
+{
+    tmrBarShow.SetEnabled(false);
+    if (!IsLoaded()) return;
+    pbrPrgBar.SetValue(m_barValue);
+    m_barShownAt = GetTickCount64();
+}
+
+bool frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer, Work work)
+{
+    if (Visible() || InModal()) return false;  // a run is on already
+    m_failed = false;
+    m_ran = false;
     ui::FormSpec spec;
     spec.className = "KestruneFrmProgress";
     spec.style = WS_POPUP | WS_DLGFRAME;
-    spec.width = ui::TwipsToPixelsX(4680);
-    spec.height = ui::TwipsToPixelsY(1110);
+    spec.widthTwips = 4680;
+    spec.heightTwips = 1110;
     spec.center = true;
-    if (!IsLoaded() && !Load(spec)) return;
-    pbrPrgBar.SetRange(0, max);
-    pbrPrgBar.SetValue(0);
-    lblMsg.SetText(GetResString(msgId));
-    timer.SetEnabled(true);
-    ShowModal(nullptr);
-}
-
-void frmProgressForm::LoadUserList()
-{
-    Run(kLoadMax, 2905, tmrLoadSetting);
-}
-
-void frmProgressForm::SaveUserList()
-{
-    Run(kSaveMax, 2904, tmrSaveSetting);
-}
-
-void frmProgressForm::tmrLoadSetting_Timer()
-{
-    ui::PumpPending();
-    {
-        RunningScope scope(this);
-        const std::string path = UserListPath();
-        settings::UserListSession session(path);
-        GroupListDataLoadFile(path);
-        DevSettingLoad();
+    if (IsLoaded() || Load(spec)) {
+        m_barMax = max;
+        pbrPrgBar.SetRange(0, max);
+        SetBar(0);
+        lblMsg.SetText(GetResString(msgId));
+        timer.SetEnabled(true);
+        ShowModal(nullptr);
     }
-    Finish();
-}
-
-void frmProgressForm::tmrSaveSetting_Timer()
-{
-    ui::PumpPending();
-    {
-        RunningScope scope(this);
-        const std::string path = UserListPath();
-        // Settings and group data reach the disk in one write.
-        settings::UserListSession session(path);
-        settings::ProjectorTable().storeAll();
-        GroupListDataSaveFile(path);
-        session.Commit();
+    // The modal run ended without the tick (WM_QUIT pending, no window): the
+    // work is still done, so start-up and shutdown neither hang nor skip it.
+    if (!m_ran) {
+        if (IsLoaded()) timer.SetEnabled(false);
+        RunWork(work);
     }
-    Finish();
+    return !m_failed;
 }
 
-void frmProgressForm::Finish()
+void frmProgressForm::RunWork(Work work)
 {
+    // Whatever the work throws, the window closes and the caller learns of it.
+    m_ran = true;
+    ui::CloseOnExit close(*this);
+    ui::PumpPending();
+    try {
+        RunningScope scope(this);
+        work();
+    } catch (const std::exception& e) {
+        m_failed = true;
+        ui::ReportHandlerError(e.what());
+        return;
+    } catch (...) {
+        m_failed = true;
+        ui::ReportHandlerError("unknown exception");
+        return;
+    }
     if (!IsLoaded()) return;
-    pbrPrgBar.SetValue(pbrPrgBar.Max());
+    SetBar(m_barMax);
     ui::PumpPending();
-    Unload();
+}
+
+bool frmProgressForm::LoadUserList()
+{
+    return Run(kLoadMax, 2905, tmrLoadSetting, LoadWork);
+}
+
+bool frmProgressForm::SaveUserList()
+{
+    return Run(kSaveMax, 2904, tmrSaveSetting, SaveWork);
 }

@@ -73,6 +73,27 @@ int ScrollBar::TrackedValue(WPARAM wParam, int smallStep, int largeStep) const
     return std::clamp(v, si.nMin, si.nMax);
 }
 
+bool Slider::Create(Form& form, int id, int x, int y, int w, int h, DWORD style)
+{
+    m_hwnd = form.AddControl(TRACKBAR_CLASSA, id, "", WS_VISIBLE | WS_TABSTOP | style, x, y, w, h);
+    return m_hwnd != nullptr;
+}
+
+bool IsSlider(HWND hwnd)
+{
+    char name[32] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return lstrcmpiA(name, TRACKBAR_CLASSA) == 0;
+}
+
+bool SendEditCommand(HWND edit, EditCommand command)
+{
+    if (!edit || !IsWindow(edit)) return false;
+    static const UINT kMessages[] = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
+    SendMessageA(edit, kMessages[static_cast<int>(command)], 0, 0);
+    return true;
+}
+
 int ComboBox::AddItem(const std::string& text, LONG_PTR data) const
 {
     const auto index = SendMessageA(m_hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

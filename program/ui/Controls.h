@@ -82,8 +82,8 @@ class ProgressBar : public Control {
     int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
 };
 
-// A scroll-bar control (the adjustment sliders); its WM_HSCROLL / WM_VSCROLL
-// reach the form's OnMessage with this control's handle in lParam.
+// A scroll-bar control (the adjustment sliders); routed by the form's OnScroll
+// and OnScrollRange, which move it.
 class ScrollBar : public Control {
  public:
     using Control::Control;
@@ -97,6 +97,28 @@ class ScrollBar : public Control {
     // The position a WM_HSCROLL asks for, from its code and the current value.
     int TrackedValue(WPARAM wParam, int smallStep = 1, int largeStep = 10) const;
 };
+
+// A slider (trackbar); routed like a scroll bar, it moves itself.
+class Slider : public Control {
+ public:
+    using Control::Control;
+    bool Create(Form& form, int id, int x, int y, int w, int h, DWORD style = TBS_HORZ | TBS_AUTOTICKS);
+    void SetRange(int min, int max) const
+    {
+        SendMessageA(m_hwnd, TBM_SETRANGEMIN, FALSE, min);
+        SendMessageA(m_hwnd, TBM_SETRANGEMAX, TRUE, max);
+    }
+    int Min() const { return static_cast<int>(SendMessageA(m_hwnd, TBM_GETRANGEMIN, 0, 0)); }
+    int Max() const { return static_cast<int>(SendMessageA(m_hwnd, TBM_GETRANGEMAX, 0, 0)); }
+    int Value() const { return static_cast<int>(SendMessageA(m_hwnd, TBM_GETPOS, 0, 0)); }
+    void SetValue(int v) const { SendMessageA(m_hwnd, TBM_SETPOS, TRUE, v); }
+    void SetSteps(int line, int page) const
+    {
+        SendMessageA(m_hwnd, TBM_SETLINESIZE, 0, line);
+        SendMessageA(m_hwnd, TBM_SETPAGESIZE, 0, page);
+    }
+};
+bool IsSlider(HWND hwnd);
 
 // Drop-down list or combo box (the setting dialog's port, speed and kind).
 class ComboBox : public Control {
@@ -167,6 +189,11 @@ class ImageList {
     HIMAGELIST m_list = nullptr;
     std::unordered_map<std::string, int> m_keys;
 };
+
+// Cut, Copy, Paste and Delete of an edit box (a label edit's, while it runs):
+// false when there is no box, so the command goes to the window's own items.
+enum class EditCommand { Cut, Copy, Paste, Delete };
+bool SendEditCommand(HWND edit, EditCommand command);
 
 // Subclasses one window for its lifetime (or until Remove). The handler sees
 // every message first; it returns true with a result to stop it there.

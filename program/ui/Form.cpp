@@ -21,19 +21,17 @@ void DefaultErrorSink(const char* what)
 
 HandlerErrorSink g_errorSink = DefaultErrorSink;
 
-struct ThreadWindows {
-    HWND except;
-    std::vector<HWND> disabled;
-};
-
-BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lParam)
+bool IsEditBox(HWND hwnd)
 {
-    auto* tw = reinterpret_cast<ThreadWindows*>(lParam);
-    if (hwnd != tw->except && IsWindowEnabled(hwnd)) {
-        EnableWindow(hwnd, FALSE);
-        tw->disabled.push_back(hwnd);
-    }
-    return TRUE;
+    char cls[16] = {};
+    return hwnd && GetClassNameA(hwnd, cls, sizeof cls) > 0 && lstrcmpiA(cls, "Edit") == 0;
+}
+
+// Keys an edit box keeps for itself over the form's shortcuts.
+bool EditingKey(WORD vk, int shift)
+{
+    if (shift == 0 && (vk == VK_DELETE || vk == VK_BACK)) return true;
+    return shift == 2 && (vk == 'X' || vk == 'C' || vk == 'V' || vk == 'Z' || vk == 'A');
 }
 
 int ScreenDpi(int index)
@@ -97,6 +95,11 @@ Form::~Form()
 {
     RemoveMessageFilter(this);
     if (m_hwnd) {
+        // Forms live as long as the program; one going while its window is up
+        // would leave handlers pointing at a dead object.
+        char cls[64] = {};
+        GetClassNameA(m_hwnd, cls, sizeof cls);
+        ReportHandlerError((std::string("form destroyed while loaded: ") + cls).c_str());
         // The derived parts are gone: no handler may run any more.
         SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, 0);
         HWND hwnd = m_hwnd;
@@ -118,8 +121,11 @@ bool Form::Load(const FormSpec& spec)
     if (!spec.className ||
         !RegisterClassOnce(spec.className, WndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), CS_DBLCLKS))
         return false;
-    RECT r{0, 0, spec.width == CW_USEDEFAULT ? 400 : spec.width,
-           spec.height == CW_USEDEFAULT ? 300 : spec.height};
+    int cx = spec.width == CW_USEDEFAULT ? 400 : spec.width;
+    int cy = spec.height == CW_USEDEFAULT ? 300 : spec.height;
+    if (spec.widthTwips > 0) cx = TwipsToPixelsX(spec.widthTwips);
+    if (spec.heightTwips > 0) cy = TwipsToPixelsY(spec.heightTwips);
+    RECT r{0, 0, cx, cy};
     AdjustWindowRectEx(&r, spec.style, spec.menuBar != nullptr, spec.exStyle);
     const int w = r.right - r.left, h = r.bottom - r.top;
     int x = spec.x, y = spec.y;
@@ -128,11 +134,19 @@ bool Form::Load(const FormSpec& spec)
         y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
     m_keyPreview = spec.keyPreview;
+    m_shortcuts = spec.shortcuts;
+    m_defaultId = m_cancelId = 0;
     m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HWND hwnd = CreateWindowExA(spec.exStyle, spec.className, spec.caption.c_str(), spec.style & ~WS_VISIBLE,
                                 x, y, w, h, spec.owner, spec.menuBar ? spec.menuBar->Handle() : nullptr,
                                 GetModuleHandleA(nullptr), this);
     if (!hwnd) return false;
+    if (HDC dc = GetDC(hwnd)) {
+        const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(hwnd, dc);
+        if (dpiX > 0) m_twipsPerPixelX = 1440.0f / static_cast<float>(dpiX);
+        if (dpiY > 0) m_twipsPerPixelY = 1440.0f / static_cast<float>(dpiY);
+    }
     if (spec.menuBar) spec.menuBar->AttachTo(hwnd);
     if (spec.dialogKeys) RegisterDialogKeys(hwnd);
     AddMessageFilter(hwnd, this);
@@ -146,6 +160,13 @@ bool Form::Load(const FormSpec& spec)
     } catch (...) {
         ReportHandlerError("unknown exception");
         ok = false;
+    }
+    if (!ok && m_hwnd) {
+        // No half-built window stays behind; OnUnload is not run for a load that
+        // never finished.
+        m_failedLoad = true;
+        DestroyWindow(m_hwnd);
+        m_failedLoad = false;
     }
     if (ok && (spec.style & WS_VISIBLE) && m_hwnd) Show();
     return ok && m_hwnd != nullptr;
@@ -174,9 +195,7 @@ ModalResult Form::ShowModal(HWND owner)
     if (!m_hwnd) return ModalResult::LoadFailed;
     if (m_modal || IsWindowVisible(m_hwnd)) return ModalResult::AlreadyShown;
     if (owner) SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    ThreadWindows tw{m_hwnd, {}};
-    EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&tw));
-    m_disabledByModal = std::move(tw.disabled);
+    m_modalHold.Begin(m_hwnd);
     m_modal = true;
     EnableWindow(m_hwnd, TRUE);
     ShowWindow(m_hwnd, SW_SHOW);
@@ -184,7 +203,7 @@ ModalResult Form::ShowModal(HWND owner)
     // The form ends the run from its own handlers (Unload, Hide), so waiting
     // for messages is enough: no polling.
     while (m_modal) {
-        if (!PumpWait(INFINITE)) {
+        if (!PumpWait(INFINITE, [this] { return !m_modal; })) {
             EndModal();
             return ModalResult::Quit;
         }
@@ -196,15 +215,19 @@ void Form::EndModal()
 {
     if (!m_modal) return;
     m_modal = false;
-    // Enabled again before the modal window goes, so activation returns to them.
-    for (auto it = m_disabledByModal.rbegin(); it != m_disabledByModal.rend(); ++it)
-        if (IsWindow(*it)) EnableWindow(*it, TRUE);
-    m_disabledByModal.clear();
+    m_modalHold.End();  // before the window goes, so activation returns to the others
 }
 
 void Form::Unload()
 {
-    if (!m_hwnd || m_destroying) return;
+    if (!m_hwnd || m_destroying || m_unloading) return;
+    // Unload sequences may pump (a save through a modal window): they run while
+    // the window still exists, never inside WM_DESTROY.
+    m_unloading = true;
+    Guarded([this] { OnUnload(); });
+    m_unloading = false;
+    if (!m_hwnd) return;  // destroyed meanwhile
+    m_unloadRan = true;
     EndModal();
     DestroyWindow(m_hwnd);  // Destroyed() runs inside, from WM_DESTROY
 }
@@ -221,6 +244,7 @@ void Form::Destroyed()
     // OnLoad makes them again with the controls of the next window.
     m_commands.clear();
     m_notifies.clear();
+    m_scrolls.clear();
     m_sinks.clear();
     m_textColors.clear();
 }
@@ -330,9 +354,57 @@ void Form::AddNotifySink(HWND child, NotifySink* sink)
         m_sinks.erase(child);
 }
 
+void Form::SetDefaultButton(int id)
+{
+    if (m_hwnd && m_defaultId && m_defaultId != id)
+        SendMessageA(Item(m_defaultId), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    m_defaultId = id;
+    if (!m_hwnd || !id) return;
+    SendMessageA(Item(id), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    UseDialogKeys();
+}
+
+void Form::SetCancelButton(int id)
+{
+    m_cancelId = id;
+    if (m_hwnd && id) UseDialogKeys();
+}
+
+void Form::UseDialogKeys()
+{
+    RegisterDialogKeys(m_hwnd);
+    // The form's own filter (key preview, shortcuts) stays in front of them.
+    AddMessageFilter(m_hwnd, this);
+}
+
+bool Form::ClickDialogButton(int id)
+{
+    // As a user's click: only a button that is shown and enabled.
+    HWND button = Item(id);
+    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) return true;
+    return RouteCommand(MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+bool Form::TranslateShortcut(const MSG& msg)
+{
+    if (m_shortcuts.empty() || (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)) return false;
+    const int shift = ShiftState();
+    const WORD vk = static_cast<WORD>(msg.wParam);
+    if (IsEditBox(GetFocus()) && EditingKey(vk, shift)) return false;
+    for (const Shortcut& s : m_shortcuts) {
+        if (s.vk != vk || s.shift != shift) continue;
+        const UINT state = GetMenuState(GetMenu(m_hwnd), static_cast<UINT>(s.command), MF_BYCOMMAND);
+        if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return true;
+        // As a menu or accelerator command: code 1, no control.
+        SendMessageA(m_hwnd, WM_COMMAND, MAKEWPARAM(s.command, 1), 0);
+        return true;
+    }
+    return false;
+}
+
 bool Form::PreTranslate(MSG& msg)
 {
-    if (!m_keyPreview) return false;
+    if (!m_keyPreview) return TranslateShortcut(msg);
     int key = static_cast<int>(msg.wParam);
     switch (msg.message) {
         case WM_KEYDOWN:
@@ -351,7 +423,7 @@ bool Form::PreTranslate(MSG& msg)
     }
     if (key == 0) return true;  // swallowed by the form
     msg.wParam = static_cast<WPARAM>(key);
-    return false;
+    return m_hwnd && TranslateShortcut(msg);
 }
 
 LRESULT CALLBACK Form::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -368,6 +440,7 @@ LRESULT CALLBACK Form::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         form->m_hwnd = nullptr;
         form->m_destroying = false;
+        form->m_unloadRan = false;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     return form->Dispatch(msg, wParam, lParam);
@@ -397,6 +470,9 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
             return RouteCommand(wParam, lParam);
         case WM_NOTIFY:
             return RouteNotify(reinterpret_cast<NMHDR*>(lParam), result);
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            return RouteScroll(wParam, lParam) || OnMessage(msg, wParam, lParam, result);
         case WM_TIMER:
             for (FormTimer* t : m_timers) {
                 if (t->Id() == wParam) {
@@ -405,13 +481,27 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
                 }
             }
             return false;
+        case WM_ENABLE:
+            if (wParam && IsHeld(m_hwnd)) EnableWindow(m_hwnd, FALSE);
+            return false;
+        case DM_GETDEFID:
+            if (!m_defaultId) return false;
+            result = MAKELRESULT(m_defaultId, DC_HASDEFID);
+            return true;
+        case DM_SETDEFID:
+            SetDefaultButton(static_cast<int>(wParam));
+            result = TRUE;
+            return true;
         case WM_CLOSE:
-            if (OnQueryUnload()) Unload();
+            // A close arriving while the unload sequence pumps is the same close.
+            if (!m_unloading && OnQueryUnload()) Unload();
             return true;
         case WM_DESTROY:
             m_destroying = true;
             Destroyed();
-            OnUnload();
+            // Destroyed from outside (DestroyWindow, its owner going): the unload
+            // sequence runs here as the last chance.
+            if (!m_failedLoad && !m_unloadRan && !m_unloading) OnUnload();
             return true;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
@@ -450,6 +540,10 @@ bool Form::Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 bool Form::RouteCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
+    // The dialog manager sends Esc as IDCANCEL (and Enter without a default as
+    // IDOK) from no control: they belong to the form's cancel and default buttons.
+    if (!lParam && id == IDCANCEL && m_cancelId) return ClickDialogButton(m_cancelId);
+    if (!lParam && id == IDOK && m_defaultId) return ClickDialogButton(m_defaultId);
     // Menus and accelerators send code 0/1 without a control: both are clicks.
     const WORD code = lParam ? HIWORD(wParam) : static_cast<WORD>(BN_CLICKED);
     for (size_t i = 0; i < m_commands.size(); ++i) {

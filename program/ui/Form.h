@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/Modal.h"
 #include "ui/Pump.h"
 
 namespace ui {
@@ -40,6 +41,14 @@ class NotifySink {
     virtual bool OnNotify(NMHDR* hdr, LRESULT& result) = 0;
 };
 
+// A menu shortcut: key, shift state (1 Shift, 2 Ctrl, 4 Alt) and the command it
+// sends as a click (F1, F2, F5, Ctrl+X/C/V, Del of the main window).
+struct Shortcut {
+    WORD vk = 0;
+    int shift = 0;
+    int command = 0;
+};
+
 struct FormSpec {
     const char* className = nullptr;  // one class per form; registered at first use
     std::string caption;
@@ -47,6 +56,8 @@ struct FormSpec {
     DWORD exStyle = 0;
     int width = CW_USEDEFAULT;  // client size in pixels
     int height = CW_USEDEFAULT;
+    int widthTwips = 0;  // client size in twips; when set, it wins over the pixels
+    int heightTwips = 0;
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
     bool center = false;  // centred on the screen
@@ -54,6 +65,10 @@ struct FormSpec {
     Menu* menuBar = nullptr;  // kept by the caller; the window never destroys it
     bool dialogKeys = false;  // Tab, Enter and Esc as in a dialog box
     bool keyPreview = false;  // OnKeyDown/OnKeyPress/OnKeyUp see keys before the controls
+    // Consulted by the pump after key preview. A shortcut whose menu item is
+    // disabled does nothing; Del, Backspace and Ctrl+X/C/V/Z/A stay with a
+    // focused edit box (a label being edited keeps its own editing keys).
+    std::vector<Shortcut> shortcuts;
 };
 
 enum class ModalResult { Closed, AlreadyShown, LoadFailed, Quit };
@@ -92,7 +107,7 @@ class Form : private MessageFilter {
     Form& operator=(const Form&) = delete;
 
     // Creates the window and runs OnLoad. False when the window cannot be made
-    // or OnLoad threw (the window then stays as far as it got, as a failed load).
+    // or OnLoad threw; a failed load destroys what it made (without OnUnload).
     bool Load(const FormSpec& spec);
     bool IsLoaded() const { return m_hwnd != nullptr; }
     HWND Hwnd() const { return m_hwnd; }
@@ -101,13 +116,15 @@ class Form : private MessageFilter {
     // Hiding ends a modal run (as closing does) but keeps the window.
     void Hide();
     bool Visible() const;
-    // Shows the loaded window modally: the other enabled top-level windows of
-    // the thread are disabled until it is unloaded or hidden. AlreadyShown when it
-    // is visible or modal already.
+    // Shows the loaded window modally: the other top-level windows of the thread
+    // are held disabled (ui::ModalHold) until it is unloaded or hidden.
+    // AlreadyShown when it is visible or modal already.
     ModalResult ShowModal(HWND owner = nullptr);
     bool InModal() const { return m_modal; }
-    // Destroys the window: OnUnload runs, timers stop, a modal run ends. Safe
-    // inside the form's own handlers; they see Hwnd() == nullptr afterwards.
+    // OnUnload runs first, with the window and its controls still there (it may
+    // pump or show a modal window); then the modal run ends, timers stop and the
+    // window is destroyed. Safe inside the form's own handlers; they see
+    // Hwnd() == nullptr afterwards. A call during OnUnload is ignored.
     void Unload();
 
     // Outer rectangle in twips; while minimised or maximised, the one the window
@@ -120,6 +137,10 @@ class Form : private MessageFilter {
 
     void SetCaption(const std::string& text);
     std::string Caption() const;
+    // Twips per pixel of the form's own device context (1440 / its DPI); the
+    // control table and MoveControlTwips convert with these.
+    float TwipsPerPixelX() const { return m_twipsPerPixelX; }
+    float TwipsPerPixelY() const { return m_twipsPerPixelY; }
     HFONT Font() const { return m_font; }
     void SetFont(HFONT font);  // for controls created later; not owned
 
@@ -134,10 +155,32 @@ class Form : private MessageFilter {
     void OnClick(int id, std::function<void()> handler);  // BN_CLICKED, menu and toolbar
     void OnCommandRange(int first, int count, WORD code, std::function<void(int index)> handler);
     void OnNotifyCode(int id, UINT code, std::function<LRESULT(NMHDR*)> handler);
+    // Enter clicks the default button and Esc the cancel button, whatever their
+    // ids (the form answers DM_GETDEFID); 0 for none. Either turns dialog keys on.
+    void SetDefaultButton(int id);
+    void SetCancelButton(int id);
+    int DefaultButton() const { return m_defaultId; }
+    int CancelButton() const { return m_cancelId; }
     // Text colour of a label, check box or option button (the message line that
     // turns red); CLR_DEFAULT goes back to the system's.
     void SetTextColor(HWND control, COLORREF color);
     void AddNotifySink(HWND child, NotifySink* sink);
+
+    // Scroll bars and sliders (WM_HSCROLL / WM_VSCROLL of a child), by id or as a
+    // control array. A scroll-bar control is first moved where the code asks
+    // (arrows by smallStep, pages by largeStep, the thumb) and an arrow or page
+    // that moves nothing is dropped; a slider (trackbar) moves itself.
+    struct ScrollEvent {
+        int code = 0;   // SB_* (TB_* for a slider: the same numbers)
+        int value = 0;  // the position now
+        // A finished move (arrow, page, key, thumb released), not the thumb
+        // being dragged nor the end-of-scroll that follows every move.
+        bool IsChange() const { return code != SB_THUMBTRACK && code != SB_ENDSCROLL; }
+    };
+    void OnScroll(int id, std::function<void(const ScrollEvent&)> handler, int smallStep = 1,
+                  int largeStep = 10);
+    void OnScrollRange(int first, int count, std::function<void(int index, const ScrollEvent&)> handler,
+                       int smallStep = 1, int largeStep = 10);
 
  protected:
     // Named handlers. Only OnLoad is the place to create controls.
@@ -162,7 +205,11 @@ class Form : private MessageFilter {
     bool Route(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool RouteCommand(WPARAM wParam, LPARAM lParam);
     bool RouteNotify(NMHDR* hdr, LRESULT& result);
+    bool RouteScroll(WPARAM wParam, LPARAM lParam);
     bool PreTranslate(MSG& msg) override;
+    bool TranslateShortcut(const MSG& msg);
+    bool ClickDialogButton(int id);
+    void UseDialogKeys();
     void EndModal();
     void Destroyed();
 
@@ -180,12 +227,28 @@ class Form : private MessageFilter {
 
     HWND m_hwnd = nullptr;
     HFONT m_font = nullptr;
+    float m_twipsPerPixelX = 15.0f;
+    float m_twipsPerPixelY = 15.0f;
     bool m_keyPreview = false;
     bool m_modal = false;
     bool m_destroying = false;
-    std::vector<HWND> m_disabledByModal;
+    bool m_unloading = false;  // OnUnload is running
+    bool m_unloadRan = false;  // OnUnload ran for this window
+    bool m_failedLoad = false;
+    ModalHold m_modalHold;
+    std::vector<Shortcut> m_shortcuts;
+    int m_defaultId = 0;
+    int m_cancelId = 0;
     std::vector<CommandRoute> m_commands;
     std::vector<NotifyRoute> m_notifies;
+    struct ScrollRoute {
+        int first;
+        int count;
+        int smallStep;
+        int largeStep;
+        std::function<void(int, const ScrollEvent&)> handler;
+    };
+    std::vector<ScrollRoute> m_scrolls;
     std::unordered_map<HWND, NotifySink*> m_sinks;
     std::unordered_map<HWND, COLORREF> m_textColors;
     std::vector<FormTimer*> m_timers;

@@ -1,25 +1,30 @@
 #include "ui/ListView.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
-std::string ItemText(HWND hwnd, int index, int col)
+const std::string kNoText;
+
+std::string SortKey(const std::string& text)
 {
-    std::vector<char> buf(256);
-    for (;;) {
-        LVITEMA item{};
-        item.iSubItem = col;
-        item.pszText = buf.data();
-        item.cchTextMax = static_cast<int>(buf.size());
-        const auto n = static_cast<size_t>(SendMessageA(hwnd, LVM_GETITEMTEXTA, static_cast<WPARAM>(index),
-                                                        reinterpret_cast<LPARAM>(&item)));
-        if (n + 1 < buf.size() || buf.size() >= 65536)
-            return std::string(buf.data(), std::min(n, buf.size() - 1));
-        buf.resize(buf.size() * 4);
-    }
+    const int len = static_cast<int>(text.size());
+    const int n =
+        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len, nullptr, 0);
+    if (n <= 0) return text;
+    std::string key(static_cast<size_t>(n), '\0');
+    LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len,
+                 reinterpret_cast<char*>(key.data()), n);
+    return key;
 }
 
 }  // namespace
+
+const std::string& ListRow::Text(int col) const
+{
+    return col >= 0 && static_cast<size_t>(col) < texts.size() ? texts[static_cast<size_t>(col)] : kNoText;
+}
 
 ListView::~ListView()
 {
@@ -30,18 +35,40 @@ ListView::~ListView()
 bool ListView::Create(Form& form, int id, int x, int y, int w, int h, DWORD style, DWORD exStyle)
 {
     if (m_form && m_hwnd) m_form->AddNotifySink(m_hwnd, nullptr);
-    ForgetRows();
+    m_input.Remove();
+    m_rows.clear();
+    m_byKey.clear();
     m_columns.clear();
+    m_updateDepth = 0;
     m_form = &form;
     m_hwnd = form.AddControl(WC_LISTVIEWA, id, "",
-                             WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | style, x, y, w, h,
-                             WS_EX_CLIENTEDGE);
-    if (!m_hwnd) return false;
-    SendMessageA(m_hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, exStyle, exStyle);
-    form.AddNotifySink(m_hwnd, this);
+                             WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA | style,
+                             x, y, w, h, WS_EX_CLIENTEDGE);
     if (m_boldFont) DeleteObject(m_boldFont);
     m_boldFont = nullptr;
+    if (!m_hwnd) return false;
+    SetExtendedStyle(exStyle);
+    if (m_images) SetImageList(m_images);
+    form.AddNotifySink(m_hwnd, this);
+    m_input.Install(m_hwnd, [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        const MouseHandler* after = BeforeInput(msg, wParam, lParam);
+        if (!after || !*after) return false;
+        // The form sees the click after the list has moved its selection.
+        const MouseArgs args = MouseArgsFrom(msg, wParam, lParam);
+        auto handler = *after;  // it may replace itself
+        result = DefSubclassProc(hwnd, msg, wParam, lParam);
+        Guarded([&] { handler(args); });
+        return true;
+    });
     return true;
+}
+
+void ListView::SetExtendedStyle(DWORD exStyle)
+{
+    SendMessageA(m_hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), exStyle);
+    m_checkBoxes = (exStyle & LVS_EX_CHECKBOXES) != 0;
+    // The check states are ours: the control asks for them as for the texts.
+    SendMessageA(m_hwnd, LVM_SETCALLBACKMASK, m_checkBoxes ? LVIS_STATEIMAGEMASK : 0, 0);
 }
 
 int ListView::AddColumn(const std::string& key, const std::string& text, int width, int align)
@@ -118,118 +145,172 @@ void ListView::SetColumnAlign(int col, int align) const
     SendMessageA(m_hwnd, LVM_SETCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&c));
 }
 
+void ListView::SetImageList(const ImageList* images)
+{
+    m_images = images;
+    if (m_hwnd)
+        SendMessageA(m_hwnd, LVM_SETIMAGELIST, LVSIL_SMALL,
+                     reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
 void ListView::BeginUpdate(int expectedRows)
 {
     if (m_updateDepth++ == 0) SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
-    if (expectedRows > 0)
-        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(Count() + expectedRows),
-                     LVSICF_NOINVALIDATEALL);
+    if (expectedRows > 0) m_rows.reserve(m_rows.size() + static_cast<size_t>(expectedRows));
 }
 
 void ListView::EndUpdate()
 {
     if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    SyncCount();
     SendMessageA(m_hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(m_hwnd, nullptr, TRUE);
+}
+
+// Appends during an update wait for EndUpdate; any other change of the rows
+// reaches the control at once, so that selection and focus stay on their rows.
+void ListView::SyncCount(bool now) const
+{
+    if (!m_hwnd || (!now && m_updateDepth > 0)) return;
+    // A new count redraws the scroll bar at once: only when it changed.
+    if (SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(m_rows.size()))
+        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
+}
+
+void ListView::Renumber(size_t from)
+{
+    for (size_t i = from; i < m_rows.size(); ++i) m_rows[i]->pos = static_cast<int>(i);
+}
+
+// The control walks its rows to find the next selected one, asking for each
+// row's state: the walk stops at the last selected row, not at the end.
+std::vector<int> ListView::SelectedPositions() const
+{
+    std::vector<int> at;
+    const auto selected = static_cast<size_t>(std::max(0, SelectedCount()));
+    for (int i = selected ? NextSelected(-1) : -1; i >= 0;) {
+        at.push_back(i);
+        i = at.size() < selected ? NextSelected(i) : -1;
+    }
+    return at;
+}
+
+ListView::Marks ListView::TakeMarks() const
+{
+    Marks marks;
+    const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
+    const auto limit = static_cast<size_t>(std::min(shown, Count()));
+    marks.was = SelectedPositions();
+    for (int i : marks.was)
+        if (static_cast<size_t>(i) < limit) marks.selected.push_back(m_rows[static_cast<size_t>(i)].get());
+    const int focused = Current();
+    if (focused >= 0 && static_cast<size_t>(focused) < limit)
+        marks.focused = m_rows[static_cast<size_t>(focused)].get();
+    return marks;
+}
+
+// Row by row: a change of every row at once (index -1) makes the control ask
+// for the state of each of them.
+void ListView::PutMarks(const Marks& marks) const
+{
+    const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int i : marks.was)
+        if (i < shown) SetSelected(i, false);
+    for (const Entry* e : marks.selected) SetSelected(e->pos, true);
+    if (marks.focused) SetCurrent(marks.focused->pos);
 }
 
 int ListView::AddRow(const std::string& key, const std::string& text, LONG_PTR tag, int index)
 {
     if (!key.empty() && m_byKey.count(key)) throw KeyError(KeyError::Duplicate, key);
-    auto row = std::make_unique<Row>();
-    row->key = key;
-    row->tag = tag;
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = index < 0 ? Count() : index;
-    item.pszText = const_cast<char*>(text.c_str());
-    item.lParam = reinterpret_cast<LPARAM>(row.get());
-    const int at =
-        static_cast<int>(SendMessageA(m_hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (at < 0) return -1;
-    Row* raw = row.get();
+    const size_t at = index < 0 || index >= Count() ? m_rows.size() : static_cast<size_t>(index);
+    const bool append = at == m_rows.size();
+    Marks marks;
+    if (!append) marks = TakeMarks();
+    auto entry = std::make_unique<Entry>();
+    entry->row.key = key;
+    entry->row.tag = tag;
+    entry->row.texts.assign(std::max<size_t>(1, m_columns.size()), std::string());
+    entry->row.texts[0] = text;
+    Entry* raw = entry.get();
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    Renumber(at);
     if (!key.empty()) m_byKey.emplace(key, raw);
-    m_rows.emplace(raw, std::move(row));
-    return at;
-}
-
-ListView::Row* ListView::RowAt(int index) const
-{
-    if (index < 0) return nullptr;
-    LVITEMA item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    if (!SendMessageA(m_hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
-    auto* row = reinterpret_cast<Row*>(item.lParam);
-    return m_rows.count(row) ? row : nullptr;
+    SyncCount(!append);
+    if (!append) PutMarks(marks);
+    return static_cast<int>(at);
 }
 
 void ListView::RemoveRow(int index)
 {
-    Row* row = RowAt(index);
-    if (!SendMessageA(m_hwnd, LVM_DELETEITEM, static_cast<WPARAM>(index), 0)) return;
-    if (!row) return;
-    if (!row->key.empty()) m_byKey.erase(row->key);
-    m_rows.erase(row);
+    Entry* gone = At(index);
+    if (!gone) return;
+    Marks marks = TakeMarks();
+    std::erase(marks.selected, gone);
+    if (marks.focused == gone) marks.focused = nullptr;
+    if (!gone->row.key.empty()) m_byKey.erase(gone->row.key);
+    m_rows.erase(m_rows.begin() + index);
+    Renumber(static_cast<size_t>(index));
+    SyncCount(true);
+    PutMarks(marks);
 }
 
 void ListView::Clear()
 {
-    SendMessageA(m_hwnd, LVM_DELETEALLITEMS, 0, 0);
-    ForgetRows();
-}
-
-void ListView::ForgetRows()
-{
-    m_byKey.clear();
+    if (m_hwnd) SendMessageA(m_hwnd, LVM_DELETEALLITEMS, 0, 0);
     m_rows.clear();
+    m_byKey.clear();
+    SyncCount(true);
 }
 
-int ListView::Count() const
+ListView::Entry* ListView::At(int index) const
 {
-    return static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
+    return index >= 0 && index < Count() ? m_rows[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const ListRow* ListView::Row(int index) const
+{
+    const Entry* e = At(index);
+    return e ? &e->row : nullptr;
 }
 
 int ListView::FindKey(const std::string& key) const
 {
     auto it = m_byKey.find(key);
-    if (it == m_byKey.end()) return -1;
-    LVFINDINFOA find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = reinterpret_cast<LPARAM>(it->second);
-    return static_cast<int>(
-        SendMessageA(m_hwnd, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return it == m_byKey.end() ? -1 : it->second->pos;
 }
 
 std::string ListView::Key(int index) const
 {
-    Row* row = RowAt(index);
-    return row ? row->key : std::string();
+    const Entry* e = At(index);
+    return e ? e->row.key : std::string();
 }
 
 LONG_PTR ListView::Tag(int index) const
 {
-    Row* row = RowAt(index);
-    return row ? row->tag : 0;
+    const Entry* e = At(index);
+    return e ? e->row.tag : 0;
 }
 
 void ListView::SetTag(int index, LONG_PTR tag)
 {
-    if (Row* row = RowAt(index)) row->tag = tag;
+    if (Entry* e = At(index)) e->row.tag = tag;
 }
 
 std::string ListView::Text(int index, int col) const
 {
-    if (index < 0 || index >= Count() || col < 0) return {};
-    return ItemText(m_hwnd, index, col);
+    const Entry* e = At(index);
+    return e ? e->row.Text(col) : std::string();
 }
 
-void ListView::SetText(int index, int col, const std::string& text) const
+void ListView::SetText(int index, int col, const std::string& text)
 {
-    LVITEMA item{};
-    item.iSubItem = col;
-    item.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(m_hwnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    Entry* e = At(index);
+    if (!e || col < 0 || col >= std::max(1, ColumnCount())) return;
+    auto& texts = e->row.texts;
+    if (texts.size() <= static_cast<size_t>(col)) texts.resize(static_cast<size_t>(col) + 1);
+    texts[static_cast<size_t>(col)] = text;
+    RedrawRow(index);
 }
 
 std::string ListView::Text(int index, const std::string& colKey) const
@@ -239,11 +320,36 @@ std::string ListView::Text(int index, const std::string& colKey) const
     return Text(index, col);
 }
 
-void ListView::SetText(int index, const std::string& colKey, const std::string& text) const
+void ListView::SetText(int index, const std::string& colKey, const std::string& text)
 {
     const int col = ColumnIndex(colKey);
     if (col < 0) throw KeyError(KeyError::NotFound, colKey);
     SetText(index, col, text);
+}
+
+void ListView::SetIcon(int index, const std::string& imageKey)
+{
+    int image = -1;
+    if (!imageKey.empty()) {
+        image = m_images ? m_images->Index(imageKey) : -1;
+        if (image < 0) throw KeyError(KeyError::NotFound, imageKey);
+    }
+    if (Entry* e = At(index)) {
+        e->row.image = image;
+        RedrawRow(index);
+    }
+}
+
+int ListView::Icon(int index) const
+{
+    const Entry* e = At(index);
+    return e ? e->row.image : -1;
+}
+
+void ListView::RedrawRow(int index) const
+{
+    if (m_updateDepth == 0 && m_hwnd)
+        SendMessageA(m_hwnd, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
 }
 
 bool ListView::Selected(int index) const
@@ -261,7 +367,8 @@ void ListView::SetSelected(int index, bool on) const
 
 void ListView::SelectOnly(int index) const
 {
-    SetSelected(-1, false);  // -1: every row
+    for (int i : SelectedPositions())
+        if (i != index) SetSelected(i, false);
     if (index >= 0) {
         SetSelected(index, true);
         SetCurrent(index);
@@ -293,17 +400,38 @@ void ListView::SetCurrent(int index) const
 
 bool ListView::Checked(int index) const
 {
-    const auto state = static_cast<UINT>(
-        SendMessageA(m_hwnd, LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK));
-    return (state >> 12) == 2;
+    const Entry* e = At(index);
+    return e && e->row.checked;
 }
 
-void ListView::SetChecked(int index, bool on) const
+void ListView::SetChecked(int index, bool on)
 {
-    LVITEMA item{};
-    item.stateMask = LVIS_STATEIMAGEMASK;
-    item.state = INDEXTOSTATEIMAGEMASK(on ? 2 : 1);
-    SendMessageA(m_hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    Entry* e = At(index);
+    if (!e || e->row.checked == on) return;
+    e->row.checked = on;
+    RedrawRow(index);
+    NotifyCheck(index, !on, on);
+}
+
+void ListView::ToggleCheck(int index)
+{
+    if (At(index)) SetChecked(index, !Checked(index));
+}
+
+// A virtual list sends no notification for the state images it does not keep:
+// the form hears of a check change as it would from a list that keeps them.
+void ListView::NotifyCheck(int index, bool was, bool now)
+{
+    if (!m_checkBoxes || !m_hwnd) return;
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = m_hwnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_hwnd));
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = index;
+    nm.uChanged = LVIF_STATE;
+    nm.uOldState = INDEXTOSTATEIMAGEMASK(was ? 2 : 1);
+    nm.uNewState = INDEXTOSTATEIMAGEMASK(now ? 2 : 1);
+    SendMessageA(GetParent(m_hwnd), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
 int ListView::HitTest(int x, int y) const
@@ -326,105 +454,73 @@ HWND ListView::EditLabel(int index) const
     return reinterpret_cast<HWND>(SendMessageA(m_hwnd, LVM_EDITLABELA, static_cast<WPARAM>(index), 0));
 }
 
+HWND ListView::EditControl() const
+{
+    return m_hwnd ? reinterpret_cast<HWND>(SendMessageA(m_hwnd, LVM_GETEDITCONTROL, 0, 0)) : nullptr;
+}
+
 void ListView::SetRowColor(int index, COLORREF color)
 {
-    if (Row* row = RowAt(index)) {
-        row->color = color;
-        SendMessageA(m_hwnd, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+    if (Entry* e = At(index)) {
+        e->row.color = color;
+        RedrawRow(index);
     }
 }
 
 COLORREF ListView::RowColor(int index) const
 {
-    Row* row = RowAt(index);
-    return row ? row->color : CLR_DEFAULT;
+    const Entry* e = At(index);
+    return e ? e->row.color : CLR_DEFAULT;
 }
 
 void ListView::SetRowBold(int index, bool bold)
 {
-    if (Row* row = RowAt(index)) {
-        row->bold = bold;
-        SendMessageA(m_hwnd, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+    if (Entry* e = At(index)) {
+        e->row.bold = bold;
+        RedrawRow(index);
     }
 }
 
 bool ListView::RowBold(int index) const
 {
-    Row* row = RowAt(index);
-    return row && row->bold;
+    const Entry* e = At(index);
+    return e && e->row.bold;
 }
 
 void ListView::SortByColumn(int col, bool ascending, const Less& less)
 {
     if (col < 0 || col >= ColumnCount()) return;
-    // One text read per row; the comparisons then touch no window.
-    const int n = Count();
-    for (int i = 0; i < n; ++i)
-        if (Row* row = RowAt(i)) row->sortText = ItemText(m_hwnd, i, col);
-    SortContext ctx{&less, ascending};
-    SendMessageA(m_hwnd, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&ctx),
-                 reinterpret_cast<LPARAM>(&ListView::CompareRows));
+    if (less) {
+        Sort([&](const ListRow& a, const ListRow& b) {
+            return ascending ? less(a.Text(col), b.Text(col)) : less(b.Text(col), a.Text(col));
+        });
+        return;
+    }
+    // One sort key per row, then byte comparisons: the order of CompareString
+    // without case, without its cost at every comparison.
+    for (auto& e : m_rows) e->sortKey = SortKey(e->row.Text(col));
+    SortEntries([ascending](const Entry& a, const Entry& b) {
+        return ascending ? a.sortKey < b.sortKey : b.sortKey < a.sortKey;
+    });
+    for (auto& e : m_rows) std::string().swap(e->sortKey);
 }
 
-int CALLBACK ListView::CompareRows(LPARAM a, LPARAM b, LPARAM context)
+void ListView::Sort(const RowLess& less)
 {
-    const auto* ctx = reinterpret_cast<const SortContext*>(context);
-    const std::string& x = reinterpret_cast<const Row*>(a)->sortText;
-    const std::string& y = reinterpret_cast<const Row*>(b)->sortText;
-    int r;
-    if (*ctx->less) {
-        r = (*ctx->less)(x, y) ? -1 : (*ctx->less)(y, x) ? 1 : 0;
-    } else {
-        r = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.data(), static_cast<int>(x.size()),
-                           y.data(), static_cast<int>(y.size())) -
-            CSTR_EQUAL;
-    }
-    return ctx->ascending ? r : -r;
+    if (less) SortEntries([&](const Entry& a, const Entry& b) { return less(a.row, b.row); });
 }
 
-bool ListView::IsCheckChange(const NMLISTVIEW* nm, bool* nowChecked)
+void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>& less)
 {
-    if (!nm || !(nm->uChanged & LVIF_STATE)) return false;
-    const UINT oldImage = (nm->uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT newImage = (nm->uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    // 0 -> 1 is the box appearing on a new row, not a user's change.
-    if (oldImage == 0 || oldImage == newImage || newImage == 0) return false;
-    if (nowChecked) *nowChecked = newImage == 2;
-    return true;
-}
-
-HFONT ListView::BoldFont()
-{
-    if (!m_boldFont) {
-        LOGFONTA lf{};
-        auto font = reinterpret_cast<HFONT>(SendMessageA(m_hwnd, WM_GETFONT, 0, 0));
-        GetObjectA(font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        lf.lfWeight = FW_BOLD;
-        m_boldFont = CreateFontIndirectA(&lf);
-    }
-    return m_boldFont;
-}
-
-bool ListView::OnNotify(NMHDR* hdr, LRESULT& result)
-{
-    if (hdr->code != NM_CUSTOMDRAW) return false;
-    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
-    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
-        result = CDRF_NOTIFYITEMDRAW;
-        return true;
-    }
-    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-        result = CDRF_DODEFAULT;
-        auto* row = reinterpret_cast<Row*>(cd->nmcd.lItemlParam);
-        if (!m_rows.count(row)) return true;
-        if (row->color != CLR_DEFAULT) cd->clrText = row->color;
-        if (row->bold) {
-            SelectObject(cd->nmcd.hdc, BoldFont());
-            result = CDRF_NEWFONT;
-        }
-        return true;
-    }
-    return false;
+    if (m_rows.size() < 2) return;
+    SyncCount(true);  // appends of an update so far
+    const Marks marks = TakeMarks();
+    std::stable_sort(
+        m_rows.begin(), m_rows.end(),
+        [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });
+    Renumber(0);
+    PutMarks(marks);
+    if (m_updateDepth == 0 && m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 }  // namespace ui

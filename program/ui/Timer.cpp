@@ -7,14 +7,27 @@
 namespace ui {
 
 FormTimer::FormTimer(Form& form, UINT intervalMs, bool enabledAtDesign, std::function<void()> tick)
+    : FormTimer(form, TimerId{0}, intervalMs, enabledAtDesign, std::move(tick))
+{
+}
+
+FormTimer::FormTimer(Form& form, TimerId id, UINT intervalMs, bool enabledAtDesign,
+                     std::function<void()> tick)
     : m_form(form),
+      m_id(id.value),
       m_tick(std::move(tick)),
       m_interval(intervalMs),
+      m_designInterval(intervalMs),
       m_designEnabled(enabledAtDesign),
       m_enabled(enabledAtDesign)
 {
     m_form.m_timers.push_back(this);
     Apply();
+}
+
+bool FormTimer::AtDesign() const
+{
+    return m_form.m_hwnd == nullptr;
 }
 
 FormTimer::~FormTimer()
@@ -25,6 +38,7 @@ FormTimer::~FormTimer()
 
 void FormTimer::SetEnabled(bool enabled)
 {
+    if (AtDesign()) m_designEnabled = enabled;
     if (enabled == m_enabled) return;
     m_enabled = enabled;
     Apply();
@@ -32,13 +46,21 @@ void FormTimer::SetEnabled(bool enabled)
 
 void FormTimer::SetInterval(UINT ms)
 {
+    if (AtDesign()) m_designInterval = ms;
     m_interval = ms;
     Apply();
 }
 
+void FormTimer::SetOneShot(bool oneShot)
+{
+    if (AtDesign()) m_designOneShot = oneShot;
+    m_oneShot = oneShot;
+}
+
 void FormTimer::StartOnce(UINT ms)
 {
-    m_oneShot = true;
+    SetOneShot(true);
+    if (AtDesign()) m_designEnabled = true;
     m_enabled = true;
     SetInterval(ms);
 }
@@ -71,6 +93,8 @@ void FormTimer::FormGone()
 {
     // The window is gone already, so its timers died with it.
     m_enabled = m_designEnabled;
+    m_interval = m_designInterval;
+    m_oneShot = m_designOneShot;
 }
 
 }  // namespace ui

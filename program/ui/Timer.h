@@ -11,10 +11,20 @@ namespace ui {
 
 class Form;
 
+// A fixed WM_TIMER id, published in the form's header beside its control ids
+// (tests post ticks with it). Without one the timer's address is its id.
+struct TimerId {
+    UINT_PTR value;
+};
+
+// Interval, enabled flag and one-shot use set while the form has no window are
+// the design state; every unload puts the timer back to it.
 class FormTimer {
  public:
     // intervalMs 0 never ticks (as an enabled timer without interval).
     FormTimer(Form& form, UINT intervalMs, bool enabledAtDesign = false, std::function<void()> tick = {});
+    FormTimer(Form& form, TimerId id, UINT intervalMs, bool enabledAtDesign = false,
+              std::function<void()> tick = {});
     ~FormTimer();
     FormTimer(const FormTimer&) = delete;
     FormTimer& operator=(const FormTimer&) = delete;
@@ -26,25 +36,30 @@ class FormTimer {
     void SetInterval(UINT ms);
     UINT Interval() const { return m_interval; }
     // One shot: the timer switches itself off before its tick runs.
-    void SetOneShot(bool oneShot) { m_oneShot = oneShot; }
+    void SetOneShot(bool oneShot);
+    bool OneShot() const { return m_oneShot; }
     // Enables the timer for one tick after ms.
     void StartOnce(UINT ms);
     bool Busy() const { return m_busy; }
     // The id of its WM_TIMER messages (tests post these to drive a form).
-    UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+    UINT_PTR Id() const { return m_id ? m_id : reinterpret_cast<UINT_PTR>(this); }
 
  private:
     friend class Form;
     void Apply();
     void Fire();
     void FormGone();
+    bool AtDesign() const;
 
     Form& m_form;
+    UINT_PTR m_id = 0;
     std::function<void()> m_tick;
     UINT m_interval;
+    UINT m_designInterval;
     bool m_designEnabled;
     bool m_enabled;
     bool m_oneShot = false;
+    bool m_designOneShot = false;
     bool m_busy = false;
 };
 

@@ -79,6 +79,7 @@ TreeView::Node TreeView::Add(const std::string& relativeKey, Relation relation, 
 void TreeView::ForgetSubtree(Node node, std::vector<Node>& gone)
 {
     for (Node child = FirstChild(node); child; child = NextSibling(child)) ForgetSubtree(child, gone);
+    if (node == m_drop) m_drop = nullptr;
     auto it = m_data.find(node);
     if (it != m_data.end()) {
         if (!it->second.key.empty()) m_byKey.erase(it->second.key);
@@ -103,6 +104,7 @@ void TreeView::Clear()
     m_data.clear();
     m_byKey.clear();
     m_order.clear();
+    m_drop = nullptr;
 }
 
 int TreeView::IndexOf(Node node) const
@@ -267,6 +269,81 @@ HWND TreeView::EditLabel(Node node) const
 {
     ::SetFocus(m_hwnd);  // the tree edits only while it has the focus
     return reinterpret_cast<HWND>(SendMessageA(m_hwnd, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(node)));
+}
+
+HWND TreeView::EditControl() const
+{
+    return m_hwnd ? reinterpret_cast<HWND>(SendMessageA(m_hwnd, TVM_GETEDITCONTROL, 0, 0)) : nullptr;
+}
+
+TreeView::Node TreeView::HitTest(int x, int y) const
+{
+    TVHITTESTINFO hit{};
+    hit.pt = {x, y};
+    auto node = reinterpret_cast<Node>(SendMessageA(m_hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return (hit.flags & TVHT_ONITEM) ? node : nullptr;
+}
+
+void TreeView::SetDropHighlight(Node node)
+{
+    if (node && !m_data.count(node)) node = nullptr;
+    if (!node && m_drop) {
+        // Wine ignores TVGN_DROPHILITE with no node while no node is selected.
+        TVITEMA item{};
+        item.mask = TVIF_STATE;
+        item.hItem = m_drop;
+        item.stateMask = TVIS_DROPHILITED;
+        SendMessageA(m_hwnd, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(m_hwnd, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node));
+    m_drop = node;
+}
+
+bool DragImage::Begin(const ImageList& images, const std::string& key, POINT screen)
+{
+    End();
+    const int index = images.Index(key);
+    if (index < 0) return false;
+    m_images = &images;
+    m_pos = screen;
+    if (Start(index)) return true;
+    m_images = nullptr;
+    return false;
+}
+
+bool DragImage::Start(int index)
+{
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(m_images->Handle(), &cx, &cy);
+    // Hot spot at the centre, so the picture sits on the pointer.
+    if (!ImageList_BeginDrag(m_images->Handle(), index, cx / 2, cy / 2)) return false;
+    ImageList_DragEnter(nullptr, m_pos.x, m_pos.y);
+    return true;
+}
+
+void DragImage::Move(POINT screen)
+{
+    if (!m_images) return;
+    m_pos = screen;
+    ImageList_DragMove(screen.x, screen.y);
+}
+
+bool DragImage::SetImage(const std::string& key)
+{
+    if (!m_images) return false;
+    const int index = m_images->Index(key);
+    if (index < 0) return false;
+    ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    return Start(index);
+}
+
+void DragImage::End()
+{
+    if (!m_images) return;
+    ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    m_images = nullptr;
 }
 
 }  // namespace ui

@@ -68,6 +68,13 @@ class TreeView : public Control {
     void Expand(Node node, bool expand = true) const;
     bool Expanded(Node node) const;
     HWND EditLabel(Node node) const;
+    HWND EditControl() const;  // the running label edit's box, or nullptr
+
+    // Drag and drop onto nodes: the node at a point of the tree's client area
+    // (on its label or icon; nullptr elsewhere), and the drop highlight.
+    Node HitTest(int x, int y) const;
+    void SetDropHighlight(Node node);  // nullptr clears it
+    Node DropHighlight() const { return m_drop; }
 
  private:
     struct NodeData {
@@ -83,6 +90,30 @@ class TreeView : public Control {
     std::unordered_map<Node, NodeData> m_data;
     std::unordered_map<std::string, Node> m_byKey;
     std::vector<Node> m_order;
+    Node m_drop = nullptr;
+};
+
+// The picture that follows the mouse during a drag, taken from a keyed image
+// list and changed by key while the drag runs (no drop, move, copy).
+class DragImage {
+ public:
+    DragImage() = default;
+    ~DragImage() { End(); }
+    DragImage(const DragImage&) = delete;
+    DragImage& operator=(const DragImage&) = delete;
+
+    // Screen coordinates. False when the key is unknown or a drag image runs
+    // elsewhere (the system has one at a time).
+    bool Begin(const ImageList& images, const std::string& key, POINT screen);
+    void Move(POINT screen);
+    bool SetImage(const std::string& key);  // false for an unknown key: the picture stays
+    void End();
+    bool Active() const { return m_images != nullptr; }
+
+ private:
+    bool Start(int index);
+    const ImageList* m_images = nullptr;
+    POINT m_pos{};
 };
 
 }  // namespace ui

@@ -84,10 +84,12 @@ void DropDevice(Line& l)
     l.device = -1;
 }
 
-int FailOpen(Line& l, int code, int sorrixCode)
+int FailOpen(Line& l, int code)
 {
     if (l.kind == QR_KIND_LAN) CloseConnectDialog();
-    l.lastError = sorrixCode;
+    // The system's error number, as for a failed command: Sorrix's own code
+    // is in the open's result already, and the two ranges overlap.
+    if (const SorrixApi* s = Sorrix(); s && l.device >= 0) l.lastError = s->LastErrorGet(l.device);
     DropDevice(l);
     l.state = LineState::Failed;
     l.openCode = code;
@@ -243,13 +245,13 @@ int StartLanOpen(Line& l)
         g_workerDevice = l.device;
         return QR_STILL_OPENING;
     }
-    return FailOpen(l, MapOpenError(r), r);
+    return FailOpen(l, MapOpenError(r));
 }
 
 int FinishOpen(Line& l, bool lan)
 {
     if (l.option != QR_OPEN_PROBE_OPTION && Handshake(l) != QR_OK)
-        return FailOpen(l, lan ? QR_OPEN_LAN_NO_PROJECTOR : QR_OPEN_NO_PROJECTOR, 0);
+        return FailOpen(l, lan ? QR_OPEN_LAN_NO_PROJECTOR : QR_OPEN_NO_PROJECTOR);
     l.state = LineState::Open;
     l.lastTraffic = GetTickCount();
     if (lan) CloseConnectDialog();
@@ -270,6 +272,11 @@ Line* FindLine(int handle)
     if (handle < 0 || handle > QR_HANDLE_MAX) return nullptr;
     Line& l = g_lines[handle];
     return l.state == LineState::Free ? nullptr : &l;
+}
+
+bool AnyLineBusy()
+{
+    return std::any_of(g_lines.begin(), g_lines.end(), [](const Line& l) { return l.busy; });
 }
 
 void SetAckTimeout(int kind, int ms, int resendCount)
@@ -325,7 +332,7 @@ int OpenNew(int kind, const char* port, const char* param, int option)
         r = s->OpenDevice(dev, 1);
     }
     if (r != 0) {
-        const int code = FailOpen(l, MapOpenError(r), r);
+        const int code = FailOpen(l, MapOpenError(r));
         l = Line{};  // nothing of a port that never opened is worth a slot
         return code;
     }
@@ -367,7 +374,7 @@ int CheckOpenStatus(int handle)
         st = Sorrix()->OpenDeviceStsCheck(l->device);
     }
     if (st == kSorrixLanOpening) return QR_STILL_OPENING;
-    if (st != 0) return FailOpen(*l, MapOpenError(st), st);
+    if (st != 0) return FailOpen(*l, MapOpenError(st));
     l->busy = true;
     const int r = FinishOpen(*l, true);
     l->busy = false;

@@ -27,6 +27,8 @@ struct Line {
 
 // nullptr for a handle outside 0..2000 or a free one.
 Line* FindLine(int handle);
+// True while a command or an open's handshake waits on some line.
+bool AnyLineBusy();
 
 int OpenLine(int kind, const char* port, const char* param, int option);
 int CheckOpenStatus(int handle);

@@ -31,12 +31,21 @@ int DapplinOffset(int language)
     return 4000;
 }
 
-int UsbCall(int (WINAPI* const SorrixApi::*fn)())
+// Sorrix's USB count as last seen; -1 while its USB is not started.
+int g_usbCount = -1;
+
+// One of Sorrix's USB functions. Refused like every entry while another call
+// waits inside Sorrix or on a line (an update would close USB devices under
+// that call's receive): the refusal is answered and Sorrix is not entered.
+int UsbCall(int (WINAPI* const SorrixApi::*fn)(), int refusal)
 {
     const SorrixApi* s = Sorrix();
     if (!s) return QR_NOT_INITIALISED;
+    if (SorrixCall::Active() || AnyLineBusy()) return refusal;
     SorrixCall g;
-    return (s->*fn)();
+    const int r = (s->*fn)();
+    g_usbCount = s->USBConnectPjGet();
+    return r;
 }
 
 }  // namespace
@@ -45,19 +54,21 @@ extern "C" {
 
 int WINAPI USBStart(void)
 {
-    return UsbCall(&SorrixApi::USBStart);
+    return UsbCall(&SorrixApi::USBStart, QR_NO_RESPONSE);
 }
 int WINAPI USBConnectPjGet(void)
 {
-    return UsbCall(&SorrixApi::USBConnectPjGet);
+    return UsbCall(&SorrixApi::USBConnectPjGet, g_usbCount);
 }
 int WINAPI USBConnectPjUpdate(void)
 {
-    return UsbCall(&SorrixApi::USBConnectPjUpdate);
+    return UsbCall(&SorrixApi::USBConnectPjUpdate, QR_NO_RESPONSE);
 }
+// Refused, it reports no change: the program's next check asks again, where
+// any other answer would set off its plug handling in the middle of a command.
 int WINAPI USBConnectPjChangeCheck(void)
 {
-    return UsbCall(&SorrixApi::USBConnectPjChangeCheck);
+    return UsbCall(&SorrixApi::USBConnectPjChangeCheck, 0);
 }
 
 int WINAPI PJSetDllLanguage(int language)
@@ -105,7 +116,7 @@ int WINAPI PJCommDevClose(int handle)
 int WINAPI PJCommDevGetLastError(int handle)
 {
     const Line* l = FindLine(handle);
-    return l ? l->lastError : QR_INVALID_HANDLE;
+    return l ? l->lastError : QR_LAST_ERROR_NO_CONNECTION;
 }
 
 int WINAPI PJCommDevIsDialogCancel(void)

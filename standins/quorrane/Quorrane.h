@@ -21,6 +21,11 @@ enum : int {
     QR_NOT_READY = 1,
 };
 
+// PJCommDevGetLastError of a handle without a connection (never opened, or
+// closed): the system's "invalid handle" number. Not -2, which callers take
+// as a reason to reopen the connection.
+enum : int { QR_LAST_ERROR_NO_CONNECTION = ERROR_INVALID_HANDLE };
+
 // Open failures of PJCommDevOpen / PJCommDevCheckOpenStatus.
 enum : int {
     QR_OPEN_INTERRUPTED = -1,  // cancelled by the user or the caller

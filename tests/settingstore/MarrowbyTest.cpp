@@ -181,6 +181,25 @@ TEST_F(Marrowby, MissingKeyAndMissingCount)
     EXPECT_EQ(mb::PJGetKroFilerSettingNumber(&number), -1);
 }
 
+// Another writer's negative count must not read as "key missing" (-1) or let
+// any index through: it is an empty list.
+TEST_F(Marrowby, NegativeStoredCountIsAnEmptyList)
+{
+    PJDeviceSetting r = Record("x", 0, 1);
+    ASSERT_EQ(mb::PJSetDeviceSetting(0, &r), 0);  // a record that an index 0 would reach
+    char name[257];
+    for (DWORD stored : {0xFFFFFFFFu, 0x80000000u, 0xFFFFFF9Cu}) {
+        SCOPED_TRACE(stored);
+        SetDword(kKey, "SettingCount", stored);
+        EXPECT_EQ(mb::PJGetDeviceCount(), 0);
+        EXPECT_EQ(mb::PJGetActiveDeviceCount(), 0);
+        EXPECT_EQ(mb::PJGetDeviceSetting(0, &r), -9);
+        EXPECT_EQ(mb::PJGetDeviceSetting(-1, nullptr), -9);
+        EXPECT_EQ(mb::PJGetDeviceSettingName(0, name), -9);
+        EXPECT_EQ(mb::PJGetActiveDeviceSetting(1, &r), -9);
+    }
+}
+
 TEST_F(Marrowby, RecordRoundTripAndStoredForm)
 {
     PJDeviceSetting in[3] = {Record("Hall", 200, 1), Record("Lobby", 1, 0), Record("Room 3", 2, 1)};

@@ -2,7 +2,9 @@
 // the simulator (COM40 to COM45 of the test prefix).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "QuorraneSim.h"
 
@@ -124,6 +126,9 @@ TEST_F(QuorraneLines, UnknownHandlesAreRefusedAndClosingThemIsHarmless)
     EXPECT_EQ(QR(PJCommDevClose)(h), QR_INVALID_HANDLE);
     EXPECT_EQ(QR(PJGetFunctionResult)(h), QR_INVALID_HANDLE);
     EXPECT_EQ(QR(PJCommDevCheckOpenStatus)(h), QR_INVALID_HANDLE);
+    // -2 here would make the program reopen a connection to show an error number.
+    for (int none : {h, -1, 2001})
+        EXPECT_EQ(QR(PJCommDevGetLastError)(none), ERROR_INVALID_HANDLE) << "handle " << none;
 }
 
 TEST_F(QuorraneLines, AllConnectionsTakeASetCommandWithAResultEach)
@@ -180,6 +185,32 @@ TEST_F(QuorraneLines, WaitsPumpMessagesWithoutInterleavingFrames)
     auto heard = sim.ReceivedFrames(SimCom(40));
     ASSERT_EQ(heard.size(), 1u) << "only the waiting command's frame went out";
     EXPECT_EQ(heard[0].bytes[1], 0x00);
+}
+
+int g_usbResults[4];
+void CALLBACK NestedUsbCalls(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_usbResults[0] = QR(USBStart)();
+    g_usbResults[1] = QR(USBConnectPjGet)();
+    g_usbResults[2] = QR(USBConnectPjChangeCheck)();
+    g_usbResults[3] = QR(USBConnectPjUpdate)();
+}
+
+// A plug change handled during a command's wait must not reach Sorrix, whose
+// update would close USB devices under the pending receive.
+TEST_F(QuorraneLines, UsbCallsDuringAnotherCallsWaitAreRefused)
+{
+    const int countBefore = QR(USBConnectPjGet)();
+    ASSERT_NO_FATAL_FAILURE(OpenWithSlowStatus(NestedUsbCalls));
+    std::fill(std::begin(g_usbResults), std::end(g_usbResults), 99);
+    int v[5] = {};
+    EXPECT_EQ(QR(PJGetStatus)(g_nestedHandle, &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
+    EXPECT_EQ(g_usbResults[0], QR_NO_RESPONSE) << "USBStart";
+    EXPECT_EQ(g_usbResults[1], countBefore) << "USBConnectPjGet answers the count last seen";
+    EXPECT_EQ(g_usbResults[2], 0) << "USBConnectPjChangeCheck sees no change now and is asked again later";
+    EXPECT_EQ(g_usbResults[3], QR_NO_RESPONSE) << "USBConnectPjUpdate";
+    EXPECT_EQ(QR(USBConnectPjGet)(), countBefore) << "Sorrix's USB state was not touched";
 }
 
 void CALLBACK NestedClose(HWND, UINT, UINT_PTR id, DWORD)

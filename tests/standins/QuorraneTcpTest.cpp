@@ -117,7 +117,8 @@ TEST_F(QuorraneTcp, OpenFailuresAndAProjectorThatNeverConfirms)
     const int refused = Open("127.0.0.22", port);
     ASSERT_GE(refused, 0);
     EXPECT_EQ(WaitOpen(refused), QR_OPEN_CONNECT);
-    EXPECT_NE(QR(PJCommDevGetLastError)(refused), 0);
+    EXPECT_EQ(QR(PJCommDevGetLastError)(refused), WSAECONNREFUSED)
+        << "the system's number, not Sorrix's code";
     EXPECT_EQ(OwnDialog(), nullptr);
 }
 

@@ -201,6 +201,23 @@ TEST_F(LanTest, OpenWithoutWaitAnswers2009EvenWhenTheWorkerFailsFirst)
     EXPECT_EQ(OpenDeviceStsCheck(dev), 2004);
 }
 
+// Indexes come round again after 2048 registrations: a serial device that gets
+// the index of an earlier LAN open without wait fails with its own code.
+TEST_F(LanTest, ADeviceReusingTheIndexOfALanOpenWithoutWaitGetsItsOwnCode)
+{
+    const int lan = RegisterLan("0.0.0.0", 5000);
+    ASSERT_EQ(OpenDevice(lan, 0), 2009);
+    ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }));
+    ASSERT_EQ(DeleteDeviceData(lan), 0);
+    int dev;
+    while ((dev = AppendDeviceData(KindSerial, "\\\\.\\KestruneNoSuchPort", "9600")) != lan) {
+        ASSERT_GE(dev, 0);
+        ASSERT_EQ(DeleteDeviceData(dev), 0);
+    }
+    EXPECT_EQ(OpenDevice(dev, 1), 1001);
+    EXPECT_EQ(OpenDeviceStsCheck(dev), 1001);
+}
+
 TEST_F(LanTest, PeerClosingIsNoticedAtTheNextSendAndReceive)
 {
     Listener server("127.0.0.2");
@@ -245,6 +262,7 @@ TEST_F(LanTest, OpenWithoutWaitFinishesOnTheWorker)
 
         EXPECT_EQ(CloseDevice(dev), 0);
         EXPECT_EQ(OpenDeviceStsCheck(dev), 0) << "a closed device does not read as still opening";
+        EXPECT_FALSE(LanOpenQueued(dev)) << "nor as the open last handed to a worker";
     }
 }
 

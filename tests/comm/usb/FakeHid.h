@@ -29,7 +29,8 @@ class FakeHid final : public HidLayer {
     std::map<std::string, std::shared_ptr<FakeHidDevice>> devices;
     std::vector<std::string> log;  // reader calls: start pending poll cancel release pause fail gone done
     bool prepareFails = false;
-    int pendingReads = 0;  // reads started and not finished or cancelled
+    DWORD prepareDelayMs = 0;  // a reader slow to start keeps the open waiting
+    int pendingReads = 0;      // reads started and not finished or cancelled
     bool releasedWhilePending = false;
 
     std::shared_ptr<FakeHidDevice> Plug(const std::string& path)
@@ -107,7 +108,18 @@ class FakeHid final : public HidLayer {
         d.features.emplace_back(report, report + length);
         return true;
     }
-    bool ReadPrepare(HidRead&) override { return !prepareFails; }
+    // Device handles opened and not closed yet.
+    int OpenHandles()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return static_cast<int>(handles.size());
+    }
+
+    bool ReadPrepare(HidRead&) override
+    {
+        if (prepareDelayMs) ::Sleep(prepareDelayMs);
+        return !prepareFails;
+    }
     void ReadRelease(HidRead&) override
     {
         std::lock_guard<std::mutex> g(m);

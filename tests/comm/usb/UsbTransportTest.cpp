@@ -33,6 +33,45 @@ UsbHidContext* ContextOf(int device)
     return reinterpret_cast<UsbHidContext*>(DeviceTbl[device].data.handle);
 }
 
+// Runs an action inside the library's next message pump, as a caller's
+// message handler runs during a library call: a message posted to a window of
+// the test's own.
+class DuringPump {
+ public:
+    DuringPump()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "SorrixUsbReentry";
+        RegisterClassA(&wc);
+        m_wnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                nullptr);
+    }
+    ~DuringPump() { DestroyWindow(m_wnd); }
+    void Post(std::function<void()> action)
+    {
+        s_action = std::move(action);
+        s_ran = false;
+        PostMessageA(m_wnd, WM_APP, 0, 0);
+    }
+    static bool Ran() { return s_ran; }
+
+ private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l)
+    {
+        if (msg != WM_APP || !s_action) return DefWindowProcA(h, msg, w, l);
+        auto action = std::move(s_action);
+        s_action = nullptr;
+        s_ran = true;
+        action();
+        return 0;
+    }
+    HWND m_wnd = nullptr;
+    static inline std::function<void()> s_action;
+    static inline bool s_ran = false;
+};
+
 class UsbTest : public SorrixTest {
  protected:
     FakeHid fake;
@@ -53,6 +92,11 @@ class UsbTest : public SorrixTest {
         SetHidLayer(nullptr);
         SetCurrentDirectoryA(savedDir);
         RemoveTree(scratch);
+    }
+    // Readers that pause this long keep a close waiting (and pumping) for them.
+    void SlowReaders()
+    {
+        std::ofstream(scratch + "\\Ombrel.ini", std::ios::binary) << "[HID_INFO]\r\nREAD_WAIT=40\r\n";
     }
     int RegisterUsb(int n) { return AppendDeviceData(KindUsb, ("USB" + std::to_string(n)).c_str(), ""); }
     // Lists the one plugged device and opens it as "USB1".
@@ -386,6 +430,89 @@ TEST_F(UsbTest, UpdateDropsTheProjectorsOfNumbersThatNowNameAnotherDevice)
     EXPECT_EQ(ConnectPjIdListGet(dev1, ids), 0);
     EXPECT_EQ(DeviceTbl[dev1].data.pjFound, 0);
     EXPECT_EQ(ConnectPjIdListGet(dev2, ids), 1);
+}
+
+// A handler run by the receive's pump may close the device, delete it, or
+// close and open it again: the receive must not touch the context it had.
+TEST_F(UsbTest, AReceiveOutlivesAHandlerThatClosesOrDeletesItsDevice)
+{
+    struct Case {
+        const char* what;
+        std::function<int(int)> action;
+        int received;
+        bool openAfter;
+    } cases[] = {
+        {"closed", [](int d) { return CloseDevice(d); }, -5, false},
+        {"deleted", [](int d) { return DeleteDeviceData(d); }, -5, false},
+        {"closed and opened again", [](int d) { return CloseDevice(d) + OpenDevice(d, 1); }, 0, true},
+    };
+    DuringPump pump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const int dev = OpenUsb1();
+        int nested = 99;
+        pump.Post([&] { nested = c.action(dev); });
+        BYTE out[4104];
+        EXPECT_EQ(ReceiveData(dev, 0, out), c.received);
+        ASSERT_TRUE(DuringPump::Ran());
+        EXPECT_EQ(nested, 0);
+        EXPECT_EQ(DeviceOpen(dev), c.openAfter);
+        EXPECT_EQ(fake.OpenHandles(), c.openAfter ? 1 : 0);
+    }
+}
+
+// A second open gets the in-use code, a second close does nothing, a delete
+// counts the device out once, and a list replaced meanwhile fails the open.
+TEST_F(UsbTest, HandlersDuringAnOpenOrCloseWaitNeitherLeakNorFreeTwice)
+{
+    SlowReaders();
+    fake.Plug("a");
+    ASSERT_EQ(USBStart(), 1);
+    const int dev = RegisterUsb(1), twin = RegisterUsb(1);
+    DuringPump pump;
+    int nested = 99;
+    fake.prepareDelayMs = 50;  // the open waits for its reader, pumping
+    for (int second : {dev, twin}) {
+        pump.Post([&] { nested = OpenDevice(second, 1); });
+        ASSERT_EQ(OpenDevice(dev, 1), 0);
+        ASSERT_TRUE(DuringPump::Ran());
+        EXPECT_EQ(nested, 3003) << "the number is in use from the start of the open";
+        EXPECT_EQ(fake.OpenHandles(), 1) << "no second context was opened";
+
+        pump.Post([&] { nested = CloseDevice(dev); });
+        EXPECT_EQ(CloseDevice(dev), 0);
+        ASSERT_TRUE(DuringPump::Ran());
+        EXPECT_EQ(nested, -3) << "a device being closed is not closed again";
+        EXPECT_EQ(fake.OpenHandles(), 0);
+    }
+
+    // Deleting a device whose close is running, from that close's pump.
+    ASSERT_EQ(OpenDevice(dev, 1), 0);
+    pump.Post([&] { nested = DeleteDeviceData(dev); });
+    EXPECT_EQ(DeleteDeviceData(dev), 0);
+    ASSERT_TRUE(DuringPump::Ran());
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(DeviceCount, 1) << "the device was counted out once";
+    EXPECT_EQ(fake.OpenHandles(), 0);
+    EXPECT_EQ(OpenDevice(twin, 1), 0) << "the number was freed";
+    EXPECT_EQ(CloseDevice(twin), 0);
+
+    // A plug change taken over during the open: USB1 now names another projector.
+    pump.Post([&] {
+        fake.Unplug("a");
+        fake.Plug("c");
+        fake.Plug("a");
+        nested = USBConnectPjUpdate();
+    });
+    EXPECT_EQ(OpenDevice(twin, 1), 3001) << "the projector it was opening is no longer USB1";
+    ASSERT_TRUE(DuringPump::Ran());
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(fake.OpenHandles(), 0);
+    ASSERT_EQ(OpenDevice(twin, 1), 0);
+    const Bytes frame = Frame(0, 1, 255, {});
+    EXPECT_EQ(TransferData(twin, frame.data(), static_cast<int>(frame.size())), 0);
+    EXPECT_EQ(fake.devices["c"]->features.size(), 1u) << "USB1 is the new projector";
 }
 
 TEST(UsbWin32, WithNoProjectorPluggedInNothingIsListedAndUsb1CannotOpen)

@@ -77,6 +77,12 @@ int32_t WINAPI PJCommDevGetLastError(int32_t handle)
     return Call("PJCommDevGetLastError", N(handle));
 }
 
+int32_t WINAPI PJNoticeDirectoryChange(int32_t mode, uint8_t* directory, int32_t value, int32_t* result)
+{
+    return Call("PJNoticeDirectoryChange",
+                Join({N(mode), directory ? N(*directory) : "null", N(value), result ? N(*result) : "null"}));
+}
+
 void WINAPI FakeReset()
 {
     g_results.clear();

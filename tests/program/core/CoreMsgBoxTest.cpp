@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "BoxRecorder.h"
+#include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/Wait.h"
@@ -11,27 +13,24 @@
 namespace {
 
 std::vector<int16_t> g_waits;
-std::vector<core::PjConnRecord> g_table;
 std::vector<int32_t> g_errorHandles;
 
-core::PjConnRecord Lan(const char* ip, const char* host, uint8_t lanType, int32_t handle)
+PjInfo Lan(const char* ip, const char* host, uint8_t lanType, int32_t handle)
 {
-    core::PjConnRecord r;
-    r.deviceSel = 1;
-    r.lanType = lanType;
-    r.ipAddress.assign(31, 0);
-    r.hostName.assign(257, 0);
-    std::copy(ip, ip + strlen(ip), r.ipAddress.begin());
-    std::copy(host, host + strlen(host), r.hostName.begin());
-    r.commHandle = handle;
+    PjInfo r;
+    r.DevSet.DeviceSel = kDeviceLan;
+    r.DevSet.LanType = lanType;
+    std::copy(ip, ip + strlen(ip), r.DevSet.IpAddress);
+    std::copy(host, host + strlen(host), r.DevSet.HostName);
+    r.CommHandle = handle;
     return r;
 }
 
-core::PjConnRecord Serial(int32_t handle)
+PjInfo Serial(int32_t handle)
 {
-    core::PjConnRecord r;
-    r.deviceSel = 0;
-    r.commHandle = handle;
+    PjInfo r;
+    r.DevSet.DeviceSel = kDeviceSerial;
+    r.CommHandle = handle;
     return r;
 }
 
@@ -50,16 +49,10 @@ class MsgBoxTest : public ::testing::Test {
         ProcessNo = 0;
         CmdPjIndex = 0;
         g_waits.clear();
-        g_table.clear();
+        PjInfoTblClear();
         g_errorHandles.clear();
         core::Clock().waitSec = [](int16_t s) { g_waits.push_back(s); };
-        core::Projectors().count = [] { return static_cast<int32_t>(g_table.size()); };
-        core::Projectors().record = [](int32_t i, core::PjConnRecord& out) {
-            if (i < 0 || i >= static_cast<int32_t>(g_table.size())) return false;
-            out = g_table[i];
-            return true;
-        };
-        core::Projectors().lastError = [](int32_t& handle) {
+        PjInfoTblLinks().lastError = [](int32_t& handle) {
             g_errorHandles.push_back(handle);
             return -7;
         };
@@ -67,7 +60,8 @@ class MsgBoxTest : public ::testing::Test {
     void TearDown() override
     {
         core::ResetClock();
-        core::ResetProjectorLink();
+        PjInfoTblLinkReset();
+        PjInfoTblClear();
     }
     const RecordedBox& Only()
     {
@@ -119,7 +113,7 @@ TEST_F(MsgBoxTest, CommErrMsgShowAddsTheLastErrorInDetailModeOnly)
 
 TEST_F(MsgBoxTest, DetailMsgDspNamesALanProjectorAndWaits)
 {
-    g_table = {Serial(-1), Lan("192.168.1.20", "pj-hall", 0, 5)};
+    PjInfoTbl = {Serial(-1), Lan("192.168.1.20", "pj-hall", 0, 5)};
     CurCommHandle = 5;
     EXPECT_EQ(DetailMsgDsp(1405, -999, -999), IDOK);
     EXPECT_EQ(Only().text, kNoResponse + "(192.168.1.20)\r\n" + kHints);
@@ -128,7 +122,7 @@ TEST_F(MsgBoxTest, DetailMsgDspNamesALanProjectorAndWaits)
     EXPECT_EQ(g_waits, std::vector<int16_t>{10});
 
     m_boxes.clear();
-    g_table[1].lanType = 1;
+    PjInfoTbl[1].DevSet.LanType = 1;
     DetailMsg = kTrue;
     DetailMsgDsp(1405, 1, 0);
     EXPECT_EQ(Only().text, kNoResponse + "(pj-hall)\r\n" + kHints + "\r\n\r\nError number: -7");
@@ -136,7 +130,7 @@ TEST_F(MsgBoxTest, DetailMsgDspNamesALanProjectorAndWaits)
 
 TEST_F(MsgBoxTest, DetailMsgDspForOtherKindsIsTheCommunicationBox)
 {
-    g_table = {Lan("10.0.0.9", "", 0, 4), Serial(2)};
+    PjInfoTbl = {Lan("10.0.0.9", "", 0, 4), Serial(2)};
     CurCommHandle = 2;
     DetailMsgDsp(1406, -999, -999);
     EXPECT_EQ(Only().text, "A send error occurs.");
@@ -163,7 +157,7 @@ TEST_F(MsgBoxTest, DetailMsgDspChoosesTheRecord)
         {-999, -1, -1, 30, false},
     };
     for (const Case& c : cases) {
-        g_table = {Lan("10.0.0.1", "", 0, -1), Serial(8), Lan("10.0.0.2", "", 0, 9)};
+        PjInfoTbl = {Lan("10.0.0.1", "", 0, -1), Serial(8), Lan("10.0.0.2", "", 0, 9)};
         m_boxes.clear();
         CurCommHandle = c.curHandle;
         CmdPjIndex = c.cmdPjIndex;
@@ -176,16 +170,15 @@ TEST_F(MsgBoxTest, DetailMsgDspChoosesTheRecord)
 
 TEST_F(MsgBoxTest, NamesAreReadInsideTheRecordBuffers)
 {
-    core::PjConnRecord full = Lan("", "", 1, 1);
-    std::fill(full.hostName.begin(), full.hostName.end(), 'h');  // no terminator
-    full.hostName.resize(300, 'x');                              // and more bytes than the field
-    core::PjConnRecord shortBuf = Lan("", "", 0, 2);
-    shortBuf.ipAddress = {'1', '.', '2'};  // shorter than the field, unterminated
-    g_table = {full, shortBuf};
+    PjInfo full = Lan("", "", 1, 1);
+    std::fill(std::begin(full.DevSet.HostName), std::end(full.DevSet.HostName), 'h');  // no terminator
+    PjInfo fullIp = Lan("", "", 0, 2);
+    std::fill(std::begin(fullIp.DevSet.IpAddress), std::end(fullIp.DevSet.IpAddress), '1');
+    PjInfoTbl = {full, fullIp};
     DetailMsgDsp(1405, 0, 0);
-    EXPECT_NE(m_boxes.back().text.find("(" + std::string(257, 'h') + ")"), std::string::npos);
+    EXPECT_NE(m_boxes.back().text.find("(" + std::string(256, 'h') + ")"), std::string::npos);
     DetailMsgDsp(1405, 1, 0);
-    EXPECT_NE(m_boxes.back().text.find("(1.2)"), std::string::npos);
+    EXPECT_NE(m_boxes.back().text.find("(" + std::string(30, '1') + ")"), std::string::npos);
 }
 
 TEST_F(MsgBoxTest, PjErrorMsgShowByCode)

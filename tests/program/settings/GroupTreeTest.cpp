@@ -139,3 +139,73 @@ TEST_F(GroupTreeTest, RenameSetsTextAndKeyAndReportsADuplicateKey)
     EXPECT_EQ(GroupNodeRename(m_tree, beta, "Zeta"), kFalse);
     EXPECT_EQ(m_tree.Text(m_tree.Find("Group\\Beta")), "Zeta");
 }
+
+namespace {
+
+class JapaneseGroupTree : public GroupTreeTest {
+ protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), 932u) << "run with LC_ALL=ja_JP.UTF-8";
+        GroupTreeTest::SetUp();
+    }
+};
+
+// Shift-JIS characters whose trail byte is 0x5C, the byte of "\".
+const std::string kSo = "\x83\x5C";
+const std::string kHyo = "\x95\x5C";
+const std::string kJu = "\x8F\x5C";
+
+}  // namespace
+
+TEST_F(JapaneseGroupTree, NamesWhoseTrailByteIsTheSeparatorPassTheChecks)
+{
+    AddGroup("Group", kSo);
+    m_tree.Select(m_tree.Find("Group\\" + kSo));
+    struct Case {
+        std::string name;
+        VBool ok;
+        int32_t message;
+    } cases[] = {
+        {kSo + "\x83\x74\x83\x67", kTrue, 0},
+        {"a" + kHyo + "b", kTrue, 0},
+        {"x" + kHyo, kTrue, 0},
+        {kJu + kJu, kTrue, 0},
+        {std::string(62, 'x') + kHyo, kTrue, 0},
+        {std::string(63, 'x') + kHyo, kFalse, 2800},
+        {kSo + "\\" + kHyo, kFalse, 2801},
+        {kSo, kFalse, 2804},
+    };
+    for (const auto& c : cases) {
+        BoxRecorder::Boxes().clear();
+        EXPECT_EQ(GroupNameCheck(m_tree, c.name, 2), c.ok) << c.name;
+        std::string text = c.message ? GetResString(c.message) : std::string();
+        if (c.message == 2801) ReplaceParam(text, "\\");
+        EXPECT_EQ(BoxTexts(), c.message ? text + "|" : std::string()) << c.name;
+    }
+}
+
+TEST_F(JapaneseGroupTree, LevelsAreCountedByWholeSeparators)
+{
+    const std::string levels[5] = {kJu + kHyo, kSo, "a" + kHyo, kHyo + "z", kSo + kSo};
+    std::string keys[5];
+    std::string key = "Group";
+    for (int i = 0; i < 5; ++i) {
+        AddGroup(key, levels[i]);
+        keys[i] = key += "\\" + levels[i];
+    }
+    m_tree.Select(m_tree.Find(keys[3]));
+    EXPECT_EQ(GroupCreate(m_tree), kTrue);  // the fifth level
+    SendMessageA(m_tree.Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty()) << BoxTexts();
+
+    m_tree.Select(m_tree.Find(keys[4]));
+    EXPECT_EQ(GroupCreate(m_tree), kFalse);
+    EXPECT_EQ(BoxTexts(), GetResString(2802) + "|");
+
+    const int16_t first = static_cast<int16_t>(m_tree.IndexOf(m_tree.Find(keys[0])) + 1);
+    EXPECT_EQ(GroupNodeRename(m_tree, first, kJu), kTrue);
+    EXPECT_NE(m_tree.Find("Group\\" + kJu), nullptr);
+    EXPECT_EQ(m_tree.FullPath(m_tree.Find(keys[4])),
+              "Group\\" + kJu + "\\" + levels[1] + "\\" + levels[2] + "\\" + levels[3] + "\\" + levels[4]);
+}

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "command/PjInfoTblLink.h"
 #include "../core/BoxRecorder.h"
 #include "TestPaths.h"
 #include "core/Globals.h"
@@ -34,7 +35,7 @@ inline void ResetSettingsState()
     GroupDataReset();
     SettingGroupTbl.assign(2257, SettingGroup{});
     settings::ForgetKnownSections();
-    settings::ResetProjectorTableLink();
+    PjInfoTblLinkReset();
     UsbPjCount = 0;
     UsbPjList.clear();
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "command/PjInfo.h"
 #include "SettingsFixture.h"
 #include "core/ByteText.h"
 #include "settings/ProfileFile.h"
@@ -200,11 +201,14 @@ TEST_F(SettingsTest, ReaderStopsAtAForeignHeaderAndClearsTheTableWithoutAFile)
     EXPECT_TRUE(ReadSettingList(m_path));
     EXPECT_EQ(DevStoreCount(), 0);
 
-    static int cleared = 0;
-    cleared = 0;
-    settings::ProjectorTable().clear = [] { ++cleared; };
+    PjInfoTbl.assign(3, PjInfo{});
+    PjInfoCount = 3;
+    CurPjIndex = 2;
     EXPECT_FALSE(ReadSettingList(m_dir + "\\missing.lst"));
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(PjInfoCount, 0);
+    ASSERT_EQ(PjInfoTbl.size(), 1u);
+    EXPECT_EQ(PjInfoTbl[0].SetName, "Setting");
+    EXPECT_EQ(CurPjIndex, -1);
 }
 
 // The first write of a new file gives what the profile functions, called key
@@ -358,6 +362,28 @@ TEST_F(SettingsTest, RenumberingMovesEachGroupRowToItsOwnSetting)
     EXPECT_EQ(RealSectionNames(m_path).count("Setting 005"), 0u);
 }
 
+TEST_F(SettingsTest, ARefusedRowMoveStillWritesTheRenumberedSettingsGroups)
+{
+    WriteAll(m_path, kHead +
+                         "[Group]\r\n001=\"Mine\"\r\n002=\"Stale\"\r\n"
+                         "[Setting 001]\r\nIPAddress=10.0.0.1\r\n");
+    GroupListDataLoadFile(m_path);
+    ASSERT_TRUE(ReadSettingList(m_path));
+    // A new setting (provisional 5) in "Mine" becomes number 2, whose row is
+    // still marked for a section no setting has (left by a deleted setting).
+    StoreAppend(LanRec("10.0.0.5", "Setting 005", 1), "new");
+    GroupListDataSet("", 4);
+    ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 4, "", "Group\\Mine"), 0);
+    GroupListDataSet("", 1);
+    ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 1, "", "Group\\Stale"), 0);
+
+    ASSERT_TRUE(WriteSettingsThenGroups(m_path));
+    EXPECT_EQ(RealValue(m_path, "Setting 002", "IPAddress"), "10.0.0.5");
+    EXPECT_EQ(RealValue(m_path, "Setting 002", "GroupList"), "1");
+    EXPECT_EQ(RealSectionNames(m_path).count("Setting 005"), 0u);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty()) << BoxTexts();
+}
+
 TEST_F(SettingsTest, GroupListValuesNameOnlyExistingSlots)
 {
     WriteAll(m_path, "[Group]\r\n003=\"Three\\\"\r\n012=Twelve\r\n");
@@ -461,6 +487,36 @@ TEST_F(SettingsTest, AFailedSaveIsReportedAndTheOldFileStays)
     EXPECT_EQ(ReadAll(m_path), text);
     ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
     EXPECT_EQ(BoxRecorder::Boxes()[0].text.rfind(GetResString(112), 0), 0u) << BoxTexts();
+}
+
+TEST_F(SettingsTest, AFailedSaveKeepsTheGroupChangesForTheNextSave)
+{
+    const std::string text = kHead + "[Setting 001]\r\nIPAddress=10.0.0.1\r\n";
+    WriteAll(m_path, text);
+    ASSERT_TRUE(ReadSettingList(m_path));
+    PutSettingOneInANewGroup();
+    const auto stillMarked = [] { return GroupTbl.EditFlag[0] != 0 && SettingGroupTbl[0].ListFlag != 0; };
+    {
+        // Settings and groups in one write, as at the end of the program.
+        settings::UserListSession session(m_path);
+        ASSERT_TRUE(WriteSettingsThenGroups(m_path));
+        ASSERT_TRUE(SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+        EXPECT_FALSE(session.Commit());
+    }
+    EXPECT_EQ(ReadAll(m_path), text);
+    EXPECT_TRUE(stillMarked());
+
+    // The group data written on its own fails the same way.
+    GroupListDataSaveFile(m_path);
+    EXPECT_EQ(ReadAll(m_path), text);
+    EXPECT_TRUE(stillMarked());
+    EXPECT_EQ(BoxRecorder::Boxes().size(), 2u) << BoxTexts();
+
+    ASSERT_TRUE(SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(WriteSettingsThenGroups(m_path));
+    EXPECT_EQ(RealValue(m_path, "Group", "001"), "New");
+    EXPECT_EQ(RealValue(m_path, "Setting 001", "GroupList"), "1");
+    EXPECT_FALSE(stillMarked());
 }
 
 TEST_F(SettingsTest, LineBreaksInNamesNeverMakeLinesOfTheirOwn)

@@ -1,0 +1,256 @@
+// The real Kestrune.exe under Wine: its main window, a second start, the close
+// box's shutdown and the window rectangle at the next start.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "settings/UserList.h"
+
+namespace {
+
+constexpr const char* kClass = "KestruneFrmPcViewer";
+constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
+
+struct Find {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindMain(HWND w, LPARAM p)
+{
+    auto& f = *reinterpret_cast<Find*>(p);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != f.pid || lstrcmpA(cls, kClass) != 0 || !IsWindowVisible(w)) return TRUE;
+    f.found = w;
+    return FALSE;
+}
+
+BOOL CALLBACK FindBox(HWND w, LPARAM p)
+{
+    auto& f = *reinterpret_cast<Find*>(p);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != f.pid || lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+    f.found = w;
+    return FALSE;
+}
+
+BOOL CALLBACK CountMain(HWND w, LPARAM p)
+{
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, kClass) == 0) ++*reinterpret_cast<int*>(p);
+    return TRUE;
+}
+
+class Program {
+ public:
+    explicit Program(const std::string& args = {}, const std::string& exe = BinFile("Kestrune.exe"))
+    {
+        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        // The test's own folder is the current one: its libraries are on the search path.
+        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   BinDir().c_str(), &si, &m_pi) != FALSE;
+    }
+    ~Program()
+    {
+        if (!m_started) return;
+        if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_pi.hProcess, 99);
+        CloseHandle(m_pi.hThread);
+        CloseHandle(m_pi.hProcess);
+    }
+    bool Started() const { return m_started; }
+    DWORD Id() const { return m_pi.dwProcessId; }
+    // Its main window once shown and enabled, or null after the wait.
+    HWND MainWindow(DWORD ms = 20000) const
+    {
+        for (DWORD waited = 0; waited < ms; waited += 50) {
+            // Enabled: the start-up's modal windows are closed.
+            HWND w = WindowOf(m_pi.dwProcessId);
+            if (w && IsWindowEnabled(w)) return w;
+            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+    // The exit code, or STILL_ACTIVE after the wait.
+    DWORD Ended(DWORD ms = 20000) const
+    {
+        WaitForSingleObject(m_pi.hProcess, ms);
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(m_pi.hProcess, &code);
+        return code;
+    }
+    HWND MessageBoxWindow(DWORD ms = 20000) const
+    {
+        for (DWORD waited = 0; waited < ms; waited += 50) {
+            Find f{m_pi.dwProcessId, nullptr};
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&f));
+            if (f.found) return f.found;
+            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+    static HWND WindowOf(DWORD pid)
+    {
+        Find f{pid, nullptr};
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
+        return f.found;
+    }
+
+ private:
+    PROCESS_INFORMATION m_pi{};
+    bool m_started = false;
+};
+
+int MainWindowCount()
+{
+    int n = 0;
+    EnumWindows(CountMain, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+std::string Title(HWND w)
+{
+    char buf[256] = {};
+    GetWindowTextA(w, buf, sizeof buf);
+    return buf;
+}
+
+class KestruneExe : public testing::Test {
+ protected:
+    void SetUp() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kProgramKey);
+        DeleteFileA(UserListPath().c_str());
+    }
+    void TearDown() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kProgramKey);
+        DeleteFileA(UserListPath().c_str());
+    }
+};
+
+TEST_F(KestruneExe, StartsWithItsTitleAndASecondStartBringsTheFirstForward)
+{
+    Program first;
+    ASSERT_TRUE(first.Started());
+    HWND main = first.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Title(main), "Orvantix");
+    // Something else in front, so the second start has something to do.
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    Program second;
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.Ended(), 0u);
+    EXPECT_EQ(Program::WindowOf(second.Id()), nullptr);
+    EXPECT_EQ(MainWindowCount(), 1);
+    // The X server confirms the activation a moment later.
+    for (int i = 0; i < 40 && GetForegroundWindow() != main; ++i) Sleep(50);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    DestroyWindow(other);
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(first.Ended(), 0u);
+}
+
+TEST_F(KestruneExe, DemoMarksTheCaption)
+{
+    Program demo("-DEMO");
+    HWND main = demo.MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Title(main), "Orvantix - <Demonstration>");
+    // The suffixed title is still found by a second start.
+    Program second;
+    EXPECT_EQ(second.Ended(), 0u);
+    EXPECT_EQ(MainWindowCount(), 1);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(demo.Ended(), 0u);
+    // DEMO's offline state is saved like any other.
+    DWORD offLine = 0, size = sizeof offLine;
+    EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "OffLine",
+                           RRF_RT_REG_DWORD, nullptr, &offLine, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(offLine, 1u);
+}
+
+TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
+{
+    RECT placed{};
+    {
+        Program p;
+        HWND main = p.MainWindow();
+        ASSERT_NE(main, nullptr);
+        Sleep(300);  // the start-up state ends at the first timer tick
+        SetWindowPos(main, nullptr, 30, 40, 720, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+        Sleep(200);
+        GetWindowRect(main, &placed);
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(p.Ended(), 0u);
+    }
+    for (const char* key : {"Option", "Position", "Other"}) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, (std::string(kProgramKey) + "\\" + key).c_str(), &k),
+                  ERROR_SUCCESS)
+            << key;
+        if (k) RegCloseKey(k);
+    }
+    EXPECT_NE(GetFileAttributesA(UserListPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    // A first run's picture folder is the main window's folder, saved so.
+    char capture[MAX_PATH] = {}, start[MAX_PATH] = {};
+    DWORD size = sizeof capture;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "CaptureSavePath", RRF_RT_REG_SZ,
+                 nullptr, capture, &size);
+    size = sizeof start;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Other", "StartPath", RRF_RT_REG_SZ, nullptr,
+                 start, &size);
+    EXPECT_NE(std::string(start), "");
+    EXPECT_EQ(std::string(capture), std::string(start));
+    Program again;
+    HWND main = again.MainWindow();
+    ASSERT_NE(main, nullptr);
+    RECT now{};
+    GetWindowRect(main, &now);
+    EXPECT_EQ(now.left, placed.left);
+    EXPECT_EQ(now.top, placed.top);
+    EXPECT_EQ(now.right, placed.right);
+    EXPECT_EQ(now.bottom, placed.bottom);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.Ended(), 0u);
+}
+
+// Quorrane is taken from the program's own folder only: a copy of the program
+// in a folder without it must not pick up the one on the search path.
+TEST_F(KestruneExe, QuorraneOnlyFromTheProgramFolderAndItsAbsenceEndsTheStart)
+{
+    const std::string folder = MakeScratchDir("kestrune-alone");
+    const std::string exe = folder + "\\Kestrune.exe";
+    ASSERT_TRUE(CopyFileA(BinFile("Kestrune.exe").c_str(), exe.c_str(), FALSE));
+    {
+        Program alone(std::string(), exe);
+        ASSERT_TRUE(alone.Started());
+        HWND box = alone.MessageBoxWindow();
+        ASSERT_NE(box, nullptr) << "no message about the missing library";
+        EXPECT_EQ(Title(box), "Orvantix");
+        EXPECT_EQ(Program::WindowOf(alone.Id()), nullptr);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(alone.Ended(), 1u);
+    }
+    HKEY k = nullptr;
+    EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kProgramKey, &k), ERROR_SUCCESS) << "a setting was written";
+    if (k) RegCloseKey(k);
+    RemoveTree(folder);
+}
+
+}  // namespace
