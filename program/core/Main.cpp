@@ -13,7 +13,6 @@
 #include "core/RegSettings.h"
 #include "core/ResString.h"
 #include "command/PjInfo.h"
-#include "command/PjInfoTblLink.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/frmPcViewer.h"

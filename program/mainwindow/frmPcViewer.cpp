@@ -15,8 +15,6 @@
 #include "mainwindow/WindowHooks.h"
 #include "settings/Groups.h"
 #include "settings/UserList.h"
-#include "command/CommDev.h"
-#include "command/PjInfo.h"
 #include "settings/frmProgress.h"
 #include "ui/Scope.h"
 
@@ -27,13 +25,7 @@ int16_t LayoutTop = 390;
 namespace mainwindow {
 PcViewerLinks& Links()
 {
-    static PcViewerLinks links = [] {
-        PcViewerLinks l;
-        l.pjInfoDefaultSet = PjInfoDefaultSet;
-        l.gainItemTblInit = GainItemTblInit;
-        l.commDevCloseAll = CommDevCloseAll;
-        return l;
-    }();
+    static PcViewerLinks links;
     return links;
 }
 }  // namespace mainwindow
