@@ -75,10 +75,22 @@ std::string Cell(int row, int col)
 }
 
 struct Figures {
-    double fill = 0, sortMax = 0, sortSum = 0, lookups = 0, paint = 0, sortData = 0;
+    double fill = 0, sortMax = 0, sortSum = 0, lookups = 0, paint = 0, sortData = 0, cpu = 0;
 };
 
 constexpr int kRuns = 5;
+
+double CpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    auto ms = [](const FILETIME& f) {
+        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                   f.dwLowDateTime) /
+               1e4;
+    };
+    return ms(kernel) + ms(user);
+}
 
 double Median(std::vector<Figures> runs, double Figures::*field)
 {
@@ -98,6 +110,7 @@ Figures KeyedList(BenchForm& form, const ui::ImageList& images, int rows)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kColumns; ++c) cells[static_cast<size_t>(r)].push_back(Cell(r, c));
     Figures f;
+    const double cpu0 = CpuMs();
     auto t = Clock::now();
     list.BeginUpdate(rows);
     for (int r = 0; r < rows; ++r) {
@@ -113,6 +126,7 @@ Figures KeyedList(BenchForm& form, const ui::ImageList& images, int rows)
     UpdateWindow(form.Hwnd());
     f.paint = MsSince(tp);
     f.fill = MsSince(t);
+    const double cpu1 = CpuMs();
     for (int c = 0; c < kColumns; ++c) {
         t = Clock::now();
         list.SortByColumn(c, c % 2 == 0);
@@ -122,6 +136,9 @@ Figures KeyedList(BenchForm& form, const ui::ImageList& images, int rows)
         f.sortSum += ms;
         if (ms > f.sortMax) f.sortMax = ms;
     }
+    // This thread's processor time for the fill and one sort (the average of
+    // the 13): what the work costs apart from the wait for a busy machine.
+    f.cpu = (cpu1 - cpu0) + (CpuMs() - cpu1) / kColumns;
     t = Clock::now();
     long found = 0;
     for (int r = 0; r < rows; ++r) found += list.FindKey("Setting " + std::to_string(r + 1)) >= 0;
@@ -181,6 +198,30 @@ Figures PlainList(BenchForm& form, const ui::ImageList& images, int rows)
     return f;
 }
 
+// The device-setting list's "All Delete": a check-box list emptied from the
+// top, each row selected and then removed.
+double DeleteAll(BenchForm& form, int rows)
+{
+    ui::ListView list;
+    list.Create(form, 102, 0, 0, 1000, 700, 0, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    list.AddColumn("SetName", "Name", 150);
+    list.BeginUpdate(rows);
+    for (int r = 0; r < rows; ++r) list.AddRow("Setting " + std::to_string(r + 1), Cell(r, 1));
+    list.EndUpdate();
+    UpdateWindow(form.Hwnd());
+    const auto t = Clock::now();
+    list.BeginUpdate();
+    while (list.Count() > 0) {
+        list.SelectOnly(0);
+        list.RemoveRow(0);
+    }
+    list.EndUpdate();
+    UpdateWindow(form.Hwnd());
+    const double ms = MsSince(t);
+    DestroyWindow(list.Hwnd());
+    return ms;
+}
+
 HICON Square(COLORREF color)
 {
     std::vector<DWORD> bits(256, (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color));
@@ -211,11 +252,12 @@ int main()
 
     std::printf(
         "List view, 13 columns, icon, colour and bold per row, filled and painted; median of %d runs in ms\n"
-        "(sort data: the slowest column without its paint; targets at 2000 rows: fill + one sort < 150, "
+        "(sort data: the slowest column without its paint; cpu: this thread's time for the fill and one "
+        "sort; targets at 2000 rows: fill + one sort < 150, "
         "2000 key lookups < 5)\n",
         kRuns);
-    std::printf("%6s | %8s %8s %9s %9s %10s %10s %8s | %10s %13s\n", "rows", "fill", "paint", "sort max",
-                "sort avg", "sort data", "fill+sort", "lookups", "plain fill", "plain lookups");
+    std::printf("%6s | %8s %8s %9s %9s %10s %10s %6s %8s | %10s %13s\n", "rows", "fill", "paint", "sort max",
+                "sort avg", "sort data", "fill+sort", "cpu", "lookups", "plain fill", "plain lookups");
     bool ok = true;
     for (int rows : {500, 1000, 2000}) {
         std::vector<Figures> keyed, plain;
@@ -226,12 +268,15 @@ int main()
         }
         const double fill = Median(keyed, &Figures::fill), sortMax = Median(keyed, &Figures::sortMax);
         const double lookups = Median(keyed, &Figures::lookups);
-        std::printf("%6d | %8.1f %8.1f %9.1f %9.1f %10.1f %10.1f %8.3f | %10.1f %13.1f\n", rows, fill,
+        std::printf("%6d | %8.1f %8.1f %9.1f %9.1f %10.1f %10.1f %6.0f %8.3f | %10.1f %13.1f\n", rows, fill,
                     Median(keyed, &Figures::paint), sortMax, Median(keyed, &Figures::sortSum) / kColumns,
-                    Median(keyed, &Figures::sortData), fill + sortMax, lookups, Median(plain, &Figures::fill),
-                    Median(plain, &Figures::lookups));
+                    Median(keyed, &Figures::sortData), fill + sortMax, Median(keyed, &Figures::cpu), lookups,
+                    Median(plain, &Figures::fill), Median(plain, &Figures::lookups));
         if (rows == 2000) ok = fill + sortMax < 150 && lookups < 5;
     }
+    for (int rows : {500, 1000, 2000})
+        std::printf("check-box list of %d rows emptied row by row from the top: %.1f ms\n", rows,
+                    DeleteAll(form, rows));
     std::printf("%s\n", ok ? "targets met" : "TARGETS MISSED");
     return 0;
 }

@@ -20,8 +20,6 @@ constexpr int kLoadMax = 4768;
 constexpr int kSaveMax = 22816;
 
 frmProgressForm* g_running = nullptr;
-constexpr DWORD kPaintEveryMs = 50;
-DWORD g_lastPaint = 0;
 void MoveRunning(int16_t step)
 {
     if (g_running) g_running->pbrPrgBar_Move(step);
@@ -80,6 +78,8 @@ frmProgressForm::frmProgressForm()
     tmrSaveSetting.SetOneShot(true);
     tmrLoadSetting.OnTick([this] { RunWork(LoadWork); });
     tmrSaveSetting.OnTick([this] { RunWork(SaveWork); });
+    tmrBarShow.SetOneShot(true);
+    tmrBarShow.OnTick([this] { ShowBar(); });
 }
 
 frmProgressForm::~frmProgressForm()
@@ -100,22 +100,30 @@ void frmProgressForm::OnLoad()
 void frmProgressForm::pbrPrgBar_Move(int16_t step)
 {
     if (!IsLoaded()) return;
-    const int v = static_cast<int16_t>(pbrPrgBar.Value() + step);
+    const int v = static_cast<int16_t>(m_barValue + step);
     // A step past the end is dropped whole; the end of the run fills the bar.
-    if (v >= pbrPrgBar.Min() && v <= pbrPrgBar.Max()) {
-        // A repaint of the bar costs some 10 ms under Wine and the steps come
-        // a few hundred times per file: the value is exact at once, the bar is
-        // drawn again at most every 50 ms.
-        SendMessageA(pbrPrgBar.Hwnd(), WM_SETREDRAW, FALSE, 0);
-        pbrPrgBar.SetValue(v);
-        SendMessageA(pbrPrgBar.Hwnd(), WM_SETREDRAW, TRUE, 0);
-        const DWORD now = GetTickCount();
-        if (now - g_lastPaint >= kPaintEveryMs || v == pbrPrgBar.Max()) {
-            g_lastPaint = now;
-            InvalidateRect(pbrPrgBar.Hwnd(), nullptr, FALSE);
-        }
+    if (v >= 0 && v <= m_barMax && v != m_barValue) {
+        m_barValue = v;
+        if (GetTickCount64() - m_barShownAt >= tmrBarShow.Interval())
+            ShowBar();
+        else if (!tmrBarShow.Enabled())
+            tmrBarShow.SetEnabled(true);
     }
     ui::PumpPending();
+}
+
+void frmProgressForm::SetBar(int value)
+{
+    m_barValue = value;
+    ShowBar();
+}
+
+void frmProgressForm::ShowBar()
+{
+    tmrBarShow.SetEnabled(false);
+    if (!IsLoaded()) return;
+    pbrPrgBar.SetValue(m_barValue);
+    m_barShownAt = GetTickCount64();
 }
 
 bool frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer, Work work)
@@ -130,8 +138,9 @@ bool frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer, Work wor
     spec.heightTwips = 1110;
     spec.center = true;
     if (IsLoaded() || Load(spec)) {
+        m_barMax = max;
         pbrPrgBar.SetRange(0, max);
-        pbrPrgBar.SetValue(0);
+        SetBar(0);
         lblMsg.SetText(GetResString(msgId));
         timer.SetEnabled(true);
         ShowModal(nullptr);
@@ -164,7 +173,7 @@ void frmProgressForm::RunWork(Work work)
         return;
     }
     if (!IsLoaded()) return;
-    pbrPrgBar.SetValue(pbrPrgBar.Max());
+    SetBar(m_barMax);
     ui::PumpPending();
 }
 

@@ -1,39 +1,11 @@
 #include "ui/ListView.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace ui {
 namespace {
 
 const std::string kNoText;
-
-// Copies into a buffer of the control, cut at a character boundary.
-void CopyAnsi(char* dst, int cap, const std::string& s)
-{
-    if (!dst || cap <= 0) return;
-    const size_t limit = std::min(s.size(), static_cast<size_t>(cap - 1));
-    size_t n = 0;
-    while (n < limit) {
-        const size_t step = IsDBCSLeadByte(static_cast<BYTE>(s[n])) && n + 1 < s.size() ? 2 : 1;
-        if (n + step > limit) break;
-        n += step;
-    }
-    std::memcpy(dst, s.data(), n);
-    dst[n] = '\0';
-}
-
-std::string Narrow(const wchar_t* w)
-{
-    const int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
-    s.resize(static_cast<size_t>(n - 1));
-    return s;
-}
 
 std::string SortKey(const std::string& text)
 {
@@ -45,13 +17,6 @@ std::string SortKey(const std::string& text)
     LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len,
                  reinterpret_cast<char*>(key.data()), n);
     return key;
-}
-
-int CompareNoCase(const std::string& a, const std::string& b, size_t bLen)
-{
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                          b.data(), static_cast<int>(bLen)) -
-           CSTR_EQUAL;
 }
 
 }  // namespace
@@ -202,9 +167,14 @@ void ListView::EndUpdate()
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
-void ListView::SyncCount() const
+// Appends during an update wait for EndUpdate; any other change of the rows
+// reaches the control at once, so that selection and focus stay on their rows.
+void ListView::SyncCount(bool now) const
 {
-    if (m_hwnd && m_updateDepth == 0) SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
+    if (!m_hwnd || (!now && m_updateDepth > 0)) return;
+    // A new count redraws the scroll bar at once: only when it changed.
+    if (SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(m_rows.size()))
+        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
 }
 
 void ListView::Renumber(size_t from)
@@ -212,24 +182,40 @@ void ListView::Renumber(size_t from)
     for (size_t i = from; i < m_rows.size(); ++i) m_rows[i]->pos = static_cast<int>(i);
 }
 
+// The control walks its rows to find the next selected one, asking for each
+// row's state: the walk stops at the last selected row, not at the end.
+std::vector<int> ListView::SelectedPositions() const
+{
+    std::vector<int> at;
+    const auto selected = static_cast<size_t>(std::max(0, SelectedCount()));
+    for (int i = selected ? NextSelected(-1) : -1; i >= 0;) {
+        at.push_back(i);
+        i = at.size() < selected ? NextSelected(i) : -1;
+    }
+    return at;
+}
+
 ListView::Marks ListView::TakeMarks() const
 {
     Marks marks;
     const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = NextSelected(-1); i >= 0 && i < shown && i < Count(); i = NextSelected(i))
-        marks.selected.push_back(m_rows[static_cast<size_t>(i)].get());
+    const auto limit = static_cast<size_t>(std::min(shown, Count()));
+    marks.was = SelectedPositions();
+    for (int i : marks.was)
+        if (static_cast<size_t>(i) < limit) marks.selected.push_back(m_rows[static_cast<size_t>(i)].get());
     const int focused = Current();
-    if (focused >= 0 && focused < shown && focused < Count())
+    if (focused >= 0 && static_cast<size_t>(focused) < limit)
         marks.focused = m_rows[static_cast<size_t>(focused)].get();
     return marks;
 }
 
+// Row by row: a change of every row at once (index -1) makes the control ask
+// for the state of each of them.
 void ListView::PutMarks(const Marks& marks) const
 {
-    if (marks.selected.empty() && !marks.focused) return;
-    LVITEMA none{};
-    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(m_hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    const int shown = static_cast<int>(SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int i : marks.was)
+        if (i < shown) SetSelected(i, false);
     for (const Entry* e : marks.selected) SetSelected(e->pos, true);
     if (marks.focused) SetCurrent(marks.focused->pos);
 }
@@ -240,7 +226,7 @@ int ListView::AddRow(const std::string& key, const std::string& text, LONG_PTR t
     const size_t at = index < 0 || index >= Count() ? m_rows.size() : static_cast<size_t>(index);
     const bool append = at == m_rows.size();
     Marks marks;
-    if (!append && m_updateDepth == 0) marks = TakeMarks();
+    if (!append) marks = TakeMarks();
     auto entry = std::make_unique<Entry>();
     entry->row.key = key;
     entry->row.tag = tag;
@@ -250,7 +236,7 @@ int ListView::AddRow(const std::string& key, const std::string& text, LONG_PTR t
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     Renumber(at);
     if (!key.empty()) m_byKey.emplace(key, raw);
-    SyncCount();
+    SyncCount(!append);
     if (!append) PutMarks(marks);
     return static_cast<int>(at);
 }
@@ -259,13 +245,13 @@ void ListView::RemoveRow(int index)
 {
     Entry* gone = At(index);
     if (!gone) return;
-    Marks marks = m_updateDepth == 0 ? TakeMarks() : Marks{};
+    Marks marks = TakeMarks();
     std::erase(marks.selected, gone);
     if (marks.focused == gone) marks.focused = nullptr;
     if (!gone->row.key.empty()) m_byKey.erase(gone->row.key);
     m_rows.erase(m_rows.begin() + index);
     Renumber(static_cast<size_t>(index));
-    SyncCount();
+    SyncCount(true);
     PutMarks(marks);
 }
 
@@ -274,7 +260,7 @@ void ListView::Clear()
     if (m_hwnd) SendMessageA(m_hwnd, LVM_DELETEALLITEMS, 0, 0);
     m_rows.clear();
     m_byKey.clear();
-    SyncCount();
+    SyncCount(true);
 }
 
 ListView::Entry* ListView::At(int index) const
@@ -381,7 +367,8 @@ void ListView::SetSelected(int index, bool on) const
 
 void ListView::SelectOnly(int index) const
 {
-    SetSelected(-1, false);  // -1: every row
+    for (int i : SelectedPositions())
+        if (i != index) SetSelected(i, false);
     if (index >= 0) {
         SetSelected(index, true);
         SetCurrent(index);
@@ -526,159 +513,14 @@ void ListView::Sort(const RowLess& less)
 void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>& less)
 {
     if (m_rows.size() < 2) return;
-    const Marks marks = m_updateDepth == 0 ? TakeMarks() : Marks{};
+    SyncCount(true);  // appends of an update so far
+    const Marks marks = TakeMarks();
     std::stable_sort(
         m_rows.begin(), m_rows.end(),
         [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });
     Renumber(0);
     PutMarks(marks);
     if (m_updateDepth == 0 && m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
-}
-
-bool ListView::IsCheckChange(const NMLISTVIEW* nm, bool* nowChecked)
-{
-    if (!nm || !(nm->uChanged & LVIF_STATE)) return false;
-    const UINT oldImage = (nm->uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT newImage = (nm->uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    // 0 -> 1 is the box appearing on a new row, not a user's change.
-    if (oldImage == 0 || oldImage == newImage || newImage == 0) return false;
-    if (nowChecked) *nowChecked = newImage == 2;
-    return true;
-}
-
-HFONT ListView::BoldFont()
-{
-    if (!m_boldFont) {
-        LOGFONTA lf{};
-        auto font = reinterpret_cast<HFONT>(SendMessageA(m_hwnd, WM_GETFONT, 0, 0));
-        GetObjectA(font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        lf.lfWeight = FW_BOLD;
-        m_boldFont = CreateFontIndirectA(&lf);
-    }
-    return m_boldFont;
-}
-
-void ListView::GiveDispInfo(LVITEMA& item) const
-{
-    const Entry* e = At(item.iItem);
-    if (!e) return;
-    if (item.mask & LVIF_TEXT) CopyAnsi(item.pszText, item.cchTextMax, e->row.Text(item.iSubItem));
-    if (item.mask & LVIF_IMAGE) item.iImage = e->row.image >= 0 ? e->row.image : I_IMAGENONE;
-    if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_STATEIMAGEMASK) && m_checkBoxes)
-        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(e->row.checked ? 2 : 1);
-}
-
-// Type-ahead: the first row from iStart whose first column begins with the typed
-// text (LVFI_PARTIAL) or is that text.
-int ListView::FindText(int iStart, UINT flags, const std::string& typed) const
-{
-    if (!(flags & (LVFI_STRING | LVFI_PARTIAL))) return -1;
-    const int n = Count();
-    const int start = std::clamp(iStart, 0, n);
-    const bool wrap = (flags & LVFI_WRAP) != 0;
-    for (int k = 0; k < n; ++k) {
-        const int i = start + k;
-        if (i >= n && !wrap) break;
-        const std::string& text = m_rows[static_cast<size_t>(i % n)]->row.Text(0);
-        const bool partial = (flags & LVFI_PARTIAL) != 0;
-        if (partial ? text.size() >= typed.size() && CompareNoCase(typed, text, typed.size()) == 0
-                    : CompareNoCase(typed, text, text.size()) == 0)
-            return i % n;
-    }
-    return -1;
-}
-
-bool ListView::EndLabelEdit(const NMLVDISPINFOA* info)
-{
-    if (!info->item.pszText || !m_afterEdit) return false;  // cancelled, or nobody takes it
-    const int index = info->item.iItem;
-    Entry* before = At(index);
-    if (!before) return false;
-    std::string text = info->item.pszText;
-    auto handler = m_afterEdit;  // the handler may replace itself or pump
-    if (!handler(index, text)) return false;
-    // The handler may have changed the rows meanwhile: the text goes to the same row.
-    if (At(index) == before) SetText(index, 0, text);
-    return true;
-}
-
-bool ListView::OnNotify(NMHDR* hdr, LRESULT& result)
-{
-    switch (hdr->code) {
-        case LVN_GETDISPINFOA:
-            GiveDispInfo(reinterpret_cast<NMLVDISPINFOA*>(hdr)->item);
-            result = 0;
-            return true;
-        case LVN_ODFINDITEMA: {
-            const auto* find = reinterpret_cast<NMLVFINDITEMA*>(hdr);
-            result = FindText(find->iStart, find->lvfi.flags, find->lvfi.psz ? find->lvfi.psz : "");
-            return true;
-        }
-        case LVN_ODFINDITEMW: {
-            // Wine asks in Unicode even of an ANSI parent.
-            const auto* find = reinterpret_cast<NMLVFINDITEMW*>(hdr);
-            result = FindText(find->iStart, find->lvfi.flags, find->lvfi.psz ? Narrow(find->lvfi.psz) : "");
-            return true;
-        }
-        case LVN_ENDLABELEDITA:
-            EndLabelEdit(reinterpret_cast<NMLVDISPINFOA*>(hdr));
-            result = FALSE;  // a virtual list keeps no text: ours is set already
-            return true;
-        case NM_CUSTOMDRAW:
-            return CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr), result);
-        default:
-            return false;
-    }
-}
-
-bool ListView::CustomDraw(NMLVCUSTOMDRAW* cd, LRESULT& result)
-{
-    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
-        result = CDRF_NOTIFYITEMDRAW;
-        return true;
-    }
-    if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return false;
-    result = CDRF_DODEFAULT;
-    const Entry* e = At(static_cast<int>(cd->nmcd.dwItemSpec));
-    if (!e) return true;
-    if (e->row.color != CLR_DEFAULT) cd->clrText = e->row.color;
-    if (e->row.bold) {
-        SelectObject(cd->nmcd.hdc, BoldFont());
-        result = CDRF_NEWFONT;
-    }
-    return true;
-}
-
-// Check boxes toggled by the user, and the form's mouse handler to run after
-// the list's own handling of the message.
-const ListView::MouseHandler* ListView::BeforeInput(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (m_checkBoxes) {
-                LVHITTESTINFO hit{};
-                hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                const int index =
-                    static_cast<int>(SendMessageA(m_hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-                if (index >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) ToggleCheck(index);
-            }
-            return msg == WM_LBUTTONDOWN ? &m_mouseDown : nullptr;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && m_checkBoxes) ToggleCheck(Current());
-            return nullptr;
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            return &m_mouseDown;
-        case WM_MOUSEMOVE:
-            return &m_mouseMove;
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONUP:
-            return &m_mouseUp;
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace ui

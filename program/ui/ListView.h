@@ -60,7 +60,8 @@ class ListView : public Control, private NotifySink {
     // Row icons come from this image list by key (not owned; must outlive the list).
     void SetImageList(const ImageList* images);
 
-    // Filling many rows: the control hears of them once, at EndUpdate.
+    // Filling or emptying many rows: redraw off, and appended rows reach the
+    // control once, at EndUpdate.
     void BeginUpdate(int expectedRows = 0);
     void EndUpdate();
 
@@ -154,11 +155,13 @@ class ListView : public Control, private NotifySink {
     // a change of the rows' order.
     struct Marks {
         std::vector<const Entry*> selected;
+        std::vector<int> was;  // their positions in the control before the change
         const Entry* focused = nullptr;
     };
     Marks TakeMarks() const;
+    std::vector<int> SelectedPositions() const;
     void PutMarks(const Marks& marks) const;
-    void SyncCount() const;
+    void SyncCount(bool now = false) const;
     void RedrawRow(int index) const;
     HFONT BoldFont();
 

@@ -149,35 +149,12 @@ LRESULT PictureButtons::Handle(HWND hwnd, int index, UINT msg, WPARAM wParam, LP
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN: {
-            if (GetFocus() != hwnd) ::SetFocus(hwnd);
-            if (msg == WM_LBUTTONDOWN) {
-                m_pressed = true;
-                SetCapture(hwnd);
-            }
-            auto h = m_mouseDown;
-            if (h) h(index, MouseArgsFrom(msg, wParam, lParam));
-            return 0;
-        }
+        case WM_MBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-        case WM_MBUTTONUP: {
-            const MouseArgs args = MouseArgsFrom(msg, wParam, lParam);
-            bool click = false;
-            if (msg == WM_LBUTTONUP && m_pressed) {
-                m_pressed = false;
-                RECT r{};
-                GetClientRect(hwnd, &r);
-                const POINT pt{args.x, args.y};
-                click = PtInRect(&r, pt) != FALSE;
-                if (GetCapture() == hwnd) ReleaseCapture();
-            }
-            auto up = m_mouseUp;
-            auto clicked = m_click;
-            if (up) up(index, args);
-            if (click && clicked) clicked(index);
+        case WM_MBUTTONUP:
+            Mouse(hwnd, index, msg, wParam, lParam);
             return 0;
-        }
         case WM_CAPTURECHANGED:
             m_pressed = false;
             return 0;
@@ -202,6 +179,35 @@ LRESULT PictureButtons::Handle(HWND hwnd, int index, UINT msg, WPARAM wParam, LP
         default:
             return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
+}
+
+// A left press and release inside the button is its click; the press takes
+// the focus and the mouse, so the release arrives wherever it happens.
+void PictureButtons::Mouse(HWND hwnd, int index, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const MouseArgs args = MouseArgsFrom(msg, wParam, lParam);
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) {
+        if (GetFocus() != hwnd) ::SetFocus(hwnd);
+        if (msg == WM_LBUTTONDOWN) {
+            m_pressed = true;
+            SetCapture(hwnd);
+        }
+        auto down = m_mouseDown;
+        if (down) down(index, args);
+        return;
+    }
+    bool click = false;
+    if (msg == WM_LBUTTONUP && m_pressed) {
+        m_pressed = false;
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        click = PtInRect(&r, POINT{args.x, args.y}) != FALSE;
+        if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    auto up = m_mouseUp;
+    auto clicked = m_click;
+    if (up) up(index, args);
+    if (click && clicked && IsWindow(hwnd)) clicked(index);  // unless the release unloaded the form
 }
 
 }  // namespace ui

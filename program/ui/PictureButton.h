@@ -67,6 +67,7 @@ class PictureButtons {
     friend ControlBinding Bind(PictureButtons& buttons);
     void Take(HWND hwnd);
     void Paint(HWND hwnd, int index);
+    void Mouse(HWND hwnd, int index, UINT msg, WPARAM wParam, LPARAM lParam);
     void FocusFrame(HWND button, bool show) const;
 
     std::vector<Button> m_buttons;

@@ -1,5 +1,7 @@
 #include "ui/TextBox.h"
 
+#include <cstdint>
+
 #include "ui/Form.h"
 
 namespace ui {
@@ -12,18 +14,55 @@ void DigitsOnly(int& ch)
 void TextBox::Attach(HWND hwnd)
 {
     m_hwnd = hwnd;
+    m_lead = 0;
     m_hook.Remove();
     if (!hwnd) return;
     m_hook.Install(hwnd, [this](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        if (!Filter(msg, wParam)) {
-            result = 0;
-            return true;  // refused: the box never sees it
+        if (msg == WM_CHAR || msg == WM_IME_CHAR) {
+            result = Typed(h, msg, wParam, lParam);
+            return true;
         }
-        if (msg != WM_CHAR && msg != WM_KEYDOWN && msg != WM_KEYUP) return false;
-        if (!IsWindow(h)) return true;                     // a handler unloaded the form
-        result = DefSubclassProc(h, msg, wParam, lParam);  // with the key a handler may have changed
+        if (msg != WM_KEYDOWN && msg != WM_KEYUP) return false;
+        result = 0;
+        if (Filter(msg, wParam) && IsWindow(h))  // a handler may refuse the key or unload the form
+            result = DefSubclassProc(h, msg, wParam, lParam);
         return true;
     });
+}
+
+// A character typed into the box: the handler sees a double-byte character
+// once, whole (it comes as one WM_CHAR or WM_IME_CHAR with the lead byte high,
+// or as two WM_CHAR in a row), and the box gets both bytes or neither.
+LRESULT TextBox::Typed(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const bool packed = wParam > 0xFF && IsDBCSLeadByte(HIBYTE(LOWORD(wParam)));
+    if (msg == WM_CHAR && !packed && !m_lead && wParam <= 0xFF && IsDBCSLeadByte(static_cast<BYTE>(wParam))) {
+        m_lead = static_cast<BYTE>(wParam);  // the second byte follows in the next WM_CHAR
+        return 0;
+    }
+    const BYTE lead = m_lead;
+    m_lead = 0;
+    WPARAM key = wParam;
+    if (packed || lead) {
+        const auto word =
+            static_cast<WORD>(packed ? LOWORD(wParam) : (lead << 8) | static_cast<BYTE>(wParam));
+        key = static_cast<WPARAM>(static_cast<LONG_PTR>(static_cast<int16_t>(word)));
+    }
+    if (!Filter(WM_CHAR, key) || !IsWindow(hwnd)) return 0;
+    const int code = static_cast<int>(static_cast<LONG_PTR>(key));
+    if (code >= 0 && code <= 0xFF) return DefSubclassProc(hwnd, WM_CHAR, key, lParam);
+    InsertDoubleByte(hwnd, static_cast<WORD>(code));
+    return 0;
+}
+
+// Wine passes a WM_CHAR on to the box's own procedure byte by byte, which splits
+// a double-byte character: it replaces the selection instead, within the box's
+// limit (which EM_REPLACESEL keeps) and not in a read-only box.
+void TextBox::InsertDoubleByte(HWND hwnd, WORD code) const
+{
+    if (GetWindowLongPtrA(hwnd, GWL_STYLE) & ES_READONLY) return;
+    const char text[3] = {static_cast<char>(HIBYTE(code)), static_cast<char>(LOBYTE(code)), '\0'};
+    SendMessageA(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
 }
 
 bool TextBox::Create(Form& form, int id, int x, int y, int w, int h, DWORD style)
@@ -32,24 +71,32 @@ bool TextBox::Create(Form& form, int id, int x, int y, int w, int h, DWORD style
     return m_hwnd != nullptr;
 }
 
-// False when a handler refused the key.
+// False when a handler refused the key; a handler that throws refuses it.
 bool TextBox::Filter(UINT msg, WPARAM& wParam)
 {
-    int key = static_cast<int>(wParam);
-    if (msg == WM_CHAR && m_keyPress) {
-        auto h = m_keyPress;  // a handler may replace itself
-        h(key);
-    } else if (msg == WM_KEYDOWN && m_keyDown) {
-        auto h = m_keyDown;
-        h(key, ShiftState());
-    } else if (msg == WM_KEYUP && m_keyUp) {
-        auto h = m_keyUp;
-        h(key, ShiftState());
-    } else {
-        return true;
+    int key = static_cast<int>(static_cast<LONG_PTR>(wParam));
+    try {
+        if (msg == WM_CHAR && m_keyPress) {
+            auto h = m_keyPress;  // a handler may replace itself
+            h(key);
+        } else if (msg == WM_KEYDOWN && m_keyDown) {
+            auto h = m_keyDown;
+            h(key, ShiftState());
+        } else if (msg == WM_KEYUP && m_keyUp) {
+            auto h = m_keyUp;
+            h(key, ShiftState());
+        } else {
+            return true;
+        }
+    } catch (const std::exception& e) {
+        ReportHandlerError(e.what());
+        key = 0;
+    } catch (...) {
+        ReportHandlerError("unknown exception");
+        key = 0;
     }
     if (key == 0) return false;
-    wParam = static_cast<WPARAM>(key);
+    wParam = static_cast<WPARAM>(static_cast<LONG_PTR>(key));
     return true;
 }
 

@@ -15,6 +15,9 @@
 namespace ui {
 
 // Key handlers take the key by reference: 0 refuses it (the box never sees it).
+// A typed character is its ANSI code; a double-byte character comes once, as
+// its two bytes in one negative 16-bit value (lead byte high), and is refused
+// or taken whole.
 using KeyPressHandler = std::function<void(int& ch)>;
 using KeyHandler = std::function<void(int& vk, int shift)>;
 
@@ -50,10 +53,13 @@ class TextBox : public Control {
 
  private:
     bool Filter(UINT msg, WPARAM& wParam);
+    LRESULT Typed(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void InsertDoubleByte(HWND hwnd, WORD code) const;
 
     KeyPressHandler m_keyPress;
     KeyHandler m_keyDown, m_keyUp;
     Subclass m_hook;
+    BYTE m_lead = 0;  // first byte of a double-byte character, until its second
 };
 
 // A row of a control table (class EDIT) that hooks the box.

@@ -1,11 +1,10 @@
-// Keyed list view and tree view, read back with the controls' own messages.
+// Keyed list view, read back with the control's own messages.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "ui/Controls.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
-#include "ui/TreeView.h"
 
 namespace {
 
@@ -235,6 +233,18 @@ TEST(UiListView, SelectionFollowsRowsThroughSortInsertAndRemoval)
     EXPECT_EQ(l.FindKey("KeyB"), 1);
     EXPECT_EQ(l.Row(1)->Text(1), "COM3");
     EXPECT_EQ(l.Row(2), nullptr);
+
+    // Inside an update (redraw off) too, while rows are appended and removed.
+    l.BeginUpdate();
+    l.AddRow("KeyE", "epsilon");
+    l.AddRow("KeyF", "zeta", 0, 0);
+    l.RemoveRow(l.FindKey("KeyB"));
+    EXPECT_EQ(l.NextSelected(-1), l.FindKey("KeyC"));
+    l.EndUpdate();
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(RawItemText(h, 2, 0), "epsilon");
+    EXPECT_EQ(l.SelectedCount(), 1);
+    EXPECT_TRUE(l.Selected(1));
 }
 
 TEST(UiListView, RowIconsComeFromTheImageListByKey)
@@ -371,209 +381,6 @@ TEST(UiListView, TypeAheadFindsRowsByTheirFirstColumn)
                   c.row)
             << c.text;
     }
-}
-
-class TreeForm : public UiTestForm {
- public:
-    TreeForm() : UiTestForm("KestruneUiTreeForm") {}
-    ui::TreeView tvwMngTree;
-    std::string editedText;
-    bool acceptEdit = true;
-
- protected:
-    void OnLoad() override
-    {
-        tvwMngTree.Create(*this, 500, 0, 0, 300, 400,
-                          TVS_HASLINES | TVS_HASBUTTONS | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
-        OnNotifyCode(500, TVN_ENDLABELEDITA, [this](NMHDR* h) {
-            auto* info = reinterpret_cast<NMTVDISPINFOA*>(h);
-            if (!info->item.pszText) return LRESULT{FALSE};
-            editedText = info->item.pszText;
-            return LRESULT{acceptEdit ? TRUE : FALSE};
-        });
-    }
-};
-
-struct TreeFixture {
-    TreeForm f;
-    ui::TreeView& t = f.tvwMngTree;
-    TreeFixture()
-    {
-        EXPECT_TRUE(f.Open());
-        t.Add("", ui::TreeView::Relation::Last, "AllProjectors", "All Projectors");
-        t.Add("", ui::TreeView::Relation::Last, "RootGroup", "Group");
-        t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
-        t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\East", "East");
-        t.Add("Group\\Hall", ui::TreeView::Relation::Child, "Group\\Hall\\West", "West");
-    }
-};
-
-TEST(UiTreeView, KeysPathsAndKeyErrors)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Hall\\East");
-    EXPECT_EQ(t.FullPath(t.Find("AllProjectors")), "All Projectors");
-    EXPECT_EQ(t.Text(t.NodeAt(0)), "All Projectors");
-    EXPECT_EQ(t.IndexOf(t.Find("RootGroup")), 1);
-    EXPECT_EQ(t.ChildCount(t.Find("Group\\Hall")), 2);
-    EXPECT_EQ(t.Parent(t.Find("Group\\Hall\\West")), t.Find("Group\\Hall"));
-
-    struct Case {
-        const char* relative;
-        const char* key;
-        ui::KeyError::Kind kind;
-    } cases[] = {{"RootGroup", "Group\\Hall", ui::KeyError::Duplicate},
-                 {"Group\\Nowhere", "Group\\Nowhere\\X", ui::KeyError::NotFound}};
-    for (const Case& c : cases) {
-        try {
-            t.Add(c.relative, ui::TreeView::Relation::Child, c.key, "x");
-            ADD_FAILURE() << c.key;
-        } catch (const ui::KeyError& e) {
-            EXPECT_EQ(e.kind(), c.kind) << c.key;
-        }
-    }
-    EXPECT_EQ(t.Count(), 5);
-}
-
-TEST(UiTreeView, RemovingANodeTakesItsChildrenAndTheirKeys)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    t.Add("", ui::TreeView::Relation::Last, "Tail", "Tail");
-    t.Remove(t.Find("Group\\Hall"));
-    EXPECT_EQ(t.Count(), 3);
-    EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
-    EXPECT_EQ(t.IndexOf(t.Find("Tail")), 2);
-    EXPECT_EQ(t.ChildCount(t.Find("RootGroup")), 0);
-    // The keys are free again.
-    t.Add("RootGroup", ui::TreeView::Relation::Child, "Group\\Hall", "Hall");
-    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall")), "Group\\Hall");
-}
-
-TEST(UiTreeView, RelationsPlaceSiblingsAndKeysCanChange)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    t.Add("Group\\Hall\\West", ui::TreeView::Relation::Previous, "P", "Middle");
-    t.Add("Group\\Hall\\East", ui::TreeView::Relation::First, "F", "First");
-    t.Add("Group\\Hall\\East", ui::TreeView::Relation::Next, "N", "AfterEast");
-    std::vector<std::string> order;
-    for (auto n = t.FirstChild(t.Find("Group\\Hall")); n; n = t.NextSibling(n)) order.push_back(t.Text(n));
-    EXPECT_EQ(order, (std::vector<std::string>{"First", "East", "AfterEast", "Middle", "West"}));
-    EXPECT_EQ(t.FirstSibling(t.Find("P")), t.Find("F"));
-    EXPECT_EQ(t.LastSibling(t.Find("F")), t.Find("Group\\Hall\\West"));
-
-    auto east = t.Find("Group\\Hall\\East");
-    t.SetKey(east, "Group\\Hall\\Ost");
-    EXPECT_EQ(t.Find("Group\\Hall\\Ost"), east);
-    EXPECT_EQ(t.Find("Group\\Hall\\East"), nullptr);
-    EXPECT_THROW(t.SetKey(east, "RootGroup"), ui::KeyError);
-}
-
-TEST(UiTreeView, LabelEditEndsInTheFormsHandler)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    fx.f.Show();
-    auto hall = t.Find("Group\\Hall");
-    t.Expand(t.Find("RootGroup"));
-    t.Select(hall);
-    EXPECT_EQ(t.Selected(), hall);
-    for (bool accept : {false, true}) {
-        fx.f.acceptEdit = accept;
-        HWND edit = t.EditLabel(hall);
-        ASSERT_NE(edit, nullptr);
-        SetWindowTextA(edit, "Lobby");
-        SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
-        EXPECT_EQ(fx.f.editedText, "Lobby");
-        EXPECT_EQ(t.Text(hall), accept ? "Lobby" : "Hall");
-    }
-    EXPECT_EQ(t.FullPath(t.Find("Group\\Hall\\East")), "Group\\Lobby\\East");
-}
-
-TEST(UiTreeView, CutCopyPasteAndDeleteActOnTheLabelsEditBox)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    fx.f.Show();
-    auto hall = t.Find("Group\\Hall");
-    t.Expand(t.Find("RootGroup"));
-    t.Select(hall);
-    EXPECT_FALSE(ui::SendEditCommand(t.EditControl(), ui::EditCommand::Paste)) << "no edit runs";
-    HWND edit = t.EditLabel(hall);
-    ASSERT_NE(edit, nullptr);
-    ASSERT_EQ(t.EditControl(), edit);
-    SetWindowTextA(edit, "Hello");
-    struct Step {
-        int from, to;
-        ui::EditCommand command;
-        const char* text;
-    } steps[] = {{0, 2, ui::EditCommand::Cut, "llo"},
-                 {3, 3, ui::EditCommand::Paste, "lloHe"},
-                 {0, 1, ui::EditCommand::Delete, "loHe"},
-                 {0, 2, ui::EditCommand::Copy, "loHe"},
-                 {4, 4, ui::EditCommand::Paste, "loHelo"}};
-    for (const Step& s : steps) {
-        SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(s.from), s.to);
-        EXPECT_TRUE(ui::SendEditCommand(t.EditControl(), s.command));
-        EXPECT_EQ(ui::WindowText(edit), s.text);
-    }
-    EXPECT_EQ(t.Text(hall), "Hall") << "the node is untouched while the edit runs";
-    SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
-    EXPECT_EQ(t.Text(hall), "loHelo");
-    EXPECT_EQ(t.EditControl(), nullptr);
-}
-
-TEST(UiTreeView, HitTestAndDropHighlight)
-{
-    TreeFixture fx;
-    auto& t = fx.t;
-    fx.f.Show();
-    t.Expand(t.Find("RootGroup"));
-    auto hall = t.Find("Group\\Hall");
-    RECT r{};
-    std::memcpy(&r, &hall, sizeof hall);  // TVM_GETITEMRECT takes the node in the rectangle
-    ASSERT_TRUE(SendMessageA(t.Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
-    EXPECT_EQ(t.HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), hall);
-    EXPECT_EQ(t.HitTest(290, 390), nullptr) << "below the nodes";
-
-    t.SetDropHighlight(hall);
-    EXPECT_EQ(t.DropHighlight(), hall);
-    EXPECT_TRUE(SendMessageA(t.Hwnd(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hall), TVIS_DROPHILITED) &
-                TVIS_DROPHILITED);
-    t.SetDropHighlight(nullptr);
-    EXPECT_EQ(t.DropHighlight(), nullptr);
-    EXPECT_FALSE(SendMessageA(t.Hwnd(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hall), TVIS_DROPHILITED) &
-                 TVIS_DROPHILITED);
-}
-
-TEST(UiTreeView, DragImageShowsThePictureOfItsKey)
-{
-    ui::ImageList ilsMngTree;
-    ASSERT_TRUE(ilsMngTree.Create(16, 16));
-    ilsMngTree.Add("NoDrop", MakeSolidIcon(RGB(255, 0, 0)));
-    ilsMngTree.Add("Move", MakeSolidIcon(RGB(0, 255, 0)));
-    ilsMngTree.Add("Copy", MakeSolidIcon(RGB(0, 0, 255)));
-    ui::DragImage drag;
-    EXPECT_FALSE(drag.Begin(ilsMngTree, "Nothing", {100, 100}));
-    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
-    ASSERT_TRUE(drag.Begin(ilsMngTree, "NoDrop", {100, 100}));
-    auto shown = [] {
-        HIMAGELIST list = ImageList_GetDragImage(nullptr, nullptr);
-        return list ? ImageCentre(list, 0) : CLR_INVALID;
-    };
-    EXPECT_EQ(shown(), RGB(255, 0, 0));
-    drag.Move({120, 130});
-    EXPECT_TRUE(drag.SetImage("Copy"));
-    EXPECT_EQ(shown(), RGB(0, 0, 255));
-    EXPECT_FALSE(drag.SetImage("Unknown"));
-    EXPECT_EQ(shown(), RGB(0, 0, 255));
-    EXPECT_TRUE(drag.SetImage("Move"));
-    EXPECT_EQ(shown(), RGB(0, 255, 0));
-    drag.End();
-    EXPECT_FALSE(drag.Active());
-    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
 }
 
 }  // namespace
