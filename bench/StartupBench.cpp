@@ -83,7 +83,10 @@ double ProgramStart()
         Found f{pi.dwProcessId, nullptr, false};
         EnumWindows(Look, reinterpret_cast<LPARAM>(&f));
         if (f.main && !f.busy && IsWindowEnabled(f.main)) {
-            WaitForInputIdle(pi.hProcess, 5000);
+            // Idle: the program's thread answers a message (a window it is still
+            // busy destroying would hold the answer back).
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(f.main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);
             result = core::StartupClockMs() - t0;
             PostMessageA(f.main, WM_CLOSE, 0, 0);
             break;
@@ -149,28 +152,36 @@ int main(int argc, char** argv)
         wine.push_back(WineStart());
     }
 
-    // The same start-up in this process, for the split.
-    Prepare();
+    // The same start-up in this process, for the split (medians of the runs).
     core::MessageBoxHook() = NoBox;
     core::ProgramEndHook() = [](unsigned) {};
-    Main();
-    ui::PumpFor(50);
-    const core::StartupTimes t = core::LastStartupTimes();
-    frmPcViewer.Unload();
+    std::vector<double> steps, window, read, tree, rest, mainTotal;
+    for (int i = 0; i < runs; ++i) {
+        Prepare();
+        Main();
+        ui::PumpFor(50);
+        const core::StartupTimes t = core::LastStartupTimes();
+        frmPcViewer.Unload();
+        steps.push_back(t.prepared - t.entered);
+        window.push_back(t.readStart - t.prepared);
+        read.push_back(t.userListRead - t.readStart);
+        tree.push_back(t.treeBuilt - t.userListRead);
+        rest.push_back(t.shown - t.treeBuilt);
+        mainTotal.push_back(t.shown - t.entered);
+    }
     CleanUp();
 
     std::printf("Start-up to an idle main window, offline, user.lst of 2000 settings in 100 groups\n");
     std::printf("  Kestrune.exe, process start to idle window: %8.1f ms (median of %d)\n", Median(total),
                 runs);
     std::printf("  of which Wine's process start and end:     %8.1f ms (an empty program)\n", Median(wine));
-    std::printf("  in-process split of one start-up:\n");
-    std::printf("    start-up steps 2-16                       %8.1f ms\n", t.prepared - t.entered);
-    std::printf("    main window made, texts, layout           %8.1f ms\n", t.readStart - t.prepared);
-    std::printf("    user.lst read (progress window, 100 ms timer included) %8.1f ms\n",
-                t.userListRead - t.readStart);
-    std::printf("    group check and tree build                %8.1f ms\n", t.treeBuilt - t.userListRead);
-    std::printf("    rest of the load and step 18              %8.1f ms\n", t.shown - t.treeBuilt);
-    std::printf("    Main total                                %8.1f ms\n", t.shown - t.entered);
+    std::printf("  in-process split (medians):\n");
+    std::printf("    start-up steps 2-16                       %8.1f ms\n", Median(steps));
+    std::printf("    main window made, texts, layout           %8.1f ms\n", Median(window));
+    std::printf("    user.lst read (progress window, its 100 ms timer included) %8.1f ms\n", Median(read));
+    std::printf("    group check and tree build                %8.1f ms\n", Median(tree));
+    std::printf("    rest of the load and step 18              %8.1f ms\n", Median(rest));
+    std::printf("    Main total                                %8.1f ms\n", Median(mainTotal));
     std::printf("  target: under 1500 ms\n");
     return 0;
 }

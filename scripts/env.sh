@@ -1,4 +1,4 @@
-# Sourced by scripts/test, scripts/run and scripts/bench: build folders, the
+# Sourced by scripts/test, run, screenshot and bench: build folders, the
 # Wine prefix, wineserver and Xvfb. Everything started here is stopped by
 # kestrune_stop, by the ids recorded when it was started.
 
@@ -8,7 +8,7 @@ KESTRUNE_BUILD=${KESTRUNE_BUILD:-$KESTRUNE_ROOT/build}
 # calls exit(42) must start and return 42. A kernel with IA32 emulation off (or
 # none) refuses it with "Exec format error".
 kestrune_runs_32bit() {
-  local probe=$KESTRUNE_BUILD/.probe-i386
+  local probe=$KESTRUNE_BUILD/.probe-i386.$$
   mkdir -p "$KESTRUNE_BUILD"
   # ELF header, one PT_LOAD segment at 0x08048000, then
   # mov eax,1; mov ebx,42; int 0x80

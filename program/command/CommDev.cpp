@@ -189,52 +189,35 @@ int32_t SerialOpen(int16_t pjIndex, int32_t openOption, OpenProgress* bar, bool&
     return h;
 }
 
+enum class Shown { Res, CommErr, Detail };
+struct OpenMessage {
+    int32_t code;
+    int32_t msgId;
+    Shown how;
+};
+constexpr OpenMessage kOpenMessages[] = {
+    {-1, 1443, Shown::Res},     {-2, 1500, Shown::Res},     {-3, 1501, Shown::Res},
+    {-4, 1502, Shown::CommErr}, {-5, 1503, Shown::CommErr}, {-6, 1504, Shown::CommErr},
+    {-7, 1505, Shown::Detail},  {-8, 1514, Shown::Detail},  {-9, 1506, Shown::CommErr},
+    {-10, 1507, Shown::Res},    {-11, 1509, Shown::Res},    {-12, 1510, Shown::Res},
+    {-13, 1514, Shown::Res},    {-14, 1514, Shown::Res},
+};
+
 void ShowOpenError(int32_t r, int16_t pjIndex, VBool confirmStop)
 {
-    constexpr int32_t kExcl = MB_ICONEXCLAMATION;
-    switch (r) {
-        case -1:
-            if (confirmStop) ResMsgDsp(1443, kExcl);
+    if (r == kOpenInterrupted && !confirmStop) return;
+    OpenMessage m{r, 1511, Shown::CommErr};
+    for (const OpenMessage& known : kOpenMessages)
+        if (known.code == r) m = known;
+    switch (m.how) {
+        case Shown::Res:
+            ResMsgDsp(m.msgId, MB_ICONEXCLAMATION);
             break;
-        case -2:
-            ResMsgDsp(1500, kExcl);
+        case Shown::CommErr:
+            CommErrMsgShow(m.msgId, MB_ICONEXCLAMATION);
             break;
-        case -3:
-            ResMsgDsp(1501, kExcl);
-            break;
-        case -4:
-            CommErrMsgShow(1502, kExcl);
-            break;
-        case -5:
-            CommErrMsgShow(1503, kExcl);
-            break;
-        case -6:
-            CommErrMsgShow(1504, kExcl);
-            break;
-        case -7:
-            DetailMsgDsp(1505, pjIndex, kCurHandle);
-            break;
-        case -8:
-            DetailMsgDsp(1514, pjIndex, kCurHandle);
-            break;
-        case -9:
-            CommErrMsgShow(1506, kExcl);
-            break;
-        case -10:
-            ResMsgDsp(1507, kExcl);
-            break;
-        case -11:
-            ResMsgDsp(1509, kExcl);
-            break;
-        case -12:
-            ResMsgDsp(1510, kExcl);
-            break;
-        case -13:
-        case -14:
-            ResMsgDsp(1514, kExcl);
-            break;
-        default:
-            CommErrMsgShow(1511, kExcl);
+        case Shown::Detail:
+            DetailMsgDsp(m.msgId, pjIndex, kCurHandle);
             break;
     }
 }
@@ -382,8 +365,7 @@ int32_t CommDevOpenMain(int16_t pjIndex, int32_t openOption, OpenProgress* progr
     if (showError) ShowOpenError(r, pjIndex, confirmStop);
     // Only this open's own connection is closed; a failed open leaves no current one.
     const int32_t own = CurCommHandle;
-    if ((r == -1 || r == -8 || r == -13 || r == -14) && ValidHandle(own))
-        CommDevClose(kFalse, own);
+    if ((r == -1 || r == -8 || r == -13 || r == -14) && ValidHandle(own)) CommDevClose(kFalse, own);
     if (!ValidHandle(CurCommHandle) || CurCommHandle == own) CurCommHandle = kNoHandle;
     return r;
 }
@@ -555,10 +537,14 @@ bool ConnectionIdleTick()
             if (pj.DevSet.DeviceSel != kDeviceLan) {
                 ++pj.IdleTime;
             } else if (AutoTimeOut) {
-                // Elapsed ticks: right across the 49.7-day wrap of the tick count.
-                const auto last = static_cast<uint32_t>(
-                    core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetConnectLogTime")(pj.CommHandle));
-                pj.IdleTime = static_cast<int32_t>((now - last) / 1000);
+                try {
+                    // Elapsed ticks: right across the 49.7-day wrap of the tick count.
+                    const auto last = static_cast<uint32_t>(
+                        core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetConnectLogTime")(pj.CommHandle));
+                    pj.IdleTime = static_cast<int32_t>((now - last) / 1000);
+                } catch (const core::QuorraneError&) {
+                    // No log to read: the connection counts as busy.
+                }
             } else {
                 pj.IdleTime = 0;
             }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "command/CommDev.h"
@@ -217,10 +219,11 @@ int32_t DevGetProjectorName(int32_t& handle, std::span<uint8_t> name)
 int32_t DevSetProjectorName(int32_t& handle, std::span<const uint8_t> name)
 {
     if (OffLine) return command::Trapped([&] { return OfflineSetProjectorName(name); });
-    return command::TrappedRuled(handle, [&](I h) {
-        Need(name, kNameBuf);
-        return QR_CALL(PJSetProjectorName, I(WINAPI*)(I, const BYTE*))(h, name.data());
-    });
+    // Quorrane reads 49 bytes whatever the caller holds: a shorter name goes out zero padded.
+    std::array<uint8_t, kNameBuf> buf{};
+    std::copy_n(name.begin(), std::min(name.size(), kNameBuf - 1), buf.begin());
+    return command::TrappedRuled(
+        handle, [&](I h) { return QR_CALL(PJSetProjectorName, I(WINAPI*)(I, const BYTE*))(h, buf.data()); });
 }
 
 int32_t DevSetImageSensorControl(int32_t& handle, int16_t value)

@@ -92,8 +92,8 @@ struct UsbNote {
     int32_t port;
 };
 
-// Steps 3 to 5: the enabled settings of the store; the current index; the USB
-// settings taken out again. Returns the current USB number (kNoUsb: none).
+// The enabled settings of the store in store order, the current index, and the
+// USB settings taken out again (their projectors follow). Returns the current USB number (kNoUsb: none).
 int32_t LoadStoreSettings(int32_t n, std::vector<UsbNote>& usbNotes)
 {
     PjInfoTbl.assign(static_cast<std::size_t>(std::max(n, 1)), PjInfo{});
@@ -138,17 +138,43 @@ int32_t LoadStoreSettings(int32_t n, std::vector<UsbNote>& usbNotes)
     return curUsb;
 }
 
-// Step 6: one record per listed USB projector, within the limit.
+// The projector number of each connected USB projector's record, in order: the
+// i-th noted USB setting names it by its port, and a projector no setting
+// names takes the lowest number nobody took, so none is listed twice and none
+// is left out.
+std::vector<int32_t> UsbPorts(const std::vector<UsbNote>& usbNotes)
+{
+    const int32_t count = UsbPjCount;
+    std::vector<bool> taken(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
+    std::vector<int32_t> ports(taken.size(), 0);
+    for (int32_t i = 1; i <= count && static_cast<std::size_t>(i) <= usbNotes.size(); ++i) {
+        const int32_t p = usbNotes[i - 1].port;
+        if (p >= 1 && p <= count && !taken[p]) {
+            ports[i] = p;
+            taken[p] = true;
+        }
+    }
+    int32_t free = 1;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (ports[i] != 0) continue;
+        while (free <= count && taken[free]) ++free;
+        ports[i] = free <= count ? free : i;
+        if (free <= count) taken[free] = true;
+    }
+    return ports;
+}
+
+// One record per listed USB projector, within the limit.
 void AddUsbRecords(int32_t n, const std::vector<UsbNote>& usbNotes, int32_t curUsb)
 {
     const int32_t nonUsb = n - static_cast<int32_t>(usbNotes.size());
+    const std::vector<int32_t> ports = UsbPorts(usbNotes);
     int16_t k = 0;
     for (int32_t i = 1; i <= UsbPjCount; ++i) {
         if (nonUsb + i - 1 >= kPjInfoMax) break;
-        if (i == curUsb) CurPjIndex = PjInfoCount;
         const bool noted = static_cast<std::size_t>(i) <= usbNotes.size();
-        int32_t port = noted ? usbNotes[i - 1].port : i;
-        if (port < 1 || port > UsbPjCount) port = i;
+        const int32_t port = ports[i];
+        if (port == curUsb) CurPjIndex = PjInfoCount;
         if (!UsbListed(port)) continue;
         const int16_t storeIdx = noted ? usbNotes[i - 1].storeIdx : static_cast<int16_t>(n + k++);
         PjInfo pj = UsbRecord(port, 1, storeIdx);

@@ -12,6 +12,7 @@
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/ResString.h"
+#include "command/PjInfo.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/frmPcViewer.h"
@@ -197,10 +198,10 @@ void StartupPrepare(const std::vector<std::string>& words)
     UsbStartStep();
     PjInfoTblLinks().clear();
     DevSettingClear();
-    mainwindow::LinkCall(mainwindow::Links().pjInfoDefaultSet);
+    PjInfoDefaultSet();
     DevSettingTimeOutLoad();
     ResFontInit();
-    mainwindow::LinkCall(mainwindow::Links().gainItemTblInit);
+    GainItemTblInit();
     TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
     TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
 }

@@ -1,15 +1,12 @@
 #pragma once
 // Places of the start-up and of the main window that later subsystems fill:
-// the projector table's defaults and closing, the gain items, the group tree's
-// build, the manager view, the menu and toolbar state, the refresh and the
-// device-setting list. An empty place is passed over.
+// the group tree's build, the manager view, the menu and toolbar state, the
+// refresh and the device-setting list. An empty place is passed over.
 #include <exception>
 
 namespace mainwindow {
 
 struct PcViewerLinks {
-    void (*pjInfoDefaultSet)() = nullptr;     // start-up step 12
-    void (*gainItemTblInit)() = nullptr;      // start-up step 15
     void (*devSettingDlgShow)() = nullptr;    // start-up step 20, Option > Communication Settings
     void (*makePjManegerTree)() = nullptr;    // load: the group tree from the group table
     void (*groupMenuEnabledSet)() = nullptr;  // load: Group menu as for a focused tree
@@ -17,7 +14,6 @@ struct PcViewerLinks {
     void (*toolbarMultiVisible)() = nullptr;  // load
     void (*toolbarStateSet)() = nullptr;      // start-up, tmrTbar
     void (*refresh)() = nullptr;              // View > Refresh, F5: DevOpenAndExec(-1, 1, 1, 0, "")
-    void (*commDevCloseAll)() = nullptr;      // shutdown
 };
 PcViewerLinks& Links();
 

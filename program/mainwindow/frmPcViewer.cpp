@@ -1,8 +1,11 @@
 #include "mainwindow/frmPcViewer.h"
 
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/Main.h"
+#include "core/MsgBox.h"
+#include "core/ResString.h"
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
@@ -12,8 +15,6 @@
 #include "mainwindow/WindowHooks.h"
 #include "settings/Groups.h"
 #include "settings/UserList.h"
-#include "command/CommDev.h"
-#include "command/PjInfo.h"
 #include "settings/frmProgress.h"
 #include "ui/Scope.h"
 
@@ -24,13 +25,7 @@ int16_t LayoutTop = 390;
 namespace mainwindow {
 PcViewerLinks& Links()
 {
-    static PcViewerLinks links = [] {
-        PcViewerLinks l;
-        l.pjInfoDefaultSet = PjInfoDefaultSet;
-        l.gainItemTblInit = GainItemTblInit;
-        l.commDevCloseAll = CommDevCloseAll;
-        return l;
-    }();
+    static PcViewerLinks links;
     return links;
 }
 }  // namespace mainwindow
@@ -132,7 +127,8 @@ void frmPcViewerForm::Create()
     StartHook2(tree);
     m_path = StartPath;
     m_inStartUp = true;
-    if (!Visible()) Show();
+    // Shown once loaded, maximised when it was so at the last end.
+    if (!Visible()) ShowWindow(Hwnd(), MainMaximum ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void frmPcViewerForm::OnLoad()
@@ -164,9 +160,6 @@ void frmPcViewerForm::LoadSteps()
     LayoutTop = mainwindow::LayoutLength(26, ::TwipsPerPixelY);
     int16_t mode = 0;
     PcViewerResize(mode);
-    // Shown here, so the reading of the settings has its window behind it.
-    ShowWindow(Hwnd(), MainMaximum ? SW_SHOWMAXIMIZED : SW_SHOW);
-    UpdateWindow(Hwnd());
     core::LastStartupTimes().readStart = core::StartupClockMs();
     frmProgress.LoadUserList();
     core::LastStartupTimes().userListRead = core::StartupClockMs();
@@ -227,6 +220,13 @@ void frmPcViewerForm::OnKeyUp(int& vk, int)
 bool frmPcViewerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)
 {
     switch (msg) {
+        case WM_SYSCOMMAND:
+            // The close box and Alt+F4 take the way of File > Exit here; Wine's
+            // default handling drops a posted close command.
+            if ((wParam & 0xFFF0) != SC_CLOSE) return false;
+            RequestClose();
+            result = 0;
+            return true;
         case WM_QUERYENDSESSION:
             result = TRUE;
             return true;
@@ -246,7 +246,8 @@ bool frmPcViewerForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result
 
 bool frmPcViewerForm::OperationRunning() const
 {
-    return ExecBusy || CmdExecBusy || m_pumping > 0;
+    // The load pumps too, while user.lst is read.
+    return ExecBusy || CmdExecBusy || m_pumping > 0 || m_loading;
 }
 
 bool frmPcViewerForm::OnQueryUnload()
@@ -289,13 +290,16 @@ void frmPcViewerForm::ShutdownSteps()
     tmrClosePending.SetEnabled(false);
     Step([] { SetCursor(LoadCursor(nullptr, IDC_WAIT)); });
     Step(NoticeDirectoryChange);
-    Step([] { mainwindow::LinkCall(mainwindow::Links().commDevCloseAll); });
+    Step([] { PjInfoTblLinks().closeAll(); });
     Step(OptionSettingSave);
     Step(PositionSettingSave);
     Step(OtherSettingSave);
     Step(IniSettingCreate);
     Step([] {
-        if (UserListMayBeSaved()) frmProgress.SaveUserList();
+        if (!UserListMayBeSaved() || frmProgress.SaveUserList()) return;
+        // A write the file layer saw fail has told the user; a save that broke off did not.
+        core::ShowMessageBox(GetResString(112) + "\n" + UserListPath(), GetResString(3),
+                             MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     });
     Step([] { SetCursor(LoadCursor(nullptr, IDC_ARROW)); });
     Step(StopHook2);

@@ -78,6 +78,8 @@ frmProgressForm::frmProgressForm()
     tmrSaveSetting.SetOneShot(true);
     tmrLoadSetting.OnTick([this] { RunWork(LoadWork); });
     tmrSaveSetting.OnTick([this] { RunWork(SaveWork); });
+    tmrBarShow.SetOneShot(true);
+    tmrBarShow.OnTick([this] { ShowBar(); });
 }
 
 frmProgressForm::~frmProgressForm()
@@ -98,10 +100,30 @@ void frmProgressForm::OnLoad()
 void frmProgressForm::pbrPrgBar_Move(int16_t step)
 {
     if (!IsLoaded()) return;
-    const int v = static_cast<int16_t>(pbrPrgBar.Value() + step);
+    const int v = static_cast<int16_t>(m_barValue + step);
     // A step past the end is dropped whole; the end of the run fills the bar.
-    if (v >= pbrPrgBar.Min() && v <= pbrPrgBar.Max()) pbrPrgBar.SetValue(v);
+    if (v >= 0 && v <= m_barMax && v != m_barValue) {
+        m_barValue = v;
+        if (GetTickCount64() - m_barShownAt >= tmrBarShow.Interval())
+            ShowBar();
+        else if (!tmrBarShow.Enabled())
+            tmrBarShow.SetEnabled(true);
+    }
     ui::PumpPending();
+}
+
+void frmProgressForm::SetBar(int value)
+{
+    m_barValue = value;
+    ShowBar();
+}
+
+void frmProgressForm::ShowBar()
+{
+    tmrBarShow.SetEnabled(false);
+    if (!IsLoaded()) return;
+    pbrPrgBar.SetValue(m_barValue);
+    m_barShownAt = GetTickCount64();
 }
 
 bool frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer, Work work)
@@ -116,8 +138,9 @@ bool frmProgressForm::Run(int max, int32_t msgId, ui::FormTimer& timer, Work wor
     spec.heightTwips = 1110;
     spec.center = true;
     if (IsLoaded() || Load(spec)) {
+        m_barMax = max;
         pbrPrgBar.SetRange(0, max);
-        pbrPrgBar.SetValue(0);
+        SetBar(0);
         lblMsg.SetText(GetResString(msgId));
         timer.SetEnabled(true);
         ShowModal(nullptr);
@@ -150,7 +173,7 @@ void frmProgressForm::RunWork(Work work)
         return;
     }
     if (!IsLoaded()) return;
-    pbrPrgBar.SetValue(pbrPrgBar.Max());
+    SetBar(m_barMax);
     ui::PumpPending();
 }
 

@@ -13,6 +13,7 @@ class frmProgressForm : public ui::Form {
     enum ControlId : int { kLblMsg = 101, kPbrPrgBar = 102 };
     static constexpr ui::TimerId kTmrLoadSetting{1};
     static constexpr ui::TimerId kTmrSaveSetting{2};
+    static constexpr ui::TimerId kTmrBarShow{3};
 
     frmProgressForm();
     ~frmProgressForm() override;
@@ -32,11 +33,20 @@ class frmProgressForm : public ui::Form {
     using Work = void (*)();
     bool Run(int max, int32_t msgId, ui::FormTimer& timer, Work work);
     void RunWork(Work work);
+    void SetBar(int value);
+    void ShowBar();
 
     ui::FormTimer tmrLoadSetting{*this, kTmrLoadSetting, 100};
     ui::FormTimer tmrSaveSetting{*this, kTmrSaveSetting, 100};
+    ui::FormTimer tmrBarShow{*this, kTmrBarShow, 40};
     ui::Control lblMsg;
     ui::ProgressBar pbrPrgBar;
+    // The bar's value and maximum; the control shows the value at most every
+    // 40 ms (a repaint of the bar costs about 10 ms under Wine, and the readers
+    // step every 25 items), and always the last one.
+    int m_barValue = 0;
+    int m_barMax = 0;
+    ULONGLONG m_barShownAt = 0;
     bool m_failed = false;
     bool m_ran = false;  // the work of this run has started
 };

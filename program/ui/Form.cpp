@@ -203,7 +203,7 @@ ModalResult Form::ShowModal(HWND owner)
     // The form ends the run from its own handlers (Unload, Hide), so waiting
     // for messages is enough: no polling.
     while (m_modal) {
-        if (!PumpWait(INFINITE)) {
+        if (!PumpWait(INFINITE, [this] { return !m_modal; })) {
             EndModal();
             return ModalResult::Quit;
         }

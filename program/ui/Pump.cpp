@@ -38,10 +38,15 @@ bool TranslateFiltered(MSG& msg)
 
 bool PumpPending()
 {
+    return PumpPending(nullptr);
+}
+
+bool PumpPending(const std::function<bool()>& done)
+{
     MSG msg;
     // Bounded, so that a handler which keeps posting to itself cannot hold a
     // wait inside one pass; the waits call again.
-    for (int n = 0; n < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+    for (int n = 0; n < 10000 && !(done && done()) && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
         if (msg.message == WM_QUIT) {
             g_quitSeen = true;
             g_quitCode = static_cast<int>(msg.wParam);
@@ -57,9 +62,14 @@ bool PumpPending()
 
 bool PumpWait(DWORD maxMs)
 {
+    return PumpWait(maxMs, nullptr);
+}
+
+bool PumpWait(DWORD maxMs, const std::function<bool()>& done)
+{
     // MWMO_INPUTAVAILABLE: also wake for input already seen by an earlier peek.
     MsgWaitForMultipleObjectsEx(0, nullptr, maxMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    return PumpPending();
+    return PumpPending(done);
 }
 
 bool PumpFor(DWORD ms)
@@ -75,7 +85,7 @@ bool PumpFor(DWORD ms)
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
     const ULONGLONG start = GetTickCount64();
-    if (!PumpPending()) return false;
+    if (!PumpPending(done)) return false;
     while (!done()) {
         DWORD slice = INFINITE;
         if (timeoutMs != INFINITE) {
@@ -85,7 +95,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
         }
         // done() may turn true through something other than a message (another
         // thread's flag), so never sleep for long without looking again.
-        if (!PumpWait(std::min<DWORD>(slice, 50))) return false;
+        if (!PumpWait(std::min<DWORD>(slice, 50), done)) return false;
     }
     return true;
 }

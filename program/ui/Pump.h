@@ -13,15 +13,20 @@ namespace ui {
 // focus. Returns false when WM_QUIT was taken from the queue: it is posted again
 // so that the outermost loop still sees it, and the caller should stop waiting.
 bool PumpPending();
+// The same, stopping as soon as done() holds (checked after each message): a
+// modal loop returns right after the message that closed its window, before
+// anything queued behind it runs.
+bool PumpPending(const std::function<bool()>& done);
 
 // Sleeps until a message arrives or maxMs pass (no busy spin), then PumpPending().
 // Returns false on WM_QUIT as PumpPending does.
 bool PumpWait(DWORD maxMs);
+bool PumpWait(DWORD maxMs, const std::function<bool()>& done);
 
 // Pumps for ms milliseconds of real elapsed time. False on WM_QUIT.
 bool PumpFor(DWORD ms);
 
-// Pumps until done() is true (checked after every pass) or timeoutMs pass
+// Pumps until done() is true (checked after every message) or timeoutMs pass
 // (INFINITE: no limit). Returns true when done() became true; false on time-out
 // or WM_QUIT (QuitPending() tells which).
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = INFINITE);

@@ -32,7 +32,7 @@ HWND FocusIn(HWND window)
 
 }  // namespace
 
-UserDriver::UserDriver(std::function<HWND()> window) : m_window(std::move(window)) {}
+UserDriver::UserDriver(std::function<HWND()> window) : m_first(std::move(window)), m_window(m_first) {}
 
 UserDriver::~UserDriver()
 {
@@ -42,7 +42,7 @@ UserDriver::~UserDriver()
 
 UserDriver& UserDriver::Add(std::string what, std::function<void(HWND, std::string&)> act)
 {
-    m_steps.push_back({std::move(what), std::move(act)});
+    m_steps.push_back({std::move(what), std::move(act), {}, {}});
     return *this;
 }
 
@@ -122,6 +122,18 @@ UserDriver& UserDriver::Look(std::function<void(HWND)> look)
     return Add("look", [look = std::move(look)](HWND w, std::string&) { look(w); });
 }
 
+UserDriver& UserDriver::WaitUntil(std::function<bool()> ready, std::string what)
+{
+    m_steps.push_back({"wait for " + what, {}, std::move(ready), {}});
+    return *this;
+}
+
+UserDriver& UserDriver::Switch(std::function<HWND()> window)
+{
+    m_steps.push_back({"switch of window", {}, {}, std::move(window)});
+    return *this;
+}
+
 void CALLBACK UserDriver::OnTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
     for (UserDriver* d : g_drivers)
@@ -133,6 +145,11 @@ void UserDriver::Next()
     if (m_keysChanged) {
         SetKeyboardState(m_keys);
         m_keysChanged = false;
+    }
+    while (m_next < m_steps.size() && m_steps[m_next].switchTo) {
+        m_window = m_steps[m_next++].switchTo;
+        m_seen = false;
+        m_lastStep = GetTickCount64();
     }
     HWND w = m_window();
     const bool shown = w && IsWindow(w) && IsWindowVisible(w);
@@ -151,6 +168,19 @@ void UserDriver::Next()
         return;
     }
     m_seen = true;
+    if (const auto& ready = m_steps[m_next].ready) {
+        const ULONGLONG now = GetTickCount64();
+        if (!m_waitSince) m_waitSince = now;
+        const bool timedOut = now - m_waitSince > m_closeWithin;
+        if (!ready() && !timedOut) return;
+        if (timedOut)
+            m_errors.push_back(m_steps[m_next].what + ": not within " + std::to_string(m_closeWithin) +
+                               " ms");
+        m_waitSince = 0;
+        ++m_next;
+        m_lastStep = GetTickCount64();
+        return;
+    }
     Step& step = m_steps[m_next++];  // advanced first: a step may pump into the next
     std::string error;
     step.act(w, error);
@@ -163,6 +193,8 @@ std::vector<std::string> UserDriver::Run(const std::function<void()>& show, DWOR
     m_next = 0;
     m_errors.clear();
     m_seen = false;
+    m_window = m_first;
+    m_waitSince = 0;
     m_closeWithin = closeWithinMs;
     m_lastStep = GetTickCount64();
     g_drivers.push_back(this);

@@ -32,6 +32,12 @@ class UserDriver {
     UserDriver& Menu(int commandId);          // a menu item picked (refused when greyed)
     UserDriver& Tick(UINT_PTR timerId);       // the form's timer fires now
     UserDriver& Look(std::function<void(HWND window)> look);
+    // Waits (serving the pump) until ready() holds; a failure after the run's
+    // closeWithinMs.
+    UserDriver& WaitUntil(std::function<bool()> ready, std::string what = "condition");
+    // The steps from here on act on another window (a dialog an earlier step
+    // opened, or back to the first one); they wait until it is shown.
+    UserDriver& Switch(std::function<HWND()> window);
 
     // Runs show() with the steps played inside it. Returns what went wrong:
     // steps refused or never run, the window left open.
@@ -41,17 +47,21 @@ class UserDriver {
     struct Step {
         std::string what;
         std::function<void(HWND window, std::string& error)> act;
+        std::function<bool()> ready;     // set: a wait
+        std::function<HWND()> switchTo;  // set: a change of window
     };
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
     void Next();
     UserDriver& Add(std::string what, std::function<void(HWND, std::string&)> act);
 
+    std::function<HWND()> m_first;
     std::function<HWND()> m_window;
     std::vector<Step> m_steps;
     size_t m_next = 0;
     std::vector<std::string> m_errors;
     UINT_PTR m_timer = 0;
     ULONGLONG m_lastStep = 0;
+    ULONGLONG m_waitSince = 0;
     DWORD m_closeWithin = 0;
     bool m_seen = false;
     BYTE m_keys[256] = {};

@@ -158,6 +158,54 @@ TEST_F(CommRoad, StopDuringALanWaitAsks)
     EXPECT_EQ(CommDevOpen(i, 0, nullptr, kFalse, kTrue), kOpenInterrupted);
 }
 
+// The connecting dialog Quorrane shows during a LAN open: a visible window of
+// this thread holding the host label.
+BOOL CALLBACK FindConnecting(HWND w, LPARAM out)
+{
+    if (IsWindowVisible(w) && GetDlgItem(w, 1012)) {
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND ConnectingDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindConnecting, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool g_cancelClicked = false;
+
+// Cancel in the connecting dialog ends the open at once, reported as
+// interrupted, and the attempt's connection is closed.
+TEST_F(CommRoad, CancelInTheConnectingDialogEndsALanOpen)
+{
+    std::string target;
+    const int16_t i = LanProjector("127.0.0.70", &target);
+    ASSERT_TRUE(sim.SetFault(target, Fault("noconfirm", -1)));
+    quorrane::PJCommDevSetAckTimeoutAndReSendCount(1, 8000, 0);
+    g_cancelClicked = false;
+    core::Clock().idle = [](uint32_t ms) {
+        if (HWND dlg = g_cancelClicked ? nullptr : ConnectingDialog()) {
+            g_cancelClicked = true;
+            SendMessageA(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+        }
+        return ui::PumpWait(ms);
+    };
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(CommDevOpen(i, 0, nullptr, kTrue, kTrue), kOpenInterrupted);
+    EXPECT_TRUE(g_cancelClicked);
+    EXPECT_LT(GetTickCount() - start, 7000u) << "not the whole acknowledge time";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1443));
+    EXPECT_TRUE(Closed(PjInfoTbl[i]));
+    EXPECT_EQ(CurCommHandle, -1);
+    for (int h = 0; h <= 2000; ++h)
+        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+}
+
 TEST_F(CommRoad, CloseAllAndCloseList)
 {
     const int16_t a = LanProjector("127.0.0.63");
@@ -197,6 +245,13 @@ TEST_F(CommRoad, IdleAccounting)
     EXPECT_EQ(PjInfoTbl[s].IdleTime, 0);
     IdleTimeReset(kByHandle, -1);  // no record holds -1: nothing changes
     EXPECT_EQ(PjInfoTbl[s].IdleTime, 0);
+    MultiPjListMake({1, 2});
+    MultiPjList[0].CommHandle = PjInfoTbl[lan].CommHandle;
+    MultiPjList[1].CommHandle = PjInfoTbl[s].CommHandle;
+    PjInfoTbl[lan].IdleTime = 99;
+    MultiIdleReset();
+    EXPECT_EQ(PjInfoTbl[s].IdleTime, 180);
+    EXPECT_EQ(PjInfoTbl[lan].IdleTime, 0);
 
     // Serial and USB close at the first tick after an operation; LAN after
     // RunningConnectTime seconds since its last traffic, by Quorrane's log.

@@ -121,6 +121,9 @@ TEST_F(Wrappers, QueriesFillTheirOutputs)
     uint8_t newName[kNameBuf] = "Room 2";
     ASSERT_EQ(DevSetProjectorName(h, newName), 0);
     EXPECT_EQ(sim.GetState(target, 1)["name"], "Room 2");
+    const uint8_t shortName[] = {'B', '7'};  // no terminator, shorter than the call's buffer
+    ASSERT_EQ(DevSetProjectorName(h, shortName), 0);
+    EXPECT_EQ(sim.GetState(target, 1)["name"], "B7");
     uint8_t codes[kTermBuf] = {};
     EXPECT_GT(DevGetInputTerminalInformation(h, codes), 0);
     int16_t value = 99, upper = 0, lower = 0, def = 0;

@@ -11,6 +11,7 @@
 #include "../core/BoxRecorder.h"
 #include "command/Offline.h"
 #include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/Paths.h"
 #include "settings/DevSetting.h"
@@ -146,6 +147,24 @@ TEST_F(PjInfoTable, EnabledSettingsInStoreOrderThenUsbProjectors)
     for (int i = 0; i < PjInfoCount; ++i) EXPECT_EQ(PjInfoTbl[i].UsbFlg, PjInfoTbl[i].DevSet.DeviceSel == 2);
 }
 
+// Projector 2 has a setting, projector 1 (plugged in since) has none: each is
+// listed once, projector 1 under a new store record.
+TEST_F(PjInfoTable, EveryConnectedUsbProjectorOnce)
+{
+    Store({{"lan", Setting(kDeviceLan, 1, 1)}, {"usb2", Setting(kDeviceUsb, 1, 2)}});
+    Usb({kTrue, kTrue});
+    SetFilerNumber(1);
+    PjInfoTblLoad();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"lan", "PnP(USB2)", "PnP(USB1)"}));
+    EXPECT_EQ(PjInfoTbl[1].StoreIdx, 1);
+    EXPECT_EQ(PjInfoTbl[2].StoreIdx, 2);
+    EXPECT_EQ(PjInfoTbl[2].DevSet.PortNo, 1);
+    EXPECT_EQ(CurPjIndex, 1) << "the current setting's projector";
+    uint8_t name[257];
+    ASSERT_EQ(DevStoreGetName(2, name), 0);
+    EXPECT_EQ(RecText(name), "PnP(USB1)");
+}
+
 TEST_F(PjInfoTable, CurrentIndexRules)
 {
     struct Case {
@@ -199,6 +218,21 @@ TEST_F(PjInfoTable, EmptyOrDisabledStore)
     EXPECT_EQ(PjInfoTbl[2].DevSet.CurrentPj, 1);
     EXPECT_EQ(CurPjIndex, 0);
     EXPECT_EQ(DevStoreCount(), 0) << "no store record for them";
+}
+
+// The current setting a USB one whose projector is gone, with nothing else to
+// list: no record is current, and the table is as a clear leaves it.
+TEST_F(PjInfoTable, CurrentUsbSettingWithoutItsProjector)
+{
+    Store({{"u1", Setting(kDeviceUsb, 1, 1)}, {"u2", Setting(kDeviceUsb, 1, 2)}});
+    SetFilerNumber(1);
+    OffLine = kTrue;
+    DemoStart = kTrue;
+    PjInfoTblLoad();
+    EXPECT_EQ(PjInfoCount, 0) << "not even the sample projector";
+    EXPECT_EQ(CurPjIndex, -1);
+    ASSERT_EQ(PjInfoTbl.size(), 1u);
+    EXPECT_EQ(PjInfoTbl[0].SetName, "Setting");
 }
 
 // The sample projector of DEMO must not share a row key with any listed
@@ -271,7 +305,7 @@ TEST_F(PjInfoTable, WriteBackOfLearnedValues)
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "one index never writes the file";
 
     SetRecText(PjInfoTbl[1].DevSet.PjName, "Hall");
-    PjInfoTblStore(-1);
+    PjInfoTblLinks().storeAll();  // the shutdown save's way in: every record, then the file
     ASSERT_EQ(DevStoreGet(1, r), 0);
     EXPECT_EQ(RecText(r.PjName), "Hall");
     EXPECT_EQ(r.HistSpeed, 4800) << "a changed record is written whole";

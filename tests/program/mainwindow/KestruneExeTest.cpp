@@ -32,6 +32,18 @@ BOOL CALLBACK FindMain(HWND w, LPARAM p)
     return FALSE;
 }
 
+BOOL CALLBACK FindBox(HWND w, LPARAM p)
+{
+    auto& f = *reinterpret_cast<Find*>(p);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != f.pid || lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+    f.found = w;
+    return FALSE;
+}
+
 BOOL CALLBACK CountMain(HWND w, LPARAM p)
 {
     char cls[64] = {};
@@ -42,11 +54,12 @@ BOOL CALLBACK CountMain(HWND w, LPARAM p)
 
 class Program {
  public:
-    explicit Program(const std::string& args = {})
+    explicit Program(const std::string& args = {}, const std::string& exe = BinFile("Kestrune.exe"))
     {
-        std::string line = "\"" + BinFile("Kestrune.exe") + "\"" + (args.empty() ? "" : " " + args);
+        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
         STARTUPINFOA si{};
         si.cb = sizeof si;
+        // The test's own folder is the current one: its libraries are on the search path.
         m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    BinDir().c_str(), &si, &m_pi) != FALSE;
     }
@@ -59,11 +72,13 @@ class Program {
     }
     bool Started() const { return m_started; }
     DWORD Id() const { return m_pi.dwProcessId; }
-    // Its main window once shown, or null after the wait.
+    // Its main window once shown and enabled, or null after the wait.
     HWND MainWindow(DWORD ms = 20000) const
     {
         for (DWORD waited = 0; waited < ms; waited += 50) {
-            if (HWND w = WindowOf(m_pi.dwProcessId)) return w;
+            // Enabled: the start-up's modal windows are closed.
+            HWND w = WindowOf(m_pi.dwProcessId);
+            if (w && IsWindowEnabled(w)) return w;
             if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
@@ -75,6 +90,16 @@ class Program {
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(m_pi.hProcess, &code);
         return code;
+    }
+    HWND MessageBoxWindow(DWORD ms = 20000) const
+    {
+        for (DWORD waited = 0; waited < ms; waited += 50) {
+            Find f{m_pi.dwProcessId, nullptr};
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&f));
+            if (f.found) return f.found;
+            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
     }
     static HWND WindowOf(DWORD pid)
     {
@@ -132,9 +157,11 @@ TEST_F(KestruneExe, StartsWithItsTitleAndASecondStartBringsTheFirstForward)
     EXPECT_EQ(second.Ended(), 0u);
     EXPECT_EQ(Program::WindowOf(second.Id()), nullptr);
     EXPECT_EQ(MainWindowCount(), 1);
+    // The X server confirms the activation a moment later.
+    for (int i = 0; i < 40 && GetForegroundWindow() != main; ++i) Sleep(50);
     EXPECT_EQ(GetForegroundWindow(), main);
     DestroyWindow(other);
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(first.Ended(), 0u);
 }
 
@@ -144,6 +171,10 @@ TEST_F(KestruneExe, DemoMarksTheCaption)
     HWND main = demo.MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Title(main), "Orvantix - <Demonstration>");
+    // The suffixed title is still found by a second start.
+    Program second;
+    EXPECT_EQ(second.Ended(), 0u);
+    EXPECT_EQ(MainWindowCount(), 1);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(demo.Ended(), 0u);
     // DEMO's offline state is saved like any other.
@@ -176,6 +207,16 @@ TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
         if (k) RegCloseKey(k);
     }
     EXPECT_NE(GetFileAttributesA(UserListPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    // A first run's picture folder is the main window's folder, saved so.
+    char capture[MAX_PATH] = {}, start[MAX_PATH] = {};
+    DWORD size = sizeof capture;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "CaptureSavePath", RRF_RT_REG_SZ,
+                 nullptr, capture, &size);
+    size = sizeof start;
+    RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Other", "StartPath", RRF_RT_REG_SZ, nullptr,
+                 start, &size);
+    EXPECT_NE(std::string(start), "");
+    EXPECT_EQ(std::string(capture), std::string(start));
     Program again;
     HWND main = again.MainWindow();
     ASSERT_NE(main, nullptr);
@@ -187,6 +228,29 @@ TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
     EXPECT_EQ(now.bottom, placed.bottom);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(again.Ended(), 0u);
+}
+
+// Quorrane is taken from the program's own folder only: a copy of the program
+// in a folder without it must not pick up the one on the search path.
+TEST_F(KestruneExe, QuorraneOnlyFromTheProgramFolderAndItsAbsenceEndsTheStart)
+{
+    const std::string folder = MakeScratchDir("kestrune-alone");
+    const std::string exe = folder + "\\Kestrune.exe";
+    ASSERT_TRUE(CopyFileA(BinFile("Kestrune.exe").c_str(), exe.c_str(), FALSE));
+    {
+        Program alone(std::string(), exe);
+        ASSERT_TRUE(alone.Started());
+        HWND box = alone.MessageBoxWindow();
+        ASSERT_NE(box, nullptr) << "no message about the missing library";
+        EXPECT_EQ(Title(box), "Orvantix");
+        EXPECT_EQ(Program::WindowOf(alone.Id()), nullptr);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(alone.Ended(), 1u);
+    }
+    HKEY k = nullptr;
+    EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kProgramKey, &k), ERROR_SUCCESS) << "a setting was written";
+    if (k) RegCloseKey(k);
+    RemoveTree(folder);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 #include "../core/BoxRecorder.h"
 #include "../core/FakeQuorrane.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/Main.h"
@@ -113,7 +115,7 @@ class PcViewerWindow : public testing::Test {
         SendMessageA(frmPcViewer.Hwnd(), WM_TIMER, frmPcViewer.tmrTbar.Id(), 0);
         ASSERT_FALSE(frmPcViewer.InStartUp());
     }
-    void Close() { SendMessageA(frmPcViewer.Hwnd(), WM_CLOSE, 0, 0); }
+    void Close() { SendMessageA(frmPcViewer.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }  // the close box
     FakeQuorrane fake;
     BoxRecorder boxes;
 };
@@ -269,6 +271,20 @@ TEST_F(PcViewerWindow, UserListThatCouldNotBeReadIsNotWrittenOver)
     EXPECT_EQ(ReadFile(UserListPath()), good);
 }
 
+TEST_F(PcViewerWindow, SaveThatBreaksOffIsReported)
+{
+    Open();
+    PjInfoTblLinks().storeAll = [] { throw std::runtime_error("the store is gone"); };
+    Close();
+    PjInfoTblLinkReset();
+    EXPECT_EQ(EndCalls(), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Writing the file failed.\n" + UserListPath());
+    EXPECT_EQ(boxes.Boxes()[0].title, "Orvantix");
+    // The registry keys are saved all the same.
+    EXPECT_TRUE(KeyExists(std::string(kProgramKey) + "\\Position"));
+}
+
 TEST_F(PcViewerWindow, ResizeWaitsForTheEndOfStartUp)
 {
     Open();
@@ -364,8 +380,15 @@ TEST_F(PcViewerWindow, PositionAndMaximisedStateComeBackAtTheNextStart)
     RECT placed{};
     GetWindowRect(frmPcViewer.Hwnd(), &placed);
     frmPcViewer.lvwPjManeger.SetColumnWidth(2, 77);
+    // The tree pane as the user dragged it.
+    HWND v = frmPcViewer.picLineV.Hwnd();
+    SendMessageA(v, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+    SendMessageA(v, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(31, 5));
+    SendMessageA(v, WM_LBUTTONUP, 0, MAKELPARAM(31, 5));
+    const double treeWidth = frmPcViewer.Panes().tree.width;
     Close();
     Open();
+    EXPECT_NEAR(frmPcViewer.Panes().tree.width, treeWidth, 0.01);
     RECT again{};
     GetWindowRect(frmPcViewer.Hwnd(), &again);
     EXPECT_EQ(again.left, placed.left);
@@ -402,9 +425,15 @@ TEST_F(PcViewerWindow, EditEndHookServesOneWindowAtATime)
     EXPECT_EQ(LabelEditPrevProc, nullptr);
     EXPECT_EQ(GetWindowLongPtrA(list, GWLP_WNDPROC), listProc);
     EXPECT_FALSE(StopHook());
-    // The tree carries its own hook from creation to unload.
+    // The tree carries its own hook from creation to unload; a horizontal
+    // scroll leaves it to be painted again.
     EXPECT_EQ(TreeHookWnd, tree);
     EXPECT_EQ(GetWindowLongPtrA(tree, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(TreeWndProc));
+    UpdateWindow(tree);
+    ValidateRect(tree, nullptr);
+    EXPECT_FALSE(GetUpdateRect(tree, nullptr, FALSE));
+    SendMessageA(tree, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_TRUE(GetUpdateRect(tree, nullptr, FALSE));
     Close();
     EXPECT_EQ(TreePrevProc, nullptr);
 }

@@ -51,9 +51,12 @@ void Look()
     RECT r{};
     GetClientRect(h, &r);
     g_seen.client = {r.right, r.bottom};
-    // Steps that would pass the end are dropped whole.
+    // Steps that would pass the end are dropped whole; the bar shows the last
+    // value within its repaint interval.
+    ui::PumpFor(60);
     g_seen.beforeSteps = BarValue();
     for (int i = 0; i < 30; ++i) frmProgress.pbrPrgBar_Move(1000);
+    ui::PumpFor(60);
     g_seen.afterSteps = BarValue();
 }
 
@@ -87,7 +90,7 @@ class ProgressWindowTest : public SettingsTest {
     {
         testui::UserDriver user(Progress);
         user.Tick(timer.value);
-        return user.Run([&] { result = (frmProgress.*run)(); }, 3000);
+        return user.Run([&] { result = (frmProgress.*run)(); });
     }
     std::string m_file, m_folder;
 };

@@ -345,13 +345,71 @@ TEST(UiKeys, ShortcutsDefaultAndCancelButtonsAsTheUserPressesThem)
         .Click(KeysForm::kCmdClose)
         .Look([&](HWND) { EnableWindow(f.Item(KeysForm::kCmdClose), TRUE); })
         .Key(VK_ESCAPE);
-    const auto problems = user.Run([&] { f.ShowModal(); }, 3000);
+    const auto problems = user.Run([&] { f.ShowModal(); });
     EXPECT_EQ(problems, (std::vector<std::string>{"menu 404: menu item 404 is greyed",
                                                   "click 302: control 302 is hidden or disabled"}));
     EXPECT_EQ(f.done, (std::vector<std::string>{"refresh", "copy", "delete", "connect", "close"}));
     EXPECT_EQ(typed, "b");
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "the key state is put back";
+}
+
+// A dialog with an Open button (a nested dialog, modal) and a Close button.
+class DialogForm : public UiTestForm {
+ public:
+    enum : int { kCmdOpen = 501, kCmdClose = 502 };
+    DialogForm(const char* cls, std::vector<std::string>& log) : UiTestForm(cls), m_log(log) {}
+    DialogForm* child = nullptr;
+
+ protected:
+    void OnLoad() override
+    {
+        const ui::ControlSpec table[] = {
+            {ui::Bind(ui::kButton), kCmdOpen, 150, 150, 1200, 375},
+            {ui::Bind(ui::kButton), kCmdClose, 1500, 150, 1200, 375},
+        };
+        ui::CreateControls(*this, table);
+        OnClick(kCmdOpen, [this] {
+            m_log.push_back(m_spec.className + std::string(" opens"));
+            if (child && child->Open()) child->ShowModal();
+            m_log.push_back(m_spec.className + std::string(" back"));
+        });
+        OnClick(kCmdClose, [this] {
+            m_log.push_back(m_spec.className + std::string(" closes"));
+            Unload();
+        });
+    }
+
+ private:
+    std::vector<std::string>& m_log;
+};
+
+TEST(UiUserDriver, DrivesANestedDialogAndRefusesTheWindowUnderIt)
+{
+    DrainQueue();
+    std::vector<std::string> log;
+    DialogForm outer("KestruneUiDevSetting", log), inner("KestruneUiSetting", log);
+    outer.child = &inner;
+    ASSERT_TRUE(outer.Open());
+    testui::UserDriver user([&] { return outer.Hwnd(); });
+    bool outerEnabled = true;
+    user.Click(DialogForm::kCmdOpen)
+        .Switch([&] { return inner.Hwnd(); })  // waits until it is shown
+        .Look([&](HWND) { outerEnabled = IsWindowEnabled(outer.Hwnd()) != FALSE; })
+        .Switch([&] { return outer.Hwnd(); })
+        .Click(DialogForm::kCmdClose)  // under the inner dialog: refused
+        .Switch([&] { return inner.Hwnd(); })
+        .Click(DialogForm::kCmdClose)
+        .Switch([&] { return outer.Hwnd(); })
+        .WaitUntil([&] { return !inner.IsLoaded(); }, "the inner dialog gone")
+        .Click(DialogForm::kCmdClose);
+    const auto problems = user.Run([&] { outer.ShowModal(); });
+    EXPECT_EQ(problems,
+              std::vector<std::string>{"click 502: window disabled (another modal window is over it)"});
+    EXPECT_EQ(log, (std::vector<std::string>{"KestruneUiDevSetting opens", "KestruneUiSetting closes",
+                                             "KestruneUiDevSetting back", "KestruneUiDevSetting closes"}));
+    EXPECT_FALSE(outerEnabled);
+    EXPECT_FALSE(outer.IsLoaded());
 }
 
 TEST(UiKeys, DmGetDefIdAnswersTheDefaultButton)
