@@ -182,6 +182,27 @@ TEST_F(PjListWindow, FillShowsEveryKindAndStateInBothLanguages)
     EXPECT_EQ(List().Count(), 9);
 }
 
+TEST_F(PjListWindow, UpdateRewritesARowFromItsRecord)
+{
+    Fill(Fleet());
+    const int row = List().FindKey("Key16");  // lamp at 0 hours: warning
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(List().Icon(row), 1);
+    PjInfoTbl[6].TimeInfo.LampRemain = 36000;
+    PjListItemUpdate(List(), row, TreeGroupKey());
+    EXPECT_EQ(List().Text(row, "KeyLamp"), "10");
+    EXPECT_EQ(List().Icon(row), 0);
+    EXPECT_EQ(List().RowColor(row), RGB(0, 0, 0));
+    EXPECT_FALSE(List().RowBold(row));
+    PjInfoTbl[6].AcqFlg = {true, false, false};
+    PjListItemUpdate(List(), row, TreeGroupKey());
+    EXPECT_EQ(List().Text(row, 0), "Connection failed.");
+    EXPECT_EQ(List().Text(row, "KeyLamp"), "---");
+    EXPECT_EQ(List().Icon(row), 2);
+    EXPECT_EQ(List().RowColor(row), GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(List().Key(row), "Key16");
+}
+
 TEST_F(PjListWindow, KeysMoveTheSelectionExactlyAsAClick)
 {
     Fill(Fleet());
