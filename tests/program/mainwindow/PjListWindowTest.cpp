@@ -255,6 +255,27 @@ TEST_F(PjListWindow, KeysMoveTheSelectionExactlyAsAClick)
     EXPECT_FALSE(frmPcViewer.menuBar.Enabled("mnuPjMultiCtl"));
 }
 
+TEST_F(PjListWindow, SelectionWatchActsWhenTheCountChanges)
+{
+    Fill(Fleet());
+    auto watchTick = [] { SendMessageA(frmPcViewer.Hwnd(), WM_TIMER, frmPcViewer.tmrPjManeger.Id(), 0); };
+    frmPcViewer.tmrPjManeger.SetEnabled(true);  // as the list's focus gives it
+    List().SetSelected(2, true);
+    List().SetSelected(3, true);
+    List().SetCurrent(3);
+    watchTick();
+    EXPECT_EQ(frmPcViewer.PjListSelectCount, 2);
+    EXPECT_EQ(PjPictureState(), PjPicture::Several);
+    EXPECT_EQ(GroupTbl.PjListSelected, kTrue);
+    // The current row not selected: everything is cleared and the next tick acts again.
+    List().SetSelected(3, false);
+    watchTick();
+    EXPECT_EQ(List().SelectedCount(), 0);
+    EXPECT_EQ(frmPcViewer.PjListSelectCount, -1);
+    EXPECT_EQ(GroupTbl.PjListSelected, kFalse);
+    EXPECT_EQ(frmPcViewer.staStatus.PanelText(KeyManager), "9 object(s)");
+}
+
 TEST_F(PjListWindow, SortsByEachColumnBothWaysKeepingTheSelection)
 {
     Fill(Fleet());
