@@ -244,11 +244,11 @@ void ToolbarStateSet()
         EnabledSet(m, k, true);
     m.SetChecked("mnuFileOffLine", OffLine != 0);
     const ProjectorEnables e = SelectStateGet(SelectionFactsOf(f.lvwPjManeger, AllProjectorsSelected()));
-    m.SetEnabled("mnuPjControl", e.control);
-    m.SetEnabled("mnuPjMultiCtl", e.multi);
-    m.SetEnabled("mnuPjNameEdit", e.nameEdit);
-    m.SetEnabled("mnuPjCutConnect", e.cutConnect);
-    m.SetEnabled("mnuPjImageSensor", e.imageSensor);
+    EnabledSet(m, "mnuPjControl", e.control);
+    EnabledSet(m, "mnuPjMultiCtl", e.multi);
+    EnabledSet(m, "mnuPjNameEdit", e.nameEdit);
+    EnabledSet(m, "mnuPjCutConnect", e.cutConnect);
+    EnabledSet(m, "mnuPjImageSensor", e.imageSensor);
     for (const char* k : {"mnuOption", "mnuHelp", "mnuPcHelp", "mnuVersion"}) EnabledSet(m, k, true);
     if (m.Visible("mnuDebug") != (DetailMsg != 0)) m.SetVisible("mnuDebug", DetailMsg != 0);
     EnabledSet(m, "mnuDebug", DetailMsg != 0);
