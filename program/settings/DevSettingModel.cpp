@@ -9,6 +9,8 @@
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
+#include "settings/frmSetting.h"
+#include "ui/Modal.h"
 
 namespace settings {
 
@@ -214,7 +216,7 @@ std::string DevSettingNameUnique(const std::string& base, int16_t)
 
 bool DevSettingEdit(DevSetting& dev)
 {
-    return DevSettingEditHook() ? DevSettingEditHook()(dev) : false;
+    return DevSettingEditHook() ? DevSettingEditHook()(dev) : frmSetting.FormLoad(dev, ui::ModalOwner());
 }
 
 void DevSettingNew()

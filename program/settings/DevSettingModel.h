@@ -32,8 +32,8 @@ struct DevListRows {
 
 DevListRows& DevList();
 
-// Opens the one-setting dialog on a setting; true when the user confirmed it.
-// The dialog installs itself here; without one every edit is cancelled.
+// Replaces the one-setting dialog (which edits when this is empty); true when
+// the user confirmed the edit.
 using DevSettingEditFn = bool (*)(DevSetting& dev);
 DevSettingEditFn& DevSettingEditHook();
 // Called after the rows changed, so the window can redraw.
