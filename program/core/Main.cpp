@@ -17,6 +17,7 @@
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/DevSetting.h"
+#include "settings/frmDevSetting.h"
 #include "ui/Form.h"
 
 namespace core {
@@ -114,6 +115,7 @@ void AfterMainLoad()
 
 void StartupSteps()
 {
+    mainwindow::Links().devSettingDlgShow = DevSettingDlgShow;
     StartupPrepare(GetCommandArgs(10));
     g_times.prepared = StartupClockMs();
     frmPcViewer.Create();

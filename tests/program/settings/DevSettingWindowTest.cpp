@@ -1,0 +1,167 @@
+// The device-setting list window driven as a user does: register, edit,
+// delete, cancel and OK, and what lands in WORK, the STORE, the group table,
+// the projector table and user.lst.
+#include "SettingsFixture.h"
+#include "UserDriver.h"
+#include "command/PjInfo.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "settings/DevSettingModel.h"
+#include "settings/frmDevSetting.h"
+#include "settings/frmSetting.h"
+
+namespace {
+
+using testui::UserDriver;
+using D = frmDevSettingForm;
+using S = frmSettingForm;
+
+HWND ListWindow()
+{
+    return frmDevSetting.Hwnd();
+}
+HWND SettingWindow()
+{
+    return frmSetting.Hwnd();
+}
+
+std::string StoreName(int16_t i)
+{
+    uint8_t n[257];
+    DevStoreGetName(i, n);
+    return RecText(n);
+}
+
+class DevSettingWindowTest : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        ResetSettingsState();
+        DevSettingItems.Clear();
+        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
+        DevSettingLoad();
+        PjInfoTblLoad();
+    }
+    void TearDown() override { mainwindow::Links().managerViewShow = nullptr; }
+    BoxRecorder boxes;
+};
+
+// New opens the one-setting dialog; the user types a LAN address and confirms.
+void RegisterLan(UserDriver& d, const std::string& last)
+{
+    d.Click(D::kCmdNewSetting)
+        .Switch(SettingWindow)
+        .WaitUntil([] { return frmSetting.IsLoaded(); }, "setting dialog")
+        .Click(S::kOptSelDevice)
+        .Look([](HWND w) {
+            for (int i = 0; i < 4; ++i) SetDlgItemTextA(w, S::kTxtIpInp + i, "");
+        })
+        .Type(S::kTxtIpInp, "10")
+        .Type(S::kTxtIpInp + 1, "1")
+        .Type(S::kTxtIpInp + 2, "2")
+        .Type(S::kTxtIpInp + 3, last)
+        .Click(S::kCmdOk)
+        .Switch(ListWindow)
+        .WaitUntil([] { return !frmSetting.IsLoaded(); }, "setting dialog closed");
+}
+
+TEST_F(DevSettingWindowTest, RegisterThenOkBuildsStoreGroupsAndProjectorTable)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "3");
+    std::string rowText;
+    d.Look([&](HWND) { rowText = frmDevSetting.List().Text(1, 2); });
+    d.Click(D::kCmdMainOK);
+    bool ok = false;
+    const auto errors = d.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rowText, "10.1.2.3");
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevSettingRec r{};
+    DevStoreGet(1, r);
+    EXPECT_EQ(RecText(r.IpAddress), "10.1.2.3");
+    EXPECT_EQ(RecText(r.SectoinName), "Setting 002");
+    EXPECT_EQ(SettingGroupTbl[1].GroupKey[0], "All Projectors");
+    EXPECT_EQ(PjInfoCount, 2);
+    EXPECT_FALSE(DevSettingOpen);
+}
+
+TEST_F(DevSettingWindowTest, CancelLeavesStoreAndTableAsTheyWere)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "4");
+    d.Look([](HWND) { frmDevSetting.List().SelectOnly(0); });
+    d.Click(D::kCmdDelSetting);  // the question is answered OK
+    d.Click(D::kCmdMainCancel);
+    bool ok = true;
+    const auto errors = d.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(DevStoreCount(), 1);
+    EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(PjInfoCount, 1);
+    ASSERT_EQ(DevSettingItems.Count(), 1u);
+    EXPECT_EQ(DevSettingItems.Item(1).DevSettingName, "Hall");
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{""}));
+}
+
+TEST_F(DevSettingWindowTest, EditAndDeleteThenOk)
+{
+    UserDriver d(ListWindow);
+    d.Click(D::kCmdMainEdit)
+        .Switch(SettingWindow)
+        .WaitUntil([] { return frmSetting.IsLoaded(); }, "setting dialog")
+        .Look([](HWND w) { SetDlgItemTextA(w, S::kTxtSetName, ""); })
+        .Type(S::kTxtSetName, "Foyer")
+        .Click(S::kCmdOk)
+        .Switch(ListWindow)
+        .WaitUntil([] { return !frmSetting.IsLoaded(); }, "setting dialog closed");
+    std::string shown;
+    d.Look([&](HWND) { shown = frmDevSetting.List().Text(0, 0); });
+    d.Click(D::kCmdMainOK);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(shown, "Foyer");
+    EXPECT_EQ(StoreName(0), "Foyer");
+
+    // Delete it and accept: its section is queued for the file, its group row emptied.
+    DevSettingLoad();
+    UserDriver e(ListWindow);
+    e.Click(D::kCmdDelSetting).Click(D::kCmdMainOK);
+    EXPECT_TRUE(e.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(DevStoreCount(), 0);
+    EXPECT_EQ(PjInfoCount, 0);
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001"}));
+}
+
+TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
+{
+    // The main window's view refresh runs inside the OK unload; a USB change
+    // arriving there must not rebuild the closing window's list.
+    static int shows = 0;
+    shows = 0;
+    mainwindow::Links().managerViewShow = [] {
+        if (++shows == 1) {
+            UsbPjCount = 1;
+            frmDevSetting.UsbDevChange();
+        }
+    };
+    UserDriver d(ListWindow);
+    d.Click(D::kCmdMainOK)
+        .WaitUntil([] { return frmDevSetting.IsLoaded() && shows == 1; }, "window opened again")
+        .Look([](HWND) {})
+        .Click(D::kCmdMainCancel);  // after a USB change, closing applies
+    const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    // The change reopened the window once it had closed, and closing that one
+    // with Cancel applied the settings (the view refresh ran a second time).
+    EXPECT_EQ(shows, 2);
+    EXPECT_FALSE(DevSettingOpen);
+    EXPECT_FALSE(frmDevSetting.IsLoaded());
+    EXPECT_EQ(DevStoreCount(), 1);
+    EXPECT_EQ(StoreName(0), "Hall");
+}
+
+}  // namespace
