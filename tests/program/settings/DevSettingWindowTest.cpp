@@ -88,6 +88,41 @@ TEST_F(DevSettingWindowTest, RegisterThenOkBuildsStoreGroupsAndProjectorTable)
     EXPECT_FALSE(DevSettingOpen);
 }
 
+TEST_F(DevSettingWindowTest, RegisteredSettingAndItsGroupAreFoundAgainAfterASave)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "5");
+    d.Click(D::kCmdMainOK);
+    ASSERT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    ASSERT_TRUE(GroupTableEdit(GroupTbl, "", "Group\\Lab"));
+    ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 1, "", "Group\\Lab"), 0);
+
+    const std::string dir = MakeScratchDir("devsetting-save");
+    const std::string path = dir + "\\user.lst";
+    {
+        settings::UserListSession session(path);
+        ASSERT_TRUE(WriteSettingList(path));
+        GroupListDataSaveFile(path);
+        ASSERT_TRUE(session.Commit());
+    }
+    ResetSettingsState();
+    DevSettingItems.Clear();
+    {
+        settings::UserListSession session(path);
+        GroupListDataLoadFile(path);
+        ASSERT_TRUE(ReadSettingList(path));
+    }
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevSettingRec r{};
+    DevStoreGet(1, r);
+    EXPECT_EQ(RecText(r.IpAddress), "10.1.2.5");
+    const std::string section = RecText(r.SectoinName);
+    const int row = std::stoi(section.substr(8)) - 1;
+    EXPECT_LT(GroupListFind(SettingGroupTbl[static_cast<std::size_t>(row)], "Group\\Lab", -1), kGroupKeys);
+    RemoveTree(dir);
+}
+
 TEST_F(DevSettingWindowTest, CancelLeavesStoreAndTableAsTheyWere)
 {
     UserDriver d(ListWindow);
