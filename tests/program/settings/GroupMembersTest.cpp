@@ -2,6 +2,7 @@
 // and the tree built from the sorted paths.
 #include "SettingsFixture.h"
 #include "settings/GroupMembers.h"
+#include "settings/GroupTree.h"
 #include "ui/Form.h"
 
 namespace {
@@ -158,6 +159,27 @@ TEST_F(GroupMembersTest, TreeHasFixedNodesAndEachLevelOnce)
         EXPECT_NE(f.tree.Find(key), nullptr) << key;
     MakePjManegerTree(f.tree);  // a rebuild starts afresh
     EXPECT_EQ(f.tree.Count(), 7);
+    f.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupMembersTest, RenamingAGroupRekeysItsWholeSubtree)
+{
+    GroupTbl.SortPath[0] = "A";
+    GroupTbl.SortPath[1] = "A\\C";
+    GroupTbl.SortPath[2] = "A\\C\\D";
+    TreeForm f;
+    ASSERT_TRUE(f.Open());
+    MakePjManegerTree(f.tree);
+    const int16_t index = static_cast<int16_t>(f.tree.IndexOf(f.tree.Find("Group\\A")) + 1);
+    EXPECT_EQ(GroupNodeRename(f.tree, index, "X"), kTrue);
+    for (const char* gone : {"Group\\A", "Group\\A\\C", "Group\\A\\C\\D"})
+        EXPECT_EQ(f.tree.Find(gone), nullptr) << gone;
+    for (const char* now : {"Group\\X", "Group\\X\\C", "Group\\X\\C\\D"})
+        EXPECT_NE(f.tree.Find(now), nullptr) << now;
     f.Unload();
 }
 
