@@ -171,6 +171,49 @@ TEST_F(DevSettingWindowTest, EditAndDeleteThenOk)
     EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001"}));
 }
 
+TEST_F(DevSettingWindowTest, UsbRowsKeepEditAndDeleteOffAndSurviveDeleteAll)
+{
+    StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Stage");
+    DevSettingLoad();
+    UserDriver d(ListWindow);
+    bool editOnLan = false, editOnUsb = true, deleteOnUsb = true;
+    std::vector<std::string> left;
+    d.Look([](HWND) {
+         UsbPjCount = 1;
+         frmDevSetting.UsbDevChange();  // a projector plugged in while the window is open
+     })
+        .Look([&](HWND w) {
+            editOnLan = testui::IsEnabled(w, D::kCmdMainEdit);
+            frmDevSetting.List().SelectOnly(2);
+        })
+        .Look([&](HWND w) {
+            editOnUsb = testui::IsEnabled(w, D::kCmdMainEdit);
+            deleteOnUsb = testui::IsEnabled(w, D::kCmdDelSetting);
+            frmDevSetting.DevListCheckAll(false);
+            frmDevSetting.DevSettingDeleteAll();  // the question is answered OK
+            for (int i = 0; i < frmDevSetting.List().Count(); ++i)
+                left.push_back(frmDevSetting.List().Text(i));
+        })
+        .Click(D::kCmdMainCancel);  // after a USB change, closing applies
+    const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(editOnLan);
+    EXPECT_FALSE(editOnUsb);
+    EXPECT_FALSE(deleteOnUsb);
+    EXPECT_EQ(left, (std::vector<std::string>{"PnP(USB1)"}));
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(756));
+    ASSERT_EQ(DevStoreCount(), 1);
+    DevSettingRec usb{};
+    DevStoreGet(0, usb);
+    EXPECT_EQ(usb.DeviceSel, kDeviceUsb);
+    ASSERT_FALSE(UsbPjList.empty());
+    EXPECT_FALSE(UsbPjList[0]);  // cleared by Clear all
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001", "Setting 002"}));
+    ASSERT_EQ(DevSettingItems.Count(), 1u);
+    EXPECT_EQ(DevSettingItems.Item(1).CurrentPj, 0);
+}
+
 TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
 {
     // The main window's view refresh runs inside the OK unload; a USB change
