@@ -48,6 +48,13 @@ void DevSettingResSet()
         {ui::ColumnHeader(f.lvwDevList, devlist::Set), 726},
         {ui::ColumnHeader(f.lvwDevList, devlist::Port), 727},
         {ui::ColumnHeader(f.lvwDevList, devlist::PjName), 728},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj0"), 420},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj1"), 421},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj2"), 422},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj3"), 723},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj4"), 423},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj6"), 424},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj7"), 425},
     };
     ui::ApplyTexts(texts, GetResString);
 }
@@ -113,6 +120,27 @@ void frmDevSettingForm::OnLoad()
     lvwDevList.AddColumn(devlist::Set, "", 1300);
     lvwDevList.AddColumn(devlist::Port, "", 800);
     lvwDevList.AddColumn(devlist::PjName, "", 1400);
+
+    if (!mnuPopTvwPj.Has(devlist::mnuPopTvwPjSel)) {
+        static const char* const design[] = {"New",       "Delete", "All Delete", "Edit",
+                                             "Name Edit", "-",      "All Check",  "All Clear"};
+        mnuPopTvwPj.AddSubmenu("", devlist::mnuPopTvwPjSel, "");
+        for (int i = 0; i < 8; ++i)
+            mnuPopTvwPj.AddItem(devlist::mnuPopTvwPjSel, "mnuPopTvwPj" + std::to_string(i), kMnuPopTvwPj + i,
+                                design[i]);
+    }
+    for (int i = 0; i < 8; ++i) OnClick(kMnuPopTvwPj + i, [this, i] { PopupChosen(i); });
+    OnNotifyCode(kLvwDevList, LVN_COLUMNCLICK, [this](NMHDR* hdr) -> LRESULT {
+        SortByHeader(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
+        return 0;
+    });
+    lvwDevList.OnMouseUp([this](const ui::MouseArgs& e) {
+        if (e.button != 2) return;  // right button
+        POINT pt{e.x, e.y};
+        const int row = lvwDevList.HitTest(pt.x, pt.y);
+        ClientToScreen(lvwDevList.Hwnd(), &pt);
+        DevPopupMenuShow(PopupMode(row), pt.x, pt.y);
+    });
 
     m_okPressed = false;
     m_dialogBusy = false;
@@ -283,6 +311,78 @@ void frmDevSettingForm::DeleteSetting()
     DevSettingDelete(1);
     if (DevSettingItems.Count() != before) ShowRows();
     DevSettingEnabledSet(lvwDevList.NextSelected());
+}
+
+int frmDevSettingForm::PopupMode(int rowUnderPointer) const
+{
+    if (DevSettingItems.Count() == 0) return 1;
+    if (rowUnderPointer >= 0) {
+        const DevSetting* d = DevSettingItems.Find(lvwDevList.Key(rowUnderPointer));
+        return d && d->DeviceSel == kDeviceUsb ? 2 : 0;
+    }
+    return lvwDevList.NextSelected() >= 0 ? 2 : 0;
+}
+
+void frmDevSettingForm::DevPopupMenuShow(int mode, int x, int y)
+{
+    auto key = [](int i) { return "mnuPopTvwPj" + std::to_string(i); };
+    const bool edit = IsWindowEnabled(Item(kCmdMainEdit)) != FALSE;
+    const bool del = IsWindowEnabled(Item(kCmdDelSetting)) != FALSE;
+    mnuPopTvwPj.SetEnabled(key(0), mode == 0 ? IsWindowEnabled(Item(kCmdNewSetting)) != FALSE : true);
+    mnuPopTvwPj.SetEnabled(key(1), mode == 0 && del);
+    mnuPopTvwPj.SetEnabled(key(2), mode != 1);
+    mnuPopTvwPj.SetEnabled(key(3), mode == 0 && edit);
+    mnuPopTvwPj.SetEnabled(key(4), mode == 0);
+    mnuPopTvwPj.SetEnabled(key(5), false);
+    mnuPopTvwPj.SetEnabled(key(6), true);
+    mnuPopTvwPj.SetEnabled(key(7), true);
+    mnuPopTvwPj.Popup(devlist::mnuPopTvwPjSel, Hwnd(), x, y);
+}
+
+void frmDevSettingForm::PopupChosen(int index)
+{
+    switch (index) {
+        case 0:
+            NewSetting();
+            break;
+        case 1:
+            DeleteSetting();
+            break;
+        case 2:
+            DevSettingDeleteAll();
+            break;
+        case 3:
+            EditSetting();
+            break;
+        case 4:
+            if (const int row = lvwDevList.NextSelected(); row >= 0 && !RowIsUsb(row))
+                lvwDevList.EditLabel(row);
+            break;
+        case 6:
+            DevListCheckAll(true);
+            break;
+        case 7:
+            DevListCheckAll(false);
+            break;
+        default:
+            break;
+    }
+}
+
+// One sort by the column's texts; the order flips at every header click. The
+// model takes the list's order, so later rows are appended to the sorted ones.
+void frmDevSettingForm::SortByHeader(int col)
+{
+    m_sortAscending = !m_sortAscending;
+    lvwDevList.SortByColumn(col, m_sortAscending);
+    settings::DevListRows& model = settings::DevList();
+    std::vector<settings::DevListRow> sorted;
+    sorted.reserve(model.rows.size());
+    for (int i = 0; i < lvwDevList.Count(); ++i)
+        if (const int pos = model.Position(lvwDevList.Key(i)); pos > 0)
+            sorted.push_back(model.rows[static_cast<std::size_t>(pos - 1)]);
+    model.rows = std::move(sorted);
+    SyncSelection();
 }
 
 void frmDevSettingForm::DevListCheckAll(bool flag)

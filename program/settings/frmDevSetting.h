@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/ListView.h"
+#include "ui/Menu.h"
 #include "ui/Texts.h"
 
 // Column keys of lvwDevList.
@@ -16,6 +17,7 @@ UI_KEY(Dev);
 UI_KEY(Set);
 UI_KEY(Port);
 UI_KEY(PjName);
+UI_KEY(mnuPopTvwPjSel);
 }  // namespace devlist
 
 class frmDevSettingForm : public ui::Form {
@@ -28,6 +30,7 @@ class frmDevSettingForm : public ui::Form {
         kChkConnectTimeout = 105,
         kCmdMainOK = 106,
         kCmdMainCancel = 107,
+        kMnuPopTvwPj = 120,  // (0) to (7), command ids 120..127
     };
 
     frmDevSettingForm() = default;
@@ -39,6 +42,11 @@ class frmDevSettingForm : public ui::Form {
     // Buttons follow the row (0-based), -1 for none.
     void DevSettingEnabledSet(int item);
 
+    // Popup of the list: mode 0 a setting row, 1 no setting at all, 2 a USB row
+    // or a selected row with the pointer off the rows.
+    void DevPopupMenuShow(int mode, int x, int y);
+    int PopupMode(int rowUnderPointer) const;
+    ui::Menu& PopupMenu() { return mnuPopTvwPj; }
     void DevListCheckAll(bool flag);
     void DevSettingDeleteAll();
     ui::ListView& List() { return lvwDevList; }
@@ -65,7 +73,11 @@ class frmDevSettingForm : public ui::Form {
     bool m_filling = false;
     bool m_unloading = false;
     bool m_usbPending = false;  // a USB change came while the window unloaded
+    void SortByHeader(int col);
+    void PopupChosen(int index);
+    bool m_sortAscending = false;
     ui::ListView lvwDevList;
+    ui::Menu mnuPopTvwPj{false};
 };
 
 extern frmDevSettingForm frmDevSetting;

@@ -2,6 +2,8 @@
 // delete, cancel and OK, and what lands in WORK, the STORE, the group table,
 // the projector table and user.lst.
 #include "SettingsFixture.h"
+
+#include <commctrl.h>
 #include "UserDriver.h"
 #include "command/PjInfo.h"
 #include "mainwindow/PcViewerLinks.h"
@@ -212,6 +214,46 @@ TEST_F(DevSettingWindowTest, UsbRowsKeepEditAndDeleteOffAndSurviveDeleteAll)
     EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001", "Setting 002"}));
     ASSERT_EQ(DevSettingItems.Count(), 1u);
     EXPECT_EQ(DevSettingItems.Item(1).CurrentPj, 0);
+}
+
+void ClickHeader(HWND w, int col)
+{
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = GetDlgItem(w, D::kLvwDevList);
+    nm.hdr.idFrom = D::kLvwDevList;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = col;
+    SendMessageA(w, WM_NOTIFY, D::kLvwDevList, reinterpret_cast<LPARAM>(&nm));
+}
+
+TEST_F(DevSettingWindowTest, HeaderSortFlipsAndPopupFollowsTheRow)
+{
+    StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Aisle");
+    DevSettingLoad();
+    UserDriver d(ListWindow);
+    std::vector<std::string> first, second, model;
+    std::vector<int> modes;
+    bool checkedAfterMenu = false;
+    d.Look([&](HWND w) {
+         ClickHeader(w, 0);
+         for (int i = 0; i < 2; ++i) first.push_back(frmDevSetting.List().Text(i));
+         ClickHeader(w, 0);
+         for (int i = 0; i < 2; ++i) second.push_back(frmDevSetting.List().Text(i));
+         for (const auto& r : settings::DevList().rows) model.push_back(r.text);
+         modes = {frmDevSetting.PopupMode(0), frmDevSetting.PopupMode(-1)};
+         frmDevSetting.List().SelectOnly(-1);
+         modes.push_back(frmDevSetting.PopupMode(-1));
+         frmDevSetting.DevListCheckAll(false);
+         SendMessageA(w, WM_COMMAND, D::kMnuPopTvwPj + 6, 0);  // All Check
+         checkedAfterMenu = frmDevSetting.List().Checked(0) && frmDevSetting.List().Checked(1);
+     }).Click(D::kCmdMainCancel);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(first, (std::vector<std::string>{"Aisle", "Hall"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"Hall", "Aisle"}));
+    EXPECT_EQ(model, second);
+    EXPECT_EQ(modes, (std::vector<int>{0, 2, 0}));
+    EXPECT_TRUE(checkedAfterMenu);
 }
 
 TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
