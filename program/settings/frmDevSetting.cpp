@@ -9,8 +9,10 @@
 #include "core/RegSettings.h"
 #include "core/ResString.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/frmPcViewer.h"
 #include "settings/DevSettingAccept.h"
 #include "settings/DevSettingModel.h"
+#include "settings/GroupMembers.h"
 #include "settings/Groups.h"
 #include "settings/frmSetting.h"
 #include "ui/Layout.h"
@@ -422,6 +424,8 @@ bool frmDevSettingForm::OkSequence()
     const uint8_t timeout = SendMessageA(Item(kChkConnectTimeout), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     if (!settings::DevSettingAcceptWork(timeout)) return false;
     ManegerListSortCol = -1;
+    if (const auto all = frmPcViewer.tvwMngTree.Find(kAllProjectors)) frmPcViewer.tvwMngTree.Select(all);
+    GroupMemberMark(kAllProjectors);
     Hide();
     m_okClosing = true;
     Unload();

@@ -88,6 +88,9 @@ TEST_F(DevSettingWindowTest, RegisterThenOkBuildsStoreGroupsAndProjectorTable)
     EXPECT_EQ(SettingGroupTbl[1].GroupKey[0], "All Projectors");
     EXPECT_EQ(PjInfoCount, 2);
     EXPECT_FALSE(DevSettingOpen);
+    // The main window shows "All Projectors", whose members now include the
+    // new setting (the fixture's own setting has no group row).
+    EXPECT_EQ(GroupTbl.GroupMemberTbl[0], 2);
 }
 
 TEST_F(DevSettingWindowTest, RegisteredSettingAndItsGroupAreFoundAgainAfterASave)
