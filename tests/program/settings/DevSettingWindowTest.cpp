@@ -259,6 +259,28 @@ TEST_F(DevSettingWindowTest, HeaderSortFlipsAndPopupFollowsTheRow)
     EXPECT_TRUE(checkedAfterMenu);
 }
 
+TEST_F(DevSettingWindowTest, RenameInPlaceTakesAtMost32Bytes)
+{
+    std::string shown32, shown33;
+    auto rename = [](const std::string& text) {
+        HWND edit = frmDevSetting.List().EditLabel(0);
+        SetWindowTextA(edit, text.c_str());
+        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    UserDriver d(ListWindow);
+    d.Look([&](HWND) { rename(std::string(32, 'n')); })
+        .Look([&](HWND) { shown32 = frmDevSetting.List().Text(0); })
+        .Look([&](HWND) { rename(std::string(33, 'm')); })
+        .Look([&](HWND) { shown33 = frmDevSetting.List().Text(0); })
+        .Click(D::kCmdMainOK);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(shown32, std::string(32, 'n'));
+    EXPECT_EQ(shown33, std::string(32, 'n'));
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(753));
+    EXPECT_EQ(StoreName(0), std::string(32, 'n'));
+}
+
 TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
 {
     // The main window's view refresh runs inside the OK unload; a USB change
