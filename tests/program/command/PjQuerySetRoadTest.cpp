@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommRoadFixture.h"
+#include "command/PjOp.h"
 #include "command/PjQuery.h"
 #include "command/PjSet.h"
 
@@ -196,6 +197,40 @@ TEST_P(PjRoad, LostConnectionIsReported)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const int id = r == kRcNoResponse ? 1405 : r == kRcSendError ? 1406 : 1407;
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(GetResString(id), 0), 0u) << boxes.Boxes()[0].text;
+}
+
+TEST_P(PjRoad, StepsRefuseWhileCooling)
+{
+    sim.SetState(target, 1, "status", "32");
+    EXPECT_EQ(PjPowerCtl(index, 0), -2);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1755));
+    EXPECT_EQ(sim.GetState(target, 1)["power"], "1") << "nothing sent";
+    sim.SetState(target, 1, "status", "0");
+    EXPECT_EQ(PjPowerCtl(index, 1), 0) << "already on";
+    Fail(0x02, 0x01, 13);
+    EXPECT_EQ(PjInputCtl(index, 6), -1);
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+// A full read whose error-status query fails: the name is not read, the
+// connection's idle time starts again, the record says failed.
+TEST_P(PjRoad, FullReadStopsAtAFailedQuery)
+{
+    sim.SetState(target, 1, "name", "Aula");
+    Fail(0x03, 0x07, 1);
+    int32_t hv = kCurHandle;
+    PjInfoTbl[index].IdleTime = 99;
+    EXPECT_EQ(PjInfoGetAll(index, true, hv, -1, 0), -1);
+    EXPECT_EQ(hv, PjInfoTbl[index].CommHandle);
+    EXPECT_EQ(pj().DevSet.PjName[0], 0);
+    EXPECT_TRUE(pj().AcqFlg.AcqDone);
+    EXPECT_FALSE(pj().AcqFlg.AcqOk);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(PjInfoTbl[index].IdleTime, 99);
+    EXPECT_EQ(PjInfoGetAll(index, true, hv, -1, 0), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pj().DevSet.PjName), "Aula");
+    EXPECT_TRUE(pj().AcqFlg.AcqOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PjRoad, ::testing::Values(Line::Tcp, Line::Serial),
