@@ -7,9 +7,11 @@
 #include <cctype>
 
 #include "command/CommDev.h"
+#include "command/DevCall.h"
 #include "command/PjInfo.h"
 #include "command/PjQuery.h"
 #include "command/PjSet.h"
+#include "core/ByteText.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
@@ -92,6 +94,27 @@ int16_t PjNameSetCtl(int16_t pjIndex, const uint8_t* name, std::size_t nameLen)
     const int32_t r = PjNameSet(pjIndex, name, nameLen, 1);
     if (r == 0) return 1;
     return r == -10 ? -10 : -1;
+}
+
+int16_t PjNameEditExec(int16_t pjIndex, const std::string& text)
+{
+    if (!CommDevParamSet(pjIndex, kTrue)) return -1;
+    if (GetAnsiByteLen(text) > 16) {
+        std::string msg = GetResString(1286);
+        ReplaceParam(msg, "16");
+        core::ShowMessageBox(msg, GetResString(3), MB_ICONEXCLAMATION | kMsgForeground);
+        return 0;
+    }
+    if (CommDevOpen(pjIndex, 0, nullptr, kTrue, kTrue) < 0) return -1;
+    std::array<uint8_t, kNameBuf> buf{};
+    StrToByteArray(buf, text);
+    int16_t result = PjNameSetCtl(pjIndex, buf.data(), buf.size());
+    if (result == 1) {
+        int32_t h = kCurHandle;
+        if (PjNameGet(pjIndex, kErrShow, h) != 0) result = -1;
+    }
+    IdleTimeReset(kByHandle, kCurHandle);
+    return result;
 }
 
 std::optional<PjRequest> PjCmdRequest(int16_t pjIndex, int32_t code, int16_t param)

@@ -18,6 +18,11 @@ int16_t PjCtlReadyCheck(int16_t pjIndex);
 // 1 done, -10 passed on, -1 any other failure.
 int16_t PjNameSetCtl(int16_t pjIndex, const uint8_t* name, std::size_t nameLen);
 
+// The projector-name edit of the main list (operation code 10): checks the
+// setting and the length (16 bytes at most, else told and 0), opens, sets the
+// name and reads it back. 1 done, 0 refused for its length, -10 or -1 failed.
+int16_t PjNameEditExec(int16_t pjIndex, const std::string& text);
+
 // What DevOpenAndExec is asked for an operation code.
 struct PjRequest {
     int16_t PjNo;

@@ -233,6 +233,23 @@ TEST_P(PjRoad, FullReadStopsAtAFailedQuery)
     EXPECT_TRUE(pj().AcqFlg.AcqOk);
 }
 
+TEST_P(PjRoad, NameEditChecksLengthSetsAndReadsBack)
+{
+    EXPECT_EQ(PjNameEditExec(index, std::string(17, 'a')), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("16"), std::string::npos);
+    EXPECT_EQ(sim.GetState(target, 1)["name"], "");
+    EXPECT_EQ(PjNameEditExec(index, std::string(9, '\x82') + std::string(9, '\xA0')), 0) << "18 bytes";
+    EXPECT_EQ(PjNameEditExec(index, "Foyer 16 chars!!"), 1);
+    EXPECT_EQ(sim.GetState(target, 1)["name"], "Foyer 16 chars!!");
+    EXPECT_STREQ(reinterpret_cast<const char*>(pj().DevSet.PjName), "Foyer 16 chars!!");
+    EXPECT_TRUE(pj().RunInfo.NameRead);
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    ASSERT_TRUE(sim.SetFault(target, Fault("reply", Cmd(0x03, 0x0B), 1, ErrorReplyHex(0x03, 0x0B, 1, 40))));
+    EXPECT_EQ(PjNameEditExec(index, "Foyer"), -1) << "the read-back failed";
+    EXPECT_EQ(sim.GetState(target, 1)["name"], "Foyer");
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, PjRoad, ::testing::Values(Line::Tcp, Line::Serial),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Serial"; });
 
