@@ -142,6 +142,23 @@ TEST_F(PjOpOffline, BarNearTheEndStaysAndDemoRecordsStayUnread)
     EXPECT_EQ(PjInfoGetAll(-1, false, h, -1, 0, view), -1);
 }
 
+// The status read throws when the simulation has no entry for the record: the
+// read ends with the failure message and leaves the request flags.
+TEST_F(PjOpOffline, UnexpectedFaultEndsTheReadWithAMessage)
+{
+    DemoPjInfoTbl.resize(2);
+    bar.stopAt = 2;  // Stop pressed while the status read is under way
+    EXPECT_EQ(PjInfoGetAll(3, false, h, -1, 0, view), -1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind(GetResString(1444), 0), 0u);
+    EXPECT_EQ(boxes.Boxes()[0].style & MB_ICONHAND, static_cast<uint32_t>(MB_ICONHAND));
+    EXPECT_TRUE(ExecStopReq) << "not cleared";
+    EXPECT_TRUE(PjInfoTbl[3].AcqFlg.AcqDone);
+    EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqOk);
+    EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqStop);
+    ExecStopReq = kFalse;
+}
+
 TEST_F(PjOpOffline, MultiRowFormUsesItsOwnStep)
 {
     static std::vector<std::pair<int16_t, std::string>> rows;
