@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTimes.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/ListView.h"
@@ -19,13 +20,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuMs;
+using bench::MsSince;
 constexpr int kColumns = 13;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 class BenchForm : public ui::Form {
  public:
@@ -80,18 +78,6 @@ struct Figures {
 
 constexpr int kRuns = 5;
 
-double CpuMs()
-{
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    auto ms = [](const FILETIME& f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
-                                   f.dwLowDateTime) /
-               1e4;
-    };
-    return ms(kernel) + ms(user);
-}
-
 double Median(std::vector<Figures> runs, double Figures::*field)
 {
     std::sort(runs.begin(), runs.end(),
@@ -99,19 +85,16 @@ double Median(std::vector<Figures> runs, double Figures::*field)
     return runs[runs.size() / 2].*field;
 }
 
-Figures KeyedList(BenchForm& form, const ui::ImageList& images, int rows)
+// The list lives on, as the main window's does: each run empties and fills it.
+Figures KeyedList(BenchForm& form, ui::ListView& list, int rows)
 {
-    ui::ListView list;
-    list.Create(form, 100, 0, 0, 1000, 700, 0, LVS_EX_FULLROWSELECT);
-    list.SetImageList(&images);
-    for (int c = 0; c < kColumns; ++c)
-        list.AddColumn("Key" + std::to_string(c), "Column " + std::to_string(c), 70);
     std::vector<std::vector<std::string>> cells(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kColumns; ++c) cells[static_cast<size_t>(r)].push_back(Cell(r, c));
     Figures f;
     const double cpu0 = CpuMs();
     auto t = Clock::now();
+    list.Clear();
     list.BeginUpdate(rows);
     for (int r = 0; r < rows; ++r) {
         const auto& row = cells[static_cast<size_t>(r)];
@@ -144,7 +127,6 @@ Figures KeyedList(BenchForm& form, const ui::ImageList& images, int rows)
     for (int r = 0; r < rows; ++r) found += list.FindKey("Setting " + std::to_string(r + 1)) >= 0;
     f.lookups = MsSince(t);
     if (found != rows) std::fprintf(stderr, "lookup failed: %ld of %d\n", found, rows);
-    DestroyWindow(list.Hwnd());
     return f;
 }
 
@@ -248,6 +230,11 @@ int main()
     images.Create(16, 16);
     images.Add("PjOn", Square(RGB(0, 160, 0)));
     images.Add("PjOff", Square(RGB(128, 128, 128)));
+    ui::ListView list;
+    list.Create(form, 100, 0, 0, 1000, 700, 0, LVS_EX_FULLROWSELECT);
+    list.SetImageList(&images);
+    for (int c = 0; c < kColumns; ++c)
+        list.AddColumn("Key" + std::to_string(c), "Column " + std::to_string(c), 70);
     ui::PumpPending();
 
     std::printf(
@@ -262,7 +249,9 @@ int main()
     for (int rows : {500, 1000, 2000}) {
         std::vector<Figures> keyed, plain;
         for (int run = 0; run < kRuns; ++run) {
-            keyed.push_back(KeyedList(form, images, rows));
+            list.SetVisible(true);
+            keyed.push_back(KeyedList(form, list, rows));
+            list.SetVisible(false);  // the other lists take its place
             plain.push_back(PlainList(form, images, rows));
             ui::PumpPending();
         }

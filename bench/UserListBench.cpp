@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "UserListGen.h"
+#include "BenchTimes.h"
 #include "core/MsgBox.h"
 #include "settings/DevSetting.h"
 #include "settings/Groups.h"
@@ -21,12 +22,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::CpuMs;
+using bench::MsSince;
 
 int NoBox(const std::string& text, const std::string&, uint32_t)
 {
@@ -40,20 +38,6 @@ void Reset()
     GroupDataReset();
     SettingGroupTbl.assign(2257, SettingGroup{});
     settings::ForgetKnownSections();
-}
-
-// CPU time of this thread: what the work costs without the wait for the disk
-// or for other processes on a busy machine.
-double CpuMs()
-{
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    auto ms = [](const FILETIME& f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
-                                   f.dwLowDateTime) /
-               1e4;
-    };
-    return ms(kernel) + ms(user);
 }
 
 struct Figures {

@@ -22,11 +22,14 @@ function(kestrune_add_dll name)
 endfunction()
 
 # kestrune_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS res...]
-#                   [ENV VAR=value ...] [WRAPPER script] [TIMEOUT s])
+#                   [ENV VAR=value ...] [WRAPPER script] [TIMEOUT s] [DESKTOP])
 # One test executable = one ctest entry, run through Wine. LOCKS serialises
-# tests that share state of the prefix (registry keys, COM ports).
+# tests that share state of the prefix (registry keys, COM ports). DESKTOP
+# marks a test that needs the keyboard focus or shows windows that take it:
+# every test of the prefix shares one Wine desktop, so such tests run one at
+# a time.
 function(kestrune_add_test name)
-  cmake_parse_arguments(A "" "WRAPPER;TIMEOUT" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "WRAPPER;TIMEOUT" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
   kestrune_warnings(${name})
@@ -44,6 +47,9 @@ function(kestrune_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_DESKTOP)
+    list(APPEND A_LOCKS desktop)
+  endif()
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()

@@ -32,6 +32,7 @@ void PictureButtons::Attach(Form& form, int firstId, int count)
 int PictureButtons::Add(Form& form, int firstId, int x, int y, int w, int h)
 {
     if (!RegisterWindowClass()) return -1;
+    DropStale();
     HWND hwnd = form.AddControl(kClassName, firstId + Count(), "", WS_VISIBLE | WS_TABSTOP, x, y, w, h);
     if (!hwnd) return -1;
     Take(hwnd);
@@ -44,8 +45,7 @@ ControlBinding Bind(PictureButtons& buttons)
             [](Form& form, void* w, const ControlSpec& row, const PixelRect& at) {
                 auto& b = *static_cast<PictureButtons*>(w);
                 if (!PictureButtons::RegisterWindowClass()) return false;
-                // A reloaded form makes the array anew.
-                if (b.Count() > 0 && !IsWindow(b.Hwnd(0))) b.m_buttons.clear();
+                b.DropStale();
                 const DWORD style =
                     (row.hidden ? row.style & ~WS_VISIBLE : row.style | WS_VISIBLE) | WS_TABSTOP;
                 HWND hwnd = form.AddControl(PictureButtons::kClassName, row.id, "", style, at.x, at.y, at.w,
@@ -54,6 +54,15 @@ ControlBinding Bind(PictureButtons& buttons)
                 return hwnd != nullptr;
             },
             &buttons};
+}
+
+// A reloaded form makes the array anew: the buttons of its last window are gone.
+void PictureButtons::DropStale()
+{
+    if (Count() > 0 && !IsWindow(m_buttons.front().hwnd)) {
+        m_buttons.clear();
+        m_pressed = false;
+    }
 }
 
 HWND PictureButtons::Hwnd(int index) const

@@ -66,6 +66,7 @@ class PictureButtons {
     LRESULT Handle(HWND hwnd, int index, UINT msg, WPARAM wParam, LPARAM lParam);
     friend ControlBinding Bind(PictureButtons& buttons);
     void Take(HWND hwnd);
+    void DropStale();
     void Paint(HWND hwnd, int index);
     void Mouse(HWND hwnd, int index, UINT msg, WPARAM wParam, LPARAM lParam);
     void FocusFrame(HWND button, bool show) const;

@@ -335,7 +335,9 @@ bool DragImage::SetImage(const std::string& key)
     if (index < 0) return false;
     ImageList_DragLeave(nullptr);
     ImageList_EndDrag();
-    return Start(index);
+    if (Start(index)) return true;
+    m_images = nullptr;  // the drag image is gone
+    return false;
 }
 
 void DragImage::End()

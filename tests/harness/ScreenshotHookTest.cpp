@@ -12,6 +12,7 @@
 namespace {
 
 constexpr COLORREF kPaint = RGB(200, 30, 40);
+constexpr int kSize = 60;
 
 LRESULT CALLBACK RedWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -46,9 +47,13 @@ TEST(ScreenshotHookChild, ShowsAndClosesWindows)
     wc.lpszClassName = "KestruneShotHookChild";
     RegisterClassA(&wc);
     for (const char* title : {"shot-a", "shot-b one", "shot-b two"}) {
-        // Never activated: other tests of the run may hold the focus.
-        HWND hwnd = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOPMOST, wc.lpszClassName, title, WS_POPUP, 100,
-                                    100, 200, 120, nullptr, nullptr, wc.hInstance, nullptr);
+        // Never activated (other tests of the run may hold the focus), and in
+        // the screen's corner, away from their windows.
+        const int x = GetSystemMetrics(SM_CXSCREEN) - kSize - 4,
+                  y = GetSystemMetrics(SM_CYSCREEN) - kSize - 4;
+        HWND hwnd =
+            CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, title,
+                            WS_POPUP, x, y, kSize, kSize, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(hwnd, nullptr);
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         EXPECT_TRUE(DestroyWindow(hwnd));
@@ -80,11 +85,21 @@ TEST(ScreenshotHook, TheChosenWindowAsksWhileShownAndWaits)
     EXPECT_TRUE(IsWindowVisible(chosen));
     EXPECT_EQ(FindWindowA("KestruneShotHookChild", "shot-b one"), nullptr)
         << "the first match is not the chosen one";
+    // The screen where the window shows; another test's topmost window may
+    // still cover part of it.
     RECT rc{};
     GetWindowRect(chosen, &rc);
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetPixel(screen, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2), kPaint) << "not painted";
+    int seen = 0;
+    for (int px = rc.left + 5; px < rc.right; px += 10) {
+        for (int py = rc.top + 5; py < rc.bottom; py += 10) {
+            if (WindowFromPoint(POINT{px, py}) != chosen) continue;
+            ++seen;
+            EXPECT_EQ(GetPixel(screen, px, py), kPaint) << "not painted at " << px << "," << py;
+        }
+    }
     ReleaseDC(nullptr, screen);
+    EXPECT_GT(seen, 0) << "the window is covered";
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 500), static_cast<DWORD>(WAIT_TIMEOUT)) << "did not wait";
 
     DeleteFileA(request.c_str());

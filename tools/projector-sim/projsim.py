@@ -146,6 +146,9 @@ class SerialLine(Endpoint):
         return SPEEDS.get(termios.tcgetattr(self.slave)[5], 0)
 
     def on_read(self):
+        # A reset earlier in the same round of events may have closed this line.
+        if self.master is None:
+            return
         try:
             chunk = os.read(self.master, 65536)
         except (BlockingIOError, InterruptedError):

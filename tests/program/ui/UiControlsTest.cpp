@@ -312,6 +312,16 @@ TEST(UiPictureButtons, PaintClickKeysAndFocusFrameByIndex)
     SetFocus(f.Item(PictureForm::kCmdOther));
     EXPECT_FALSE(IsWindowVisible(f.Item(PictureForm::kShpFocus)));
     EXPECT_EQ(f.log.back(), "lost1");
+
+    // A reloaded form makes the array anew, from the table and at run time.
+    f.Unload();
+    ASSERT_TRUE(f.Open());
+    ASSERT_EQ(pic.Count(), 3);
+    EXPECT_EQ(GetDlgCtrlID(pic.Hwnd(2)), PictureForm::kPicMute + 2);
+    f.log.clear();
+    SendMessageA(pic.Hwnd(2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(pic.Hwnd(2), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(f.log.back(), "click2");
 }
 
 class ScrollForm : public UiTestForm {

@@ -34,6 +34,7 @@ class ListForm : public UiTestForm {
     int checkChanges = 0;
     bool lastChecked = false;
     std::vector<std::string> mouse;  // "down 1 sel", "up 2"
+    int refuseEditOf = -1;           // a row whose label edit the form refuses
 
  protected:
     void OnLoad() override
@@ -50,6 +51,9 @@ class ListForm : public UiTestForm {
                 lastChecked = checked;
             }
             return LRESULT{0};
+        });
+        OnNotifyCode(400, LVN_BEGINLABELEDITA, [this](NMHDR* h) {
+            return LRESULT{reinterpret_cast<NMLVDISPINFOA*>(h)->item.iItem == refuseEditOf};
         });
         lvwDevList.OnMouseDown([this](const ui::MouseArgs& m) {
             const int row = lvwDevList.HitTest(m.x, m.y);
@@ -357,6 +361,14 @@ TEST(UiListView, LabelEditEndsInTheListsHandler)
         EXPECT_EQ(l.Text(1), c.shown) << c.typed;
         EXPECT_EQ(RawItemText(l.Hwnd(), 1, 0), c.shown);
     }
+    EXPECT_EQ(l.EditControl(), nullptr);
+    fx.f.refuseEditOf = 1;  // the form refuses before the edit starts (a USB row)
+    EXPECT_EQ(l.EditLabel(1), nullptr);
+    EXPECT_EQ(l.EditControl(), nullptr);
+    HWND edit = l.EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);  // abandoned: the row keeps its text
+    EXPECT_EQ(l.Text(0), "beta");
     EXPECT_EQ(l.EditControl(), nullptr);
 }
 

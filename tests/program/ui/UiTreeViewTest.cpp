@@ -150,24 +150,27 @@ TEST(UiTreeView, CutCopyPasteAndDeleteActOnTheLabelsEditBox)
     HWND edit = t.EditLabel(hall);
     ASSERT_NE(edit, nullptr);
     ASSERT_EQ(t.EditControl(), edit);
+    // The clipboard commands are counted at the box and stop there: Wine's
+    // clipboard goes through the X server and can hang a test run with many
+    // processes. Delete needs no clipboard and goes through.
+    std::vector<UINT> reached;
+    ui::Subclass spy;
+    spy.Install(edit, [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != WM_CUT && msg != WM_COPY && msg != WM_PASTE) return false;
+        reached.push_back(msg);
+        result = 0;
+        return true;
+    });
     SetWindowTextA(edit, "Hello");
-    struct Step {
-        int from, to;
-        ui::EditCommand command;
-        const char* text;
-    } steps[] = {{0, 2, ui::EditCommand::Cut, "llo"},
-                 {3, 3, ui::EditCommand::Paste, "lloHe"},
-                 {0, 1, ui::EditCommand::Delete, "loHe"},
-                 {0, 2, ui::EditCommand::Copy, "loHe"},
-                 {4, 4, ui::EditCommand::Paste, "loHelo"}};
-    for (const Step& s : steps) {
-        SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(s.from), s.to);
-        EXPECT_TRUE(ui::SendEditCommand(t.EditControl(), s.command));
-        EXPECT_EQ(ui::WindowText(edit), s.text);
-    }
+    for (ui::EditCommand c : {ui::EditCommand::Cut, ui::EditCommand::Copy, ui::EditCommand::Paste})
+        EXPECT_TRUE(ui::SendEditCommand(t.EditControl(), c));
+    EXPECT_EQ(reached, (std::vector<UINT>{WM_CUT, WM_COPY, WM_PASTE}));
+    SendMessageA(edit, EM_SETSEL, 0, 2);
+    EXPECT_TRUE(ui::SendEditCommand(t.EditControl(), ui::EditCommand::Delete));
+    EXPECT_EQ(ui::WindowText(edit), "llo");
     EXPECT_EQ(t.Text(hall), "Hall") << "the node is untouched while the edit runs";
     SendMessageA(t.Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
-    EXPECT_EQ(t.Text(hall), "loHelo");
+    EXPECT_EQ(t.Text(hall), "llo");
     EXPECT_EQ(t.EditControl(), nullptr);
 }
 
