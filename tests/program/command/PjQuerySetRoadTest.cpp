@@ -250,6 +250,30 @@ TEST_P(PjRoad, NameEditChecksLengthSetsAndReadsBack)
     EXPECT_EQ(sim.GetState(target, 1)["name"], "Foyer");
 }
 
+// Which failures of the running-status read each errMode shows.
+TEST_P(PjRoad, RunningStatusFailureModes)
+{
+    LanAckTimeout = SerialAckTimeout = 300;
+    ASSERT_TRUE(CommDevParamSet(index, kFalse));
+    const struct {
+        int16_t mode;
+        bool silent;  // else an error reply (-101)
+        bool shown;
+    } cases[] = {{0, true, false}, {0, false, false}, {1, true, true},   {1, false, true},
+                 {2, true, false}, {2, false, true},  {22, true, false}, {22, false, true}};
+    for (const auto& c : cases) {
+        boxes.Boxes().clear();
+        if (c.silent)
+            ASSERT_TRUE(sim.SetFault(target, Fault("silent", Cmd(0x03, 0x01), 1)));
+        else
+            Fail(0x03, 0x01, 1);
+        const int32_t r = PjRunStsGet(index, c.mode, h);
+        EXPECT_EQ(r, c.silent ? kRcNoResponse : -101) << c.mode;
+        EXPECT_EQ(boxes.Boxes().size(), c.shown ? 1u : 0u) << c.mode << " " << c.silent;
+    }
+    EXPECT_EQ(PjRunStsGet(index, 1, h), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, PjRoad, ::testing::Values(Line::Tcp, Line::Serial),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Serial"; });
 
