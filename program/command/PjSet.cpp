@@ -178,7 +178,9 @@ int32_t PjNameSet(int16_t pjIndex, const uint8_t* name, std::size_t nameLen, int
     CmdPjIndex = pjIndex;
     const int32_t r = DevSetProjectorName(CurCommHandle, buf);
     if (r == 0) {
-        std::copy(buf.begin(), buf.end(), PjInfoTbl.at(static_cast<std::size_t>(pjIndex)).DevSet.PjName);
+        // A record that is gone only skips the copy.
+        if (PjIndexValid(pjIndex))
+            std::copy(buf.begin(), buf.end(), PjInfoTbl[static_cast<std::size_t>(pjIndex)].DevSet.PjName);
     } else if (errMode == 1 && r != -101 && r != -10) {
         PjErrorShow(r, kByHandle);
     }
