@@ -13,6 +13,11 @@ struct SingleCtlCalls {
     void (*ClearGainOutReq)(int32_t gdno) = nullptr;
     int16_t (*GainSliderValue)(int32_t gdno) = nullptr;            // fsbGain(i)
     void (*ShowGainValue)(int32_t gdno, int16_t value) = nullptr;  // lblGainVal(i)
+    void (*SingleCtlDispUpdate)(int16_t pjIndex) = nullptr;
+    // Whether input button i (picSelSignal) or mute button i (picMute) shows
+    // its state as the current one: -1 no such button, 0 no, 1 yes.
+    int (*InputFaceCurrent)(int16_t index) = nullptr;
+    int (*MuteFaceCurrent)(int16_t index) = nullptr;
 };
 
 // Each returns ExecResult.

@@ -10,6 +10,7 @@
 #include "../core/BoxRecorder.h"
 #include "UserDriver.h"
 #include "command/Offline.h"
+#include "command/PjCtl.h"
 #include "command/PjInfo.h"
 #include "command/frmDevOpenWait.h"
 #include "core/Globals.h"
@@ -150,6 +151,52 @@ TEST_F(DevOpenWait, EscActsAsStop)
     EXPECT_EQ(Run(driver, 1, 5, 3), -1);
     EXPECT_FALSE(g_seen.stopEnabled);
     EXPECT_NE(DemoPjInfoTbl[1].Mute[0], 0) << "the command itself was sent";
+}
+
+// The entry: a command whose result the record does not show is a failure.
+TEST_F(DevOpenWait, CommandEntryChecksTheRecordAfterwards)
+{
+    CmdExecBusy = kTrue;
+    EXPECT_EQ(PjCtlExec(0, 1, 0, ""), 0);
+    EXPECT_EQ(DemoPjInfoTbl[1].Power, 0) << "refused while another command runs";
+    CmdExecBusy = kFalse;
+
+    const auto ran = driver.Run([] { EXPECT_EQ(PjCtlExec(0, 1, 0, ""), 0); });
+    EXPECT_TRUE(ran.empty());
+    EXPECT_NE(DemoPjInfoTbl[1].Power, 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(CmdExecBusy);
+
+    // Power off accepted, but the projector is on again when it is read back.
+    frmDevOpenWait.single.RunStsCheckStart = [](int16_t) -> int16_t {
+        DemoPjInfoTbl[1].Power = kTrue;
+        return 10;
+    };
+    DemoPjInfoTbl[1].Power = kTrue;
+    testui::UserDriver second([] { return frmDevOpenWait.Hwnd(); });
+    const auto ran2 = second.Run([] { EXPECT_EQ(PjCtlExec(1, 1, 0, ""), -1); });
+    EXPECT_TRUE(ran2.empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1275));
+    EXPECT_FALSE(CmdExecBusy);
+}
+
+TEST_F(DevOpenWait, MuteEntryAsksTheButtonFace)
+{
+    CmdExecBusy = kFalse;
+    DemoPjInfoTbl[1].Power = kTrue;
+    static int face = 0;
+    frmDevOpenWait.single.MuteFaceCurrent = [](int16_t i) { return i == 2 ? face : -1; };
+    face = 0;
+    EXPECT_EQ(PjCtlExec(5, 1, 0, ""), -1);
+    EXPECT_NE(DemoPjInfoTbl[1].Mute[1], 0) << "sound mute sent";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    face = 1;
+    EXPECT_EQ(PjCtlExec(5, 1, 0, ""), 0);
+    EXPECT_EQ(PjCtlExec(3, 1, 0, ""), 0) << "no such button: no check";
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(PjCmdExec(1, 10, 0), 0);
+    frmDevOpenWait.single.MuteFaceCurrent = nullptr;
 }
 
 }  // namespace
