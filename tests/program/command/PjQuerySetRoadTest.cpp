@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "CommRoadFixture.h"
+#include "UserDriver.h"
+#include "command/PjCtl.h"
+#include "command/frmDevOpenWait.h"
 #include "command/PjOp.h"
 #include "command/PjQuery.h"
 #include "command/PjSet.h"
@@ -272,6 +275,41 @@ TEST_P(PjRoad, RunningStatusFailureModes)
         EXPECT_EQ(boxes.Boxes().size(), c.shown ? 1u : 0u) << c.mode << " " << c.silent;
     }
     EXPECT_EQ(PjRunStsGet(index, 1, h), 0);
+}
+
+// Power, input and mute through the execute-and-wait window, which opens the
+// closed connection itself; the completion poll answers "reached".
+TEST_P(PjRoad, CommandsThroughTheWaitWindow)
+{
+    sim.SetState(target, 1, "cool_ms", "0");
+    sim.SetState(target, 1, "switch_ms", "0");
+    CommDevCloseAll();
+    frmDevOpenWait.single = {};
+    frmDevOpenWait.single.RunStsCheckStart = [](int16_t) -> int16_t { return 10; };
+    CmdExecBusy = kFalse;
+    const auto run = [](int32_t code, int16_t i, int16_t param) {
+        int16_t r = -5;
+        testui::UserDriver driver([] { return frmDevOpenWait.Hwnd(); });
+        const auto problems = driver.Run([&] { r = PjCtlExec(code, i, param, ""); }, 20000);
+        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0]);
+        return r;
+    };
+    EXPECT_EQ(run(1, index, 0), 0);
+    EXPECT_EQ(sim.GetState(target, 1)["power"], "0");
+    EXPECT_EQ(pj().Sts.Power, 0);
+    EXPECT_TRUE(pj().AcqFlg.AcqOk);
+    EXPECT_EQ(run(0, index, 0), 0);
+    EXPECT_EQ(sim.GetState(target, 1)["power"], "1");
+    ASSERT_GT(pj().TermInfo.TermCount, 3);
+    EXPECT_EQ(run(2, index, 3), 0);
+    EXPECT_EQ(sim.GetState(target, 1)["input"], std::to_string(pj().TermInfo.TermCode[3]));
+    EXPECT_EQ(run(7, index, 0), 0);
+    EXPECT_EQ(sim.GetState(target, 1)["osd_mute"], "1");
+    EXPECT_EQ(pj().Sts.OsdMute, 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+    EXPECT_FALSE(ExecBusy);
+    EXPECT_FALSE(CmdExecBusy);
+    frmDevOpenWait.single = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PjRoad, ::testing::Values(Line::Tcp, Line::Serial),
