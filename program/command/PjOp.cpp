@@ -17,6 +17,7 @@
 #include "core/ResString.h"
 
 std::vector<uint8_t> MultiSignalTbl;
+void (*MultiSignalMenuShow)() = nullptr;
 
 namespace {
 
@@ -234,4 +235,15 @@ int16_t PjInfoGetAll(int16_t pjIndex, bool open, int32_t& handle, int16_t row, i
         ResMsgDsp(1444, MB_ICONHAND);
         return -1;
     }
+}
+
+int16_t PjInfoRefreshOne(int16_t pjIndex, bool updateSingle, void (*dispUpdate)(int16_t), const AcqView& view)
+{
+    int32_t h = kCurHandle;
+    const int16_t r = PjInfoGetAll(pjIndex, false, h, -1, 0, view);
+    const bool stopped = PjIndexValid(pjIndex) && PjInfoTbl[static_cast<std::size_t>(pjIndex)].AcqFlg.AcqStop;
+    if ((r == 0 || stopped) && updateSingle && dispUpdate) dispUpdate(pjIndex);
+    MultiSignalTbl = MultiSignalCodes();
+    if (MultiSignalMenuShow) MultiSignalMenuShow();
+    return r;
 }

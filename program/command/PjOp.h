@@ -49,3 +49,12 @@ int16_t PjInfoGetAll(int16_t pjIndex, bool open, int32_t& handle, int16_t row, i
 // Input codes of the multi input menus, from the terminals of every record.
 extern std::vector<uint8_t> MultiSignalTbl;
 std::vector<uint8_t> MultiSignalCodes();
+// The main window shows MultiSignalTbl in its two multi input menus.
+extern void (*MultiSignalMenuShow)();
+
+// Refresh of one projector (the refresh of a whole tree node belongs to the
+// main list and is not here): its full read on the current connection, the
+// single-projector window redrawn when asked and the read was not a failure,
+// and MultiSignalTbl rebuilt.
+int16_t PjInfoRefreshOne(int16_t pjIndex, bool updateSingle, void (*dispUpdate)(int16_t),
+                         const AcqView& view);

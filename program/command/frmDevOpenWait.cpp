@@ -28,9 +28,10 @@ class WaitCount {
     int16_t& m_count;
 };
 
-bool Runs(int32_t procMode)
+// The refresh of a whole tree node (PjNo -1) and the multi operations are not run here.
+bool Runs(int32_t procMode, int16_t pjNo)
 {
-    return procMode >= 2 && procMode <= 6;
+    return (procMode == 1 && pjNo >= 0) || (procMode >= 2 && procMode <= 6);
 }
 
 }  // namespace
@@ -72,13 +73,13 @@ int16_t frmDevOpenWaitForm::DevOpenAndExec(int16_t pjNo, int32_t procMode, int16
     // A window still on screen (hidden by nobody, its flag cleared by someone
     // else) keeps its request: nothing of this one is stored.
     if (IsLoaded() && (Visible() || InModal())) return 400;
-    if (!Runs(procMode)) return -1;
+    if (!Runs(procMode, pjNo)) return -1;
     ExecBusy = kTrue;
     ExecTerminate = false;
     PjNo = pjNo;
     ProcMode = procMode;
     DevOpen = devOpen;
-    if (procMode == 3) ExecOnOff = Data1 != 0;
+    if (procMode == 1 || procMode == 3) ExecOnOff = Data1 != 0;
     if (procMode == 2) {
         m_dataByte = static_cast<uint8_t>(Data1);
         m_dataText = Data2;
@@ -235,6 +236,9 @@ void frmDevOpenWaitForm::OperationPhase()
     view.bar = &bar;
     view.message = [](const std::string& text) { frmDevOpenWait.Message(text); };
     switch (ProcMode) {
+        case 1:
+            ExecResult = PjInfoRefreshOne(PjNo, ExecOnOff, single.SingleCtlDispUpdate, view);
+            break;
         case 3:
             ExecResult = -1;
             ExecResult = ExecPowerRun(PjNo, ExecOnOff, single, view);

@@ -12,6 +12,7 @@
 #include "command/Offline.h"
 #include "command/PjCtl.h"
 #include "command/PjInfo.h"
+#include "command/PjOp.h"
 #include "command/frmDevOpenWait.h"
 #include "core/Globals.h"
 #include "core/Quorrane.h"
@@ -102,7 +103,8 @@ TEST_F(DevOpenWait, PowerOnRunsAndTheWindowCloses)
 
 TEST_F(DevOpenWait, OperationsNotRunHereAreRefusedWithoutAWindow)
 {
-    for (int32_t mode : {0, 1, 7, 8, 9, 10}) {
+    EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(-1, 1, 1, 0, ""), -1) << "refresh of a tree node";
+    for (int32_t mode : {0, 7, 8, 9, 10}) {
         EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(1, mode, 1, 0, ""), -1) << mode;
         EXPECT_FALSE(frmDevOpenWait.IsLoaded());
         EXPECT_FALSE(ExecBusy);
@@ -151,6 +153,24 @@ TEST_F(DevOpenWait, EscActsAsStop)
     EXPECT_EQ(Run(driver, 1, 5, 3), -1);
     EXPECT_FALSE(g_seen.stopEnabled);
     EXPECT_NE(DemoPjInfoTbl[1].Mute[0], 0) << "the command itself was sent";
+}
+
+TEST_F(DevOpenWait, RefreshOfOneProjector)
+{
+    static int16_t updated = -1;
+    frmDevOpenWait.single.SingleCtlDispUpdate = [](int16_t i) { updated = i; };
+    DemoPjInfoTbl[2].Input = 11;
+    CmdExecBusy = kFalse;
+    EXPECT_EQ(Run(driver, 2, 1, 1), 0);
+    EXPECT_EQ(updated, 2);
+    EXPECT_TRUE(PjInfoTbl[2].AcqFlg.AcqOk);
+    EXPECT_EQ(PjInfoTbl[2].Sts.InputKind, 3);
+    EXPECT_FALSE(MultiSignalTbl.empty());
+    EXPECT_EQ(MultiSignalTbl, MultiSignalCodes());
+    updated = -1;
+    testui::UserDriver again([] { return frmDevOpenWait.Hwnd(); });
+    EXPECT_EQ(Run(again, 2, 1, 0), 0);
+    EXPECT_EQ(updated, -1) << "not asked to redraw";
 }
 
 // The entry: a command whose result the record does not show is a failure.
