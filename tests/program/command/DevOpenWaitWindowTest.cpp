@@ -101,6 +101,26 @@ TEST_F(DevOpenWait, PowerOnRunsAndTheWindowCloses)
     EXPECT_TRUE(PjInfoTbl[1].AcqFlg.AcqOk) << "re-read after the command";
 }
 
+TEST_F(DevOpenWait, JapaneseTexts)
+{
+    const int32_t saved = ResIdOffset;
+    ResIdOffset = 4000;
+    const std::string english = GetResString(1238);
+    ResIdOffset = 0;
+    const std::string japanese = GetResString(1238);
+    std::string msg, stop;
+    driver.Look([&](HWND w) {
+        msg = testui::TextOf(w, Form::kLblMsg);
+        stop = testui::TextOf(w, Form::kCmdStop);
+    });
+    CmdExecBusy = kFalse;
+    EXPECT_EQ(Run(driver, 1, 2, 0), 0);
+    EXPECT_EQ(msg, japanese);
+    EXPECT_NE(msg, english);
+    EXPECT_EQ(stop, GetResString(1239));
+    ResIdOffset = saved;
+}
+
 TEST_F(DevOpenWait, OperationsNotRunHereAreRefusedWithoutAWindow)
 {
     EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(-1, 1, 1, 0, ""), -1) << "refresh of a tree node";
