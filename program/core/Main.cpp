@@ -17,6 +17,8 @@
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/DevSetting.h"
+#include "settings/GroupMembers.h"
+#include "settings/frmDevSetting.h"
 #include "ui/Form.h"
 
 namespace core {
@@ -114,6 +116,8 @@ void AfterMainLoad()
 
 void StartupSteps()
 {
+    mainwindow::Links().devSettingDlgShow = DevSettingDlgShow;
+    mainwindow::Links().makePjManegerTree = MakePjManegerTreeMain;
     StartupPrepare(GetCommandArgs(10));
     g_times.prepared = StartupClockMs();
     frmPcViewer.Create();

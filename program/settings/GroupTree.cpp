@@ -92,6 +92,20 @@ VBool GroupCreate(ui::TreeView& tree)
     }
 }
 
+namespace {
+// The nodes below a renamed group take its new path, so none keeps the old one.
+void RekeySubtree(ui::TreeView& tree, ui::TreeView::Node node, const std::string& oldKey,
+                  const std::string& newKey)
+{
+    for (auto child = tree.FirstChild(node); child; child = tree.NextSibling(child)) {
+        const std::string key = tree.Key(child);
+        if (key.compare(0, oldKey.size(), oldKey) == 0)
+            tree.SetKey(child, newKey + key.substr(oldKey.size()));
+        RekeySubtree(tree, child, oldKey, newKey);
+    }
+}
+}  // namespace
+
 VBool GroupNodeRename(ui::TreeView& tree, int16_t index, const std::string& newName)
 {
     VBool result = kTrue;
@@ -99,7 +113,10 @@ VBool GroupNodeRename(ui::TreeView& tree, int16_t index, const std::string& newN
     if (!node) return kFalse;
     const auto parent = tree.Parent(node);
     try {
-        tree.SetKey(node, (parent ? tree.Key(parent) : std::string()) + "\\" + newName);
+        const std::string oldKey = tree.Key(node);
+        const std::string newKey = (parent ? tree.Key(parent) : std::string()) + "\\" + newName;
+        tree.SetKey(node, newKey);
+        RekeySubtree(tree, node, oldKey, newKey);
     } catch (const std::exception&) {
         result = kFalse;
     }

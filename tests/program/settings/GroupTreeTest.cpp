@@ -130,8 +130,9 @@ TEST_F(GroupTreeTest, RenameSetsTextAndKeyAndReportsADuplicateKey)
     EXPECT_EQ(GroupNodeRename(m_tree, alpha, "Zeta"), kTrue);
     EXPECT_NE(m_tree.Find("Group\\Zeta"), nullptr);
     EXPECT_EQ(ChildTexts("Group"), (std::vector<std::string>{"Beta", "Zeta"}));
-    // The nodes below keep their keys; their full paths follow at once.
-    const auto inner = m_tree.Find("Group\\Alpha\\Inner");
+    // The nodes below take the new path as their key too.
+    EXPECT_EQ(m_tree.Find("Group\\Alpha\\Inner"), nullptr);
+    const auto inner = m_tree.Find("Group\\Zeta\\Inner");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(m_tree.FullPath(inner), "Group\\Zeta\\Inner");
 
@@ -206,6 +207,9 @@ TEST_F(JapaneseGroupTree, LevelsAreCountedByWholeSeparators)
     const int16_t first = static_cast<int16_t>(m_tree.IndexOf(m_tree.Find(keys[0])) + 1);
     EXPECT_EQ(GroupNodeRename(m_tree, first, kJu), kTrue);
     EXPECT_NE(m_tree.Find("Group\\" + kJu), nullptr);
-    EXPECT_EQ(m_tree.FullPath(m_tree.Find(keys[4])),
-              "Group\\" + kJu + "\\" + levels[1] + "\\" + levels[2] + "\\" + levels[3] + "\\" + levels[4]);
+    const std::string renamed =
+        "Group\\" + kJu + "\\" + levels[1] + "\\" + levels[2] + "\\" + levels[3] + "\\" + levels[4];
+    EXPECT_EQ(m_tree.Find(keys[4]), nullptr);
+    ASSERT_NE(m_tree.Find(renamed), nullptr);
+    EXPECT_EQ(m_tree.FullPath(m_tree.Find(renamed)), renamed);
 }

@@ -1,0 +1,478 @@
+#include "settings/frmDevSetting.h"
+
+#include <commctrl.h>
+
+#include "core/Fonts.h"
+#include "core/Globals.h"
+#include "core/InputCheck.h"
+#include "core/MsgBox.h"
+#include "core/RegSettings.h"
+#include "core/ResString.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/frmPcViewer.h"
+#include "settings/DevSettingAccept.h"
+#include "settings/DevSettingModel.h"
+#include "settings/GroupMembers.h"
+#include "settings/Groups.h"
+#include "settings/frmSetting.h"
+#include "ui/Layout.h"
+#include "ui/Scope.h"
+
+frmDevSettingForm frmDevSetting;
+
+namespace {
+
+constexpr int kNameBytes = 32;
+
+uint32_t QuestionStyle()
+{
+    return MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2 | MB_SETFOREGROUND;
+}
+
+}  // namespace
+
+void DevSettingResSet()
+{
+    frmDevSettingForm& f = frmDevSetting;
+    f.SetFont(SetFormFont(f.Hwnd()));
+    if (AsianFontUse) SetLangFont(f.Item(frmDevSettingForm::kLvwDevList));
+    using F = frmDevSettingForm;
+    const ui::TextEntry texts[] = {
+        {ui::FormCaption(f), 548},
+        {ui::ControlText(f, F::kCmdNewSetting), 420},
+        {ui::ControlText(f, F::kCmdDelSetting), 421},
+        {ui::ControlText(f, F::kCmdMainEdit), 723},
+        {ui::ControlText(f, F::kChkConnectTimeout), 740},
+        {ui::ControlText(f, F::kCmdMainOK), 743},
+        {ui::ControlText(f, F::kCmdMainCancel), 744},
+        {ui::ColumnHeader(f.lvwDevList, devlist::SetName), 724},
+        {ui::ColumnHeader(f.lvwDevList, devlist::Dev), 725},
+        {ui::ColumnHeader(f.lvwDevList, devlist::Set), 726},
+        {ui::ColumnHeader(f.lvwDevList, devlist::Port), 727},
+        {ui::ColumnHeader(f.lvwDevList, devlist::PjName), 728},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj0"), 420},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj1"), 421},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj2"), 422},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj3"), 723},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj4"), 423},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj6"), 424},
+        {ui::MenuCaption(f.mnuPopTvwPj, "mnuPopTvwPj7"), 425},
+    };
+    ui::ApplyTexts(texts, GetResString);
+}
+
+void DevSettingDlgShow()
+{
+    frmDevSetting.FormShow();
+}
+
+frmDevSettingForm::~frmDevSettingForm()
+{
+    Unload();
+}
+
+bool frmDevSettingForm::FormShow()
+{
+    if (IsLoaded()) return false;
+    DevSettingOpen = kTrue;
+    m_okPressed = false;
+    m_okClosing = false;
+    ui::FormSpec spec;
+    spec.className = "KestruneFrmDevSetting";
+    spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    spec.widthTwips = 7740;
+    spec.heightTwips = 4515;
+    spec.center = true;
+    spec.dialogKeys = true;
+    const bool loaded = Load(spec);
+    if (loaded) ShowModal(nullptr);
+    if (IsLoaded()) Unload();
+    DevSettingOpen = kFalse;
+    if (m_usbPending) {
+        m_usbPending = false;
+        UsbDevChange();
+    }
+    if (!loaded) {
+        core::ShowMessageBox(GetResString(1746), GetResString(3),
+                             MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_OK);
+        return false;
+    }
+    return m_okPressed;
+}
+
+void frmDevSettingForm::OnLoad()
+{
+    using ui::Bind;
+    const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+    const ui::ControlSpec controls[] = {
+        {Bind(lvwDevList), kLvwDevList, 120, 120, 6000, 3660,
+         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS},
+        {Bind(ui::kButton), kCmdNewSetting, 6240, 120, 1380, 390, button},
+        {Bind(ui::kButton), kCmdMainEdit, 6240, 600, 1380, 390, button},
+        {Bind(ui::kButton), kCmdDelSetting, 6240, 1080, 1380, 390, button},
+        {Bind(ui::kButton), kChkConnectTimeout, 120, 3840, 4500, 540,
+         WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE},
+        {Bind(ui::kButton), kCmdMainOK, 4800, 3960, 1380, 390, WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {Bind(ui::kButton), kCmdMainCancel, 6240, 3960, 1380, 390, button},
+    };
+    ui::CreateControls(*this, controls);
+    lvwDevList.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    lvwDevList.AddColumn(devlist::SetName, "", 1500);
+    lvwDevList.AddColumn(devlist::Dev, "", 900);
+    lvwDevList.AddColumn(devlist::Set, "", 1300);
+    lvwDevList.AddColumn(devlist::Port, "", 800);
+    lvwDevList.AddColumn(devlist::PjName, "", 1400);
+
+    if (!mnuPopTvwPj.Has(devlist::mnuPopTvwPjSel)) {
+        static const char* const design[] = {"New",       "Delete", "All Delete", "Edit",
+                                             "Name Edit", "-",      "All Check",  "All Clear"};
+        mnuPopTvwPj.AddSubmenu("", devlist::mnuPopTvwPjSel, "");
+        for (int i = 0; i < 8; ++i)
+            mnuPopTvwPj.AddItem(devlist::mnuPopTvwPjSel, "mnuPopTvwPj" + std::to_string(i), kMnuPopTvwPj + i,
+                                design[i]);
+    }
+    for (int i = 0; i < 8; ++i) OnClick(kMnuPopTvwPj + i, [this, i] { PopupChosen(i); });
+    OnNotifyCode(kLvwDevList, LVN_COLUMNCLICK, [this](NMHDR* hdr) -> LRESULT {
+        SortByHeader(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
+        return 0;
+    });
+    lvwDevList.OnMouseUp([this](const ui::MouseArgs& e) {
+        if (e.button != 2) return;  // right button
+        POINT pt{e.x, e.y};
+        const int row = lvwDevList.HitTest(pt.x, pt.y);
+        ClientToScreen(lvwDevList.Hwnd(), &pt);
+        DevPopupMenuShow(PopupMode(row), pt.x, pt.y);
+    });
+
+    m_okPressed = false;
+    m_dialogBusy = false;
+    if (DevSetFormWidth > 0 && DevSetFormHeight > 0)
+        MoveTwips({DevSetFormLeft, DevSetFormTop, DevSetFormWidth, DevSetFormHeight});
+    DevSettingResSet();
+    settings::DevSettingEditBegin();
+    ShowRows();
+    DevSettingTimeOutLoad();
+    SendMessageA(Item(kChkConnectTimeout), BM_SETCHECK, AutoTimeOut ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (lvwDevList.Count() > 0) {
+        lvwDevList.SelectOnly(0);
+        DevSettingEnabledSet(0);
+    } else {
+        DevSettingEnabledSet(-1);
+    }
+    for (const int id :
+         {kCmdNewSetting, kCmdDelSetting, kCmdMainEdit, kCmdMainOK, kCmdMainCancel, kChkConnectTimeout})
+        ImeOff(Item(id));
+
+    OnClick(kCmdNewSetting, [this] { NewSetting(); });
+    OnClick(kCmdMainEdit, [this] { EditSetting(); });
+    OnClick(kCmdDelSetting, [this] { DeleteSetting(); });
+    OnClick(kCmdMainOK, [this] { OkSequence(); });
+    // Cancel is a close request like the close box: after a USB change it applies.
+    OnClick(kCmdMainCancel, [this] {
+        OnQueryUnload();
+        Unload();
+    });
+    SetDefaultButton(kCmdMainOK);
+    SetCancelButton(kCmdMainCancel);
+
+    OnNotifyCode(kLvwDevList, LVN_ITEMCHANGED, [this](NMHDR* hdr) -> LRESULT {
+        if (m_filling) return 0;
+        auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+        bool checked = false;
+        if (ui::ListView::IsCheckChange(nm, &checked)) {
+            if (DevSetting* d = DevSettingItems.Find(lvwDevList.Key(nm->iItem))) {
+                d->CurrentPj = checked ? 1 : 0;
+                if (checked) MessageBeep(MB_OK);
+            }
+        } else if (nm->uNewState & LVIS_SELECTED) {
+            DevSettingEnabledSet(nm->iItem);
+        }
+        return 0;
+    });
+    OnNotifyCode(kLvwDevList, NM_DBLCLK, [this](NMHDR*) -> LRESULT {
+        const int row = lvwDevList.NextSelected();
+        if (row < 0)
+            NewSetting();
+        else if (IsWindowEnabled(Item(kCmdMainEdit)))
+            EditSetting();
+        return 0;
+    });
+    OnNotifyCode(kLvwDevList, LVN_KEYDOWN, [this](NMHDR* hdr) -> LRESULT {
+        const WORD vk = reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey;
+        const int row = lvwDevList.NextSelected();
+        if (vk == VK_DELETE) {
+            DeleteSetting();
+        } else if (vk == VK_F2 && row >= 0 && !RowIsUsb(row)) {
+            lvwDevList.EditLabel(row);
+        } else if (vk == VK_RETURN) {
+            if (row < 0)
+                NewSetting();
+            else if (IsWindowEnabled(Item(kCmdMainEdit)))
+                EditSetting();
+        }
+        return 0;
+    });
+    OnNotifyCode(kLvwDevList, LVN_BEGINLABELEDITA, [this](NMHDR* hdr) -> LRESULT {
+        const int row = reinterpret_cast<NMLVDISPINFOA*>(hdr)->item.iItem;
+        return RowIsUsb(row) ? TRUE : FALSE;
+    });
+    lvwDevList.OnAfterLabelEdit([this](int index, std::string& text) {
+        DevSetting* d = DevSettingItems.Find(lvwDevList.Key(index));
+        if (!d) return false;
+        if (ByteLen(text) > kNameBytes) {
+            core::ShowMessageBox(GetResString(753), GetResString(3),
+                                 MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_OK);
+            return false;
+        }
+        d->DevSettingName = text;
+        if (const int pos = settings::DevList().Position(d->Key); pos > 0)
+            settings::DevList().rows[static_cast<std::size_t>(pos - 1)].text = text;
+        return true;
+    });
+}
+
+bool frmDevSettingForm::RowIsUsb(int index)
+{
+    const DevSetting* d =
+        index >= 0 && index < lvwDevList.Count() ? DevSettingItems.Find(lvwDevList.Key(index)) : nullptr;
+    return d && d->DeviceSel == kDeviceUsb;
+}
+
+// The list shows the model's rows; selection goes with the key.
+void frmDevSettingForm::ShowRows()
+{
+    if (!IsLoaded()) return;
+    const settings::DevListRows& model = settings::DevList();
+    ui::BusyScope<bool> filling(m_filling);
+    lvwDevList.BeginUpdate(static_cast<int>(model.rows.size()));
+    lvwDevList.Clear();
+    for (const auto& r : model.rows) {
+        const int i = lvwDevList.AddRow(r.key, r.text);
+        for (int c = 0; c < 4; ++c) lvwDevList.SetText(i, c + 1, r.sub[static_cast<std::size_t>(c)]);
+        lvwDevList.SetChecked(i, r.checked);
+    }
+    lvwDevList.EndUpdate();
+    if (model.selected > 0 && model.selected <= lvwDevList.Count()) {
+        lvwDevList.SelectOnly(model.selected - 1);
+        lvwDevList.EnsureVisible(model.selected - 1);
+    }
+}
+
+void frmDevSettingForm::SyncSelection()
+{
+    settings::DevListRows& model = settings::DevList();
+    model.selected = 0;
+    const int row = lvwDevList.NextSelected();
+    if (row >= 0) model.selected = model.Position(lvwDevList.Key(row));
+}
+
+void frmDevSettingForm::DevSettingEnabledSet(int item)
+{
+    if (!IsLoaded()) return;
+    EnableWindow(Item(kCmdNewSetting), TRUE);
+    const bool on = item >= 0 && item < lvwDevList.Count() && !RowIsUsb(item);
+    EnableWindow(Item(kCmdDelSetting), on);
+    EnableWindow(Item(kCmdMainEdit), on);
+}
+
+void frmDevSettingForm::NewSetting()
+{
+    if (m_dialogBusy) return;
+    ui::BusyScope<bool> busy(m_dialogBusy);
+    SyncSelection();
+    const std::size_t before = DevSettingItems.Count();
+    DevSettingNew();
+    if (DevSettingItems.Count() != before) ShowRows();
+    DevSettingEnabledSet(lvwDevList.NextSelected());
+}
+
+void frmDevSettingForm::EditSetting()
+{
+    if (m_dialogBusy) return;
+    ui::BusyScope<bool> busy(m_dialogBusy);
+    const int row = lvwDevList.NextSelected();
+    if (row < 0) return;
+    DevSetting* d = DevSettingItems.Find(lvwDevList.Key(row));
+    if (!d) return;
+    DevSetting copy = *d;  // the section fields stay the setting's own
+    if (!DevSettingEdit(copy)) return;
+    // The dialog may have closed over a USB change that rebuilt the collection.
+    d = DevSettingItems.Find(copy.Key);
+    if (!d) return;
+    copy.bytSectionNameType = d->bytSectionNameType;
+    copy.SectoinName = d->SectoinName;
+    *d = copy;
+    DevListItemUpdate(copy.Key);
+    ShowRows();
+}
+
+void frmDevSettingForm::DeleteSetting()
+{
+    SyncSelection();
+    const std::size_t before = DevSettingItems.Count();
+    DevSettingDelete(1);
+    if (DevSettingItems.Count() != before) ShowRows();
+    DevSettingEnabledSet(lvwDevList.NextSelected());
+}
+
+int frmDevSettingForm::PopupMode(int rowUnderPointer) const
+{
+    if (DevSettingItems.Count() == 0) return 1;
+    if (rowUnderPointer >= 0) {
+        const DevSetting* d = DevSettingItems.Find(lvwDevList.Key(rowUnderPointer));
+        return d && d->DeviceSel == kDeviceUsb ? 2 : 0;
+    }
+    return lvwDevList.NextSelected() >= 0 ? 2 : 0;
+}
+
+void frmDevSettingForm::DevPopupMenuShow(int mode, int x, int y)
+{
+    auto key = [](int i) { return "mnuPopTvwPj" + std::to_string(i); };
+    const bool edit = IsWindowEnabled(Item(kCmdMainEdit)) != FALSE;
+    const bool del = IsWindowEnabled(Item(kCmdDelSetting)) != FALSE;
+    mnuPopTvwPj.SetEnabled(key(0), mode == 0 ? IsWindowEnabled(Item(kCmdNewSetting)) != FALSE : true);
+    mnuPopTvwPj.SetEnabled(key(1), mode == 0 && del);
+    mnuPopTvwPj.SetEnabled(key(2), mode != 1);
+    mnuPopTvwPj.SetEnabled(key(3), mode == 0 && edit);
+    mnuPopTvwPj.SetEnabled(key(4), mode == 0);
+    mnuPopTvwPj.SetEnabled(key(5), false);
+    mnuPopTvwPj.SetEnabled(key(6), true);
+    mnuPopTvwPj.SetEnabled(key(7), true);
+    mnuPopTvwPj.Popup(devlist::mnuPopTvwPjSel, Hwnd(), x, y);
+}
+
+void frmDevSettingForm::PopupChosen(int index)
+{
+    switch (index) {
+        case 0:
+            NewSetting();
+            break;
+        case 1:
+            DeleteSetting();
+            break;
+        case 2:
+            DevSettingDeleteAll();
+            break;
+        case 3:
+            EditSetting();
+            break;
+        case 4:
+            if (const int row = lvwDevList.NextSelected(); row >= 0 && !RowIsUsb(row))
+                lvwDevList.EditLabel(row);
+            break;
+        case 6:
+            DevListCheckAll(true);
+            break;
+        case 7:
+            DevListCheckAll(false);
+            break;
+        default:
+            break;
+    }
+}
+
+// One sort by the column's texts; the order flips at every header click. The
+// model takes the list's order, so later rows are appended to the sorted ones.
+void frmDevSettingForm::SortByHeader(int col)
+{
+    m_sortAscending = !m_sortAscending;
+    lvwDevList.SortByColumn(col, m_sortAscending);
+    settings::DevListRows& model = settings::DevList();
+    std::vector<settings::DevListRow> sorted;
+    sorted.reserve(model.rows.size());
+    for (int i = 0; i < lvwDevList.Count(); ++i)
+        if (const int pos = model.Position(lvwDevList.Key(i)); pos > 0)
+            sorted.push_back(model.rows[static_cast<std::size_t>(pos - 1)]);
+    model.rows = std::move(sorted);
+    SyncSelection();
+}
+
+void frmDevSettingForm::DevListCheckAll(bool flag)
+{
+    if (lvwDevList.Count() == 0) return;
+    {
+        ui::BusyScope<bool> filling(m_filling);
+        for (int i = 0; i < lvwDevList.Count(); ++i) {
+            lvwDevList.SetChecked(i, flag);
+            if (DevSetting* d = DevSettingItems.Find(lvwDevList.Key(i))) d->CurrentPj = flag ? 1 : 0;
+        }
+    }
+    if (flag) MessageBeep(MB_OK);
+}
+
+void frmDevSettingForm::DevSettingDeleteAll()
+{
+    if (core::ShowMessageBox(GetResString(756), GetResString(3), QuestionStyle()) == IDOK) {
+        HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        std::vector<std::string> keys;
+        for (const auto& r : settings::DevList().rows) keys.push_back(r.key);
+        for (const std::string& key : keys) {
+            const DevSetting* d = DevSettingItems.Find(key);
+            if (!d || d->DeviceSel == kDeviceUsb) continue;
+            settings::DevList().selected = settings::DevList().Position(key);
+            DevSettingDelete(0);
+        }
+        ShowRows();
+        SetCursor(previous);
+    }
+    DevSettingEnabledSet(lvwDevList.NextSelected());
+}
+
+bool frmDevSettingForm::OkSequence()
+{
+    m_okPressed = true;
+    const uint8_t timeout = SendMessageA(Item(kChkConnectTimeout), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    if (!settings::DevSettingAcceptWork(timeout)) return false;
+    ManegerListSortCol = -1;
+    if (const auto all = frmPcViewer.tvwMngTree.Find(kAllProjectors)) frmPcViewer.tvwMngTree.Select(all);
+    GroupMemberMark(kAllProjectors);
+    Hide();
+    m_okClosing = true;
+    Unload();
+    return true;
+}
+
+bool frmDevSettingForm::OnQueryUnload()
+{
+    if (m_usbChanged && !m_okClosing) OkSequence();
+    m_usbChanged = false;
+    return true;
+}
+
+void frmDevSettingForm::OnUnload()
+{
+    ui::BusyScope<bool> unloading(m_unloading);
+    if (frmSetting.IsLoaded()) frmSetting.Unload();
+    if (!m_okClosing) settings::DevSettingDiscard();
+    DevSettingBackupClear();
+    if (State() == ui::WindowState::Normal) {
+        const ui::TwipsRect r = RectTwips();
+        DevSetFormLeft = static_cast<float>(r.left);
+        DevSetFormTop = static_cast<float>(r.top);
+        DevSetFormWidth = static_cast<float>(r.width);
+        DevSetFormHeight = static_cast<float>(r.height);
+    }
+    if (m_okClosing) mainwindow::LinkCall(mainwindow::Links().managerViewShow);
+    m_okClosing = false;
+    settings::DevList().Clear();
+}
+
+void frmDevSettingForm::UsbDevChange()
+{
+    // The unloading window has already decided between applying and
+    // discarding: the change waits until it has closed.
+    if (m_unloading) {
+        m_usbPending = true;
+        return;
+    }
+    m_usbChanged = true;
+    if (DevSettingOpen && IsLoaded()) {
+        if (frmSetting.IsLoaded()) frmSetting.Unload();
+        SyncSelection();
+        UsbDevListUpdate();
+        ShowRows();
+        DevSettingEnabledSet(lvwDevList.NextSelected());
+    } else if (!DevSettingOpen) {
+        FormShow();
+    }
+}

@@ -1,0 +1,312 @@
+// The device-setting list window driven as a user does: register, edit,
+// delete, cancel and OK, and what lands in WORK, the STORE, the group table,
+// the projector table and user.lst.
+#include "SettingsFixture.h"
+
+#include <commctrl.h>
+#include "UserDriver.h"
+#include "command/PjInfo.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "settings/DevSettingModel.h"
+#include "settings/frmDevSetting.h"
+#include "settings/frmSetting.h"
+
+namespace {
+
+using testui::UserDriver;
+using D = frmDevSettingForm;
+using S = frmSettingForm;
+
+HWND ListWindow()
+{
+    return frmDevSetting.Hwnd();
+}
+HWND SettingWindow()
+{
+    return frmSetting.Hwnd();
+}
+
+std::string StoreName(int16_t i)
+{
+    uint8_t n[257];
+    DevStoreGetName(i, n);
+    return RecText(n);
+}
+
+class DevSettingWindowTest : public ::testing::Test {
+ protected:
+    void SetUp() override
+    {
+        ResetSettingsState();
+        DevSettingItems.Clear();
+        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
+        DevSettingLoad();
+        PjInfoTblLoad();
+    }
+    void TearDown() override { mainwindow::Links().managerViewShow = nullptr; }
+    BoxRecorder boxes;
+};
+
+// New opens the one-setting dialog; the user types a LAN address and confirms.
+void RegisterLan(UserDriver& d, const std::string& last)
+{
+    d.Click(D::kCmdNewSetting)
+        .Switch(SettingWindow)
+        .WaitUntil([] { return frmSetting.IsLoaded(); }, "setting dialog")
+        .Click(S::kOptSelDevice)
+        .Look([](HWND w) {
+            for (int i = 0; i < 4; ++i) SetDlgItemTextA(w, S::kTxtIpInp + i, "");
+        })
+        .Type(S::kTxtIpInp, "10")
+        .Type(S::kTxtIpInp + 1, "1")
+        .Type(S::kTxtIpInp + 2, "2")
+        .Type(S::kTxtIpInp + 3, last)
+        .Click(S::kCmdOk)
+        .Switch(ListWindow)
+        .WaitUntil([] { return !frmSetting.IsLoaded(); }, "setting dialog closed");
+}
+
+TEST_F(DevSettingWindowTest, RegisterThenOkBuildsStoreGroupsAndProjectorTable)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "3");
+    std::string rowText;
+    d.Look([&](HWND) { rowText = frmDevSetting.List().Text(1, 2); });
+    d.Click(D::kCmdMainOK);
+    bool ok = false;
+    const auto errors = d.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rowText, "10.1.2.3");
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevSettingRec r{};
+    DevStoreGet(1, r);
+    EXPECT_EQ(RecText(r.IpAddress), "10.1.2.3");
+    EXPECT_EQ(RecText(r.SectoinName), "Setting 002");
+    EXPECT_EQ(SettingGroupTbl[1].GroupKey[0], "All Projectors");
+    EXPECT_EQ(PjInfoCount, 2);
+    EXPECT_FALSE(DevSettingOpen);
+    // The main window shows "All Projectors", whose members now include the
+    // new setting (the fixture's own setting has no group row).
+    EXPECT_EQ(GroupTbl.GroupMemberTbl[0], 2);
+}
+
+TEST_F(DevSettingWindowTest, RegisteredSettingAndItsGroupAreFoundAgainAfterASave)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "5");
+    d.Click(D::kCmdMainOK);
+    ASSERT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    ASSERT_TRUE(GroupTableEdit(GroupTbl, "", "Group\\Lab"));
+    ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 1, "", "Group\\Lab"), 0);
+
+    const std::string dir = MakeScratchDir("devsetting-save");
+    const std::string path = dir + "\\user.lst";
+    {
+        settings::UserListSession session(path);
+        ASSERT_TRUE(WriteSettingList(path));
+        GroupListDataSaveFile(path);
+        ASSERT_TRUE(session.Commit());
+    }
+    ResetSettingsState();
+    DevSettingItems.Clear();
+    {
+        settings::UserListSession session(path);
+        GroupListDataLoadFile(path);
+        ASSERT_TRUE(ReadSettingList(path));
+    }
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevSettingRec r{};
+    DevStoreGet(1, r);
+    EXPECT_EQ(RecText(r.IpAddress), "10.1.2.5");
+    const std::string section = RecText(r.SectoinName);
+    const int row = std::stoi(section.substr(8)) - 1;
+    EXPECT_LT(GroupListFind(SettingGroupTbl[static_cast<std::size_t>(row)], "Group\\Lab", -1), kGroupKeys);
+    RemoveTree(dir);
+}
+
+TEST_F(DevSettingWindowTest, CancelLeavesStoreAndTableAsTheyWere)
+{
+    UserDriver d(ListWindow);
+    RegisterLan(d, "4");
+    d.Look([](HWND) { frmDevSetting.List().SelectOnly(0); });
+    d.Click(D::kCmdDelSetting);  // the question is answered OK
+    d.Click(D::kCmdMainCancel);
+    bool ok = true;
+    const auto errors = d.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(DevStoreCount(), 1);
+    EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(PjInfoCount, 1);
+    ASSERT_EQ(DevSettingItems.Count(), 1u);
+    EXPECT_EQ(DevSettingItems.Item(1).DevSettingName, "Hall");
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{""}));
+}
+
+TEST_F(DevSettingWindowTest, EditAndDeleteThenOk)
+{
+    UserDriver d(ListWindow);
+    d.Click(D::kCmdMainEdit)
+        .Switch(SettingWindow)
+        .WaitUntil([] { return frmSetting.IsLoaded(); }, "setting dialog")
+        .Look([](HWND w) { SetDlgItemTextA(w, S::kTxtSetName, ""); })
+        .Type(S::kTxtSetName, "Foyer")
+        .Click(S::kCmdOk)
+        .Switch(ListWindow)
+        .WaitUntil([] { return !frmSetting.IsLoaded(); }, "setting dialog closed");
+    std::string shown;
+    d.Look([&](HWND) { shown = frmDevSetting.List().Text(0, 0); });
+    d.Click(D::kCmdMainOK);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(shown, "Foyer");
+    EXPECT_EQ(StoreName(0), "Foyer");
+
+    // Delete it and accept: its section is queued for the file, its group row emptied.
+    DevSettingLoad();
+    UserDriver e(ListWindow);
+    e.Click(D::kCmdDelSetting).Click(D::kCmdMainOK);
+    EXPECT_TRUE(e.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(DevStoreCount(), 0);
+    EXPECT_EQ(PjInfoCount, 0);
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001"}));
+}
+
+TEST_F(DevSettingWindowTest, UsbRowsKeepEditAndDeleteOffAndSurviveDeleteAll)
+{
+    StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Stage");
+    DevSettingLoad();
+    UserDriver d(ListWindow);
+    bool editOnLan = false, editOnUsb = true, deleteOnUsb = true;
+    std::vector<std::string> left;
+    d.Look([](HWND) {
+         UsbPjCount = 1;
+         frmDevSetting.UsbDevChange();  // a projector plugged in while the window is open
+     })
+        .Look([&](HWND w) {
+            editOnLan = testui::IsEnabled(w, D::kCmdMainEdit);
+            frmDevSetting.List().SelectOnly(2);
+        })
+        .Look([&](HWND w) {
+            editOnUsb = testui::IsEnabled(w, D::kCmdMainEdit);
+            deleteOnUsb = testui::IsEnabled(w, D::kCmdDelSetting);
+            frmDevSetting.DevListCheckAll(false);
+            frmDevSetting.DevSettingDeleteAll();  // the question is answered OK
+            for (int i = 0; i < frmDevSetting.List().Count(); ++i)
+                left.push_back(frmDevSetting.List().Text(i));
+        })
+        .Click(D::kCmdMainCancel);  // after a USB change, closing applies
+    const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(editOnLan);
+    EXPECT_FALSE(editOnUsb);
+    EXPECT_FALSE(deleteOnUsb);
+    EXPECT_EQ(left, (std::vector<std::string>{"PnP(USB1)"}));
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(756));
+    ASSERT_EQ(DevStoreCount(), 1);
+    DevSettingRec usb{};
+    DevStoreGet(0, usb);
+    EXPECT_EQ(usb.DeviceSel, kDeviceUsb);
+    ASSERT_FALSE(UsbPjList.empty());
+    EXPECT_FALSE(UsbPjList[0]);  // cleared by Clear all
+    EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{"", "Setting 001", "Setting 002"}));
+    ASSERT_EQ(DevSettingItems.Count(), 1u);
+    EXPECT_EQ(DevSettingItems.Item(1).CurrentPj, 0);
+}
+
+void ClickHeader(HWND w, int col)
+{
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = GetDlgItem(w, D::kLvwDevList);
+    nm.hdr.idFrom = D::kLvwDevList;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = col;
+    SendMessageA(w, WM_NOTIFY, D::kLvwDevList, reinterpret_cast<LPARAM>(&nm));
+}
+
+TEST_F(DevSettingWindowTest, HeaderSortFlipsAndPopupFollowsTheRow)
+{
+    StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Aisle");
+    DevSettingLoad();
+    UserDriver d(ListWindow);
+    std::vector<std::string> first, second, model;
+    std::vector<int> modes;
+    bool checkedAfterMenu = false;
+    d.Look([&](HWND w) {
+         ClickHeader(w, 0);
+         for (int i = 0; i < 2; ++i) first.push_back(frmDevSetting.List().Text(i));
+         ClickHeader(w, 0);
+         for (int i = 0; i < 2; ++i) second.push_back(frmDevSetting.List().Text(i));
+         for (const auto& r : settings::DevList().rows) model.push_back(r.text);
+         modes = {frmDevSetting.PopupMode(0), frmDevSetting.PopupMode(-1)};
+         frmDevSetting.List().SelectOnly(-1);
+         modes.push_back(frmDevSetting.PopupMode(-1));
+         frmDevSetting.DevListCheckAll(false);
+         SendMessageA(w, WM_COMMAND, D::kMnuPopTvwPj + 6, 0);  // All Check
+         checkedAfterMenu = frmDevSetting.List().Checked(0) && frmDevSetting.List().Checked(1);
+     }).Click(D::kCmdMainCancel);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(first, (std::vector<std::string>{"Aisle", "Hall"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"Hall", "Aisle"}));
+    EXPECT_EQ(model, second);
+    EXPECT_EQ(modes, (std::vector<int>{0, 2, 0}));
+    EXPECT_TRUE(checkedAfterMenu);
+}
+
+TEST_F(DevSettingWindowTest, RenameInPlaceTakesAtMost32Bytes)
+{
+    std::string shown32, shown33;
+    auto rename = [](const std::string& text) {
+        HWND edit = frmDevSetting.List().EditLabel(0);
+        SetWindowTextA(edit, text.c_str());
+        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    UserDriver d(ListWindow);
+    d.Look([&](HWND) { rename(std::string(32, 'n')); })
+        .Look([&](HWND) { shown32 = frmDevSetting.List().Text(0); })
+        .Look([&](HWND) { rename(std::string(33, 'm')); })
+        .Look([&](HWND) { shown33 = frmDevSetting.List().Text(0); })
+        .Click(D::kCmdMainOK);
+    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    EXPECT_EQ(shown32, std::string(32, 'n'));
+    EXPECT_EQ(shown33, std::string(32, 'n'));
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(753));
+    EXPECT_EQ(StoreName(0), std::string(32, 'n'));
+}
+
+TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
+{
+    // The main window's view refresh runs inside the OK unload; a USB change
+    // arriving there must not rebuild the closing window's list.
+    static int shows = 0;
+    shows = 0;
+    mainwindow::Links().managerViewShow = [] {
+        if (++shows == 1) {
+            UsbPjCount = 1;
+            frmDevSetting.UsbDevChange();
+        }
+    };
+    UserDriver d(ListWindow);
+    d.Click(D::kCmdMainOK)
+        .WaitUntil([] { return frmDevSetting.IsLoaded() && shows == 1; }, "window opened again")
+        .Look([](HWND) {})
+        .Click(D::kCmdMainCancel);  // after a USB change, closing applies
+    const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    // The change reopened the window once it had closed, and closing that one
+    // with Cancel applied the settings (the view refresh ran a second time).
+    EXPECT_EQ(shows, 2);
+    EXPECT_FALSE(DevSettingOpen);
+    EXPECT_FALSE(frmDevSetting.IsLoaded());
+    EXPECT_EQ(DevStoreCount(), 1);
+    EXPECT_EQ(StoreName(0), "Hall");
+}
+
+}  // namespace
