@@ -5,6 +5,9 @@
 //    set against the bare handshakes the open sequence requires (the serial
 //    probe at the known speed and the open, the LAN open and its wait), made
 //    straight through Quorrane on the same projectors.
+//  - the full read of every projector's information: 2000 offline records, and
+//    50 of the simulated LAN projectors over their open connections, with the
+//    CPU the process used meanwhile.
 // Runs beside the simulator (tools/projector-sim/with-sim, plugin simstandins).
 #include <windows.h>
 
@@ -15,6 +18,8 @@
 
 #include "SimClient.h"
 #include "command/CommDev.h"
+#include "command/Offline.h"
+#include "command/PjOp.h"
 #include "command/PjInfo.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -81,6 +86,40 @@ void OfflineBuild()
                 PjInfoCount);
 }
 
+double CpuMs()
+{
+    FILETIME c, e, k, u;
+    GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
+    const auto ms = [](FILETIME f) {
+        return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e4;
+    };
+    return ms(k) + ms(u);
+}
+
+// Full reads of the records first..first+count-1; prints wall and CPU time.
+void FullReads(const char* what, int16_t first, int16_t count)
+{
+    const double cpu = CpuMs();
+    const auto t = Clock::now();
+    int failed = 0;
+    for (int16_t i = first; i < first + count; ++i) {
+        int32_t h = kCurHandle;
+        if (PjInfoGetAll(i, true, h, -1, 0) != 0) ++failed;
+    }
+    const double ms = MsSince(t);
+    const double used = CpuMs() - cpu;
+    std::printf("full read, %s: %.0f ms (%.2f ms per projector), CPU %.0f ms (%.0f%% of a core), %d failed\n",
+                what, ms, ms / count, used, ms > 0 ? 100.0 * used / ms : 0.0, failed);
+}
+
+void OfflineReads()
+{
+    OffLine = kTrue;
+    DemoPjInfoTblSeed();
+    FullReads("2000 offline records", 0, PjInfoCount);
+    OffLine = kFalse;
+}
+
 // Straight through Quorrane: what the open sequence cannot do without.
 double BareHandshakes(const std::vector<DevSettingRec>& recs)
 {
@@ -143,8 +182,10 @@ int FleetRun(SimClient& sim)
     for (int16_t i = 0; i < PjInfoCount; ++i)
         if (CommDevOpen(i, 0, nullptr, kFalse, kFalse) < 0) ++failed;
     const double opened = MsSince(t);
+    FullReads("50 simulated LAN projectors", 8, 50);
+    const auto closing = Clock::now();
     CommDevCloseAll();
-    const double total = MsSince(t);
+    const double total = opened + MsSince(closing);
     std::printf(
         "fleet of 200 LAN + 8 serial: build and open %.0f ms, close all %.0f ms, total %.0f ms; "
         "bare handshakes %.0f ms; ratio %.2f (target 1.2); %d failed opens\n",
@@ -161,6 +202,8 @@ int main()
     RunningConnectTime = 180;
     core::Clock().waitSec = [](int16_t) {};
     OfflineBuild();
+    GainItemTblInit();
+    OfflineReads();
     SimClient sim;
     if (!sim.Connected()) {
         std::printf("fleet: skipped, no simulator (%s)\n", sim.LastError().c_str());

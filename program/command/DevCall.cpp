@@ -134,6 +134,12 @@ int32_t DevCommGetLastError(int32_t& handle)
     return command::Ruled(handle, [&](I h) { return quorrane::PJCommDevGetLastError(h); });
 }
 
+int32_t DevGetFunctionResult(int32_t handle)
+{
+    if (OffLine) return 0;
+    return command::Trapped([&] { return QR_CALL(PJGetFunctionResult, I(WINAPI*)(I))(handle); });
+}
+
 namespace {
 int32_t SetValue(const char* name, int32_t& handle, int32_t value)
 {

@@ -48,6 +48,8 @@ int32_t DevGetSourceInformation2(int32_t& handle, int32_t language, std::span<ui
                                  std::span<uint8_t> hFreq, std::span<uint8_t> vFreq, std::span<uint8_t> sync);
 int32_t DevGetErrorStatus(int32_t& handle, std::span<uint8_t> status);  // 12 bytes
 int32_t DevCommGetLastError(int32_t& handle);
+// Outcome of the last broadcast on one connection; no reopen rule. Offline 0.
+int32_t DevGetFunctionResult(int32_t handle);
 int32_t DevSetPower(int32_t& handle, int32_t value);
 int32_t DevSetPictureMute(int32_t& handle, int32_t value);
 int32_t DevSetSoundMute(int32_t& handle, int32_t value);

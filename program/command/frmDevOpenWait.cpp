@@ -1,0 +1,289 @@
+#include "command/frmDevOpenWait.h"
+
+#include <windows.h>
+
+#include "command/PjInfo.h"
+#include "core/Fonts.h"
+#include "core/Globals.h"
+#include "core/MsgBox.h"
+#include "core/ResString.h"
+#include "core/Wait.h"
+#include "ui/Layout.h"
+#include "ui/Pump.h"
+#include "ui/Texts.h"
+
+frmDevOpenWaitForm frmDevOpenWait;
+
+namespace {
+
+// Every return of DevOpenAndExec leaves the count as it found it.
+class WaitCount {
+ public:
+    explicit WaitCount(int16_t& count) : m_count(count) { ++m_count; }
+    ~WaitCount() { --m_count; }
+    WaitCount(const WaitCount&) = delete;
+    WaitCount& operator=(const WaitCount&) = delete;
+
+ private:
+    int16_t& m_count;
+};
+
+// The refresh of a whole tree node (PjNo -1) and the multi operations are not run here.
+bool Runs(int32_t procMode, int16_t pjNo)
+{
+    return (procMode == 1 && pjNo >= 0) || (procMode >= 2 && procMode <= 6);
+}
+
+}  // namespace
+
+void DevOpenWaitResSet()
+{
+    frmDevOpenWait.SetFont(SetFormFont(frmDevOpenWait.Hwnd()));
+    using F = frmDevOpenWaitForm;
+    const ui::TextEntry texts[] = {
+        {ui::FormCaption(frmDevOpenWait), 3},
+        {ui::ControlText(frmDevOpenWait, F::kLblMsg), 1238},
+        {ui::ControlText(frmDevOpenWait, F::kCmdStop), 1239},
+        {ui::ControlText(frmDevOpenWait, F::kCmdClose), 1265},
+        {ui::ControlText(frmDevOpenWait, F::kCmdExec), 1264},
+    };
+    ui::ApplyTexts(texts, GetResString);
+}
+
+frmDevOpenWaitForm::frmDevOpenWaitForm()
+{
+    tmrWait.OnTick([this] { tmrWait_Timer(); });
+    tmrClose.SetOneShot(true);
+    tmrClose.OnTick([this] { tmrClose_Timer(); });
+}
+
+frmDevOpenWaitForm::~frmDevOpenWaitForm()
+{
+    Unload();
+}
+
+int16_t frmDevOpenWaitForm::DevOpenAndExec(int16_t pjNo, int32_t procMode, int16_t devOpen, int16_t Data1,
+                                           const std::string& Data2)
+{
+    WaitCount count(ExecWaitCount);
+    while (ExecBusy) {
+        if (ExecTerminate) return -999;
+        core::Clock().idle(10);
+    }
+    // A window still on screen (hidden by nobody, its flag cleared by someone
+    // else) keeps its request: nothing of this one is stored.
+    if (IsLoaded() && (Visible() || InModal())) return 400;
+    if (!Runs(procMode, pjNo)) return -1;
+    ExecBusy = kTrue;
+    ExecTerminate = false;
+    PjNo = pjNo;
+    ProcMode = procMode;
+    DevOpen = devOpen;
+    if (procMode == 1 || procMode == 3) ExecOnOff = Data1 != 0;
+    if (procMode == 2) {
+        m_dataByte = static_cast<uint8_t>(Data1);
+        m_dataText = Data2;
+    }
+    if (procMode == 4) ExecInput = Data1;
+    if (procMode == 5) ExecMuteCode = Data1;
+    ExecStopReq = kFalse;
+    AbortRequest = kFalse;
+
+    ui::FormSpec spec;
+    spec.className = "KestruneFrmDevOpenWait";
+    spec.style = WS_POPUP | WS_DLGFRAME;
+    spec.exStyle = WS_EX_TOOLWINDOW;
+    spec.widthTwips = 4800;
+    spec.heightTwips = 1500;
+    spec.center = true;
+    spec.keyPreview = true;
+    if (Load(spec)) {
+        ShowModal();
+    } else {
+        // Nothing ran: the flags the unload would clear are cleared here.
+        OnUnload();
+        ExecResult = -1;
+    }
+    return static_cast<int16_t>(ExecResult);
+}
+
+void frmDevOpenWaitForm::OnLoad()
+{
+    ExecBusy = kTrue;
+    WindowClosing = false;
+    m_unloadAfterStep = false;
+    ExecResult = 0;
+    const ui::ControlSpec controls[] = {
+        {ui::Bind(ui::kLabel, lblMsg), kLblMsg, 180, 150, 4440, 270, SS_LEFT},
+        {ui::Bind(ui::kProgress, pbrPrgBar), kPbrPrgBar, 180, 510, 4440, 300},
+        {ui::Bind(ui::kButton, cmdStop), kCmdStop, 3300, 960, 1320, 360, BS_PUSHBUTTON | WS_TABSTOP},
+        {ui::Bind(ui::kButton, cmdExec), kCmdExec, 1860, 960, 1320, 360, BS_PUSHBUTTON | WS_TABSTOP, "", 0,
+         true},
+        {ui::Bind(ui::kButton, cmdClose), kCmdClose, 420, 960, 1320, 360, BS_PUSHBUTTON | WS_TABSTOP, "", 0,
+         true},
+    };
+    ui::CreateControls(*this, controls);
+    m_tips.Create(Hwnd());
+    DevOpenWaitResSet();
+    EnableWindow(cmdClose.Hwnd(), FALSE);
+    OnClick(kCmdStop, [this] { cmdStop_Click(); });
+    OnClick(kCmdClose, [this] { cmdClose_Click(); });
+    pbrPrgBar.SetRange(0, kBarMax);
+    BarProgress(pbrPrgBar, &m_tips).Set(0);
+    ExecState = 1;
+    tmrWait.SetEnabled(true);
+    ExecStopReq = kFalse;
+}
+
+void frmDevOpenWaitForm::OnUnload()
+{
+    AbortRequest = kFalse;
+    ExecStopReq = kFalse;
+    if (DevOpen == 1) IdleTimeReset(kByHandle, kCurHandle);
+    CmdExecBusy = kFalse;
+    WaitTimerBusy = false;
+    ExecBusy = kFalse;
+}
+
+int32_t frmDevOpenWaitForm::FormUnload()
+{
+    WindowClosing = true;
+    tmrWait.SetEnabled(false);
+    if (IsLoaded())
+        Unload();
+    else
+        OnUnload();
+    return 0;
+}
+
+void frmDevOpenWaitForm::AllExecTerminate()
+{
+    ExecTerminate = true;
+    WindowClosing = true;
+    if (ExecWaitCount > 0) AbortRequest = kTrue;
+    if (ExecWaitCount == 1 && ExecState < 0 && IsLoaded()) Unload();
+}
+
+void frmDevOpenWaitForm::cmdStop_Click()
+{
+    ExecStopReq = kTrue;
+    EnableWindow(cmdStop.Hwnd(), FALSE);
+}
+
+void frmDevOpenWaitForm::cmdClose_Click()
+{
+    if (tmrWait.Enabled() && ExecState != -1) {
+        if (ResMsgDsp(1263, 33) != IDOK) return;
+        tmrWait.SetEnabled(false);
+        AbortRequest = kTrue;
+        WindowClosing = true;
+        ExecState = -999;
+        tmrClose.SetEnabled(true);
+        EnableWindow(cmdClose.Hwnd(), FALSE);
+        return;
+    }
+    tmrWait.SetEnabled(false);
+    Unload();
+}
+
+void frmDevOpenWaitForm::OnKeyDown(int& vk, int)
+{
+    if (vk != VK_ESCAPE) return;
+    vk = 0;
+    if (IsWindowEnabled(cmdStop.Hwnd()) && IsWindowVisible(cmdStop.Hwnd()))
+        cmdStop_Click();
+    else if (IsWindowEnabled(cmdClose.Hwnd()) && IsWindowVisible(cmdClose.Hwnd()))
+        cmdClose_Click();
+    else
+        ExecStopReq = kTrue;
+}
+
+void frmDevOpenWaitForm::tmrClose_Timer()
+{
+    tmrClose.SetEnabled(false);
+    // The step under way still uses this window's state: out of sight now,
+    // unloaded when it returns.
+    if (WaitTimerBusy) {
+        m_unloadAfterStep = true;
+        Hide();
+        return;
+    }
+    Unload();
+}
+
+void frmDevOpenWaitForm::Message(const std::string& text)
+{
+    if (IsLoaded()) SetWindowTextA(lblMsg.Hwnd(), text.c_str());
+}
+
+bool frmDevOpenWaitForm::ConnectionPhase()
+{
+    if (DevOpen == 1 && PjNo >= 0) {
+        BarProgress bar(pbrPrgBar, &m_tips);
+        if (!CommDevParamSet(PjNo, kTrue) || CommDevOpen(PjNo, 0, &bar, kFalse, kTrue) < 0) {
+            DevOpen = 0;  // the unload then resets no idle time
+            return false;
+        }
+    }
+    ExecState = 2;
+    return true;
+}
+
+void frmDevOpenWaitForm::OperationPhase()
+{
+    BarProgress bar(pbrPrgBar, &m_tips);
+    AcqView view;
+    view.bar = &bar;
+    view.message = [](const std::string& text) { frmDevOpenWait.Message(text); };
+    switch (ProcMode) {
+        case 1:
+            ExecResult = PjInfoRefreshOne(PjNo, ExecOnOff, single.SingleCtlDispUpdate, view);
+            break;
+        case 3:
+            ExecResult = -1;
+            ExecResult = ExecPowerRun(PjNo, ExecOnOff, single, view);
+            break;
+        case 4:
+            ExecResult = -1;
+            ExecResult = ExecInputRun(PjNo, ExecInput, single, view);
+            break;
+        case 5:
+            ExecResult = -1;
+            ExecResult = ExecMuteRun(PjNo, ExecMuteCode, single, view);
+            break;
+        case 6:
+            ExecResult = ExecGainRun(PjNo, single, view);
+            break;
+        default:
+            break;
+    }
+}
+
+void frmDevOpenWaitForm::tmrWait_Timer()
+{
+    if (WaitTimerBusy) return;
+    if (ExecState != 1 && ExecState != 2) return;
+    WaitTimerBusy = true;
+    bool close = true;
+    try {
+        if (ExecState == 1) {
+            close = !ConnectionPhase();
+            if (close) {
+                ExecResult = -1;
+                if (ProcMode == 6 && single.ClearGainOutReq)
+                    for (int32_t i = 0; i < kGainCount; ++i) single.ClearGainOutReq(i);
+            }
+        } else {
+            ui::PumpPending();
+            OperationPhase();
+        }
+    } catch (const std::exception& e) {
+        ExecResult = -1;
+        ui::ReportHandlerError(e.what());
+    } catch (...) {
+        ExecResult = -1;
+        ui::ReportHandlerError("unknown exception");
+    }
+    WaitTimerBusy = false;
+    if ((close || m_unloadAfterStep) && IsLoaded()) Unload();
+}
