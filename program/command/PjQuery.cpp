@@ -10,6 +10,7 @@
 #include "command/PjInfo.h"
 #include "command/PjSet.h"
 #include "core/Globals.h"
+#include "core/ResString.h"
 
 void (*SelSignalListMake)(int16_t pjIndex) = nullptr;
 
@@ -53,22 +54,7 @@ bool LampNotInSeconds(int32_t r)
 
 int32_t PjTextLanguage()
 {
-    switch (ResIdOffset) {
-        case 0:
-            return 1;
-        case 8000:
-            return 2;
-        case 12000:
-            return 3;
-        case 16000:
-            return 4;
-        case 20000:
-            return 5;
-        case 24000:
-            return 6;
-        default:
-            return 0;
-    }
+    return DllLanguageNumber(ResIdOffset);
 }
 
 int16_t GainDefaultOf(int16_t reported, int16_t gainMax, int16_t gainMin)
