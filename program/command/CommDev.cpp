@@ -16,8 +16,10 @@
 int32_t DevOpenWaitSec = 0;
 namespace {
 void NoTimer() {}
+void NoWaitTimer(bool) {}
 }  // namespace
 void (*ConnectionTimerEnable)() = NoTimer;
+void (*DevOpenWaitTimerSet)(bool on) = NoWaitTimer;
 
 namespace {
 
@@ -94,10 +96,12 @@ void LanRetryPause(OpenProgress* bar)
 
 struct LanWait {
     uint32_t start = 0;
+    ~LanWait() { DevOpenWaitTimerSet(false); }
     void Begin()
     {
         start = core::Clock().tickCount();
         DevOpenWaitSec = 0;
+        DevOpenWaitTimerSet(true);
     }
     int32_t Seconds()
     {
@@ -525,6 +529,13 @@ VBool LanAddressCheck(int16_t pjIndex, VBool showError)
     return kTrue;
 }
 
+int32_t IdleSeconds(uint32_t now, uint32_t last)
+{
+    // Elapsed ticks, right across the 49.7-day wrap of the tick count.
+    const auto elapsed = static_cast<int32_t>(now - last);
+    return elapsed <= 0 ? 0 : elapsed / 1000;
+}
+
 bool ConnectionIdleTick()
 {
     if (OffLine) return false;
@@ -538,10 +549,9 @@ bool ConnectionIdleTick()
                 ++pj.IdleTime;
             } else if (AutoTimeOut) {
                 try {
-                    // Elapsed ticks: right across the 49.7-day wrap of the tick count.
                     const auto last = static_cast<uint32_t>(
                         core::QuorraneProc<int32_t(WINAPI*)(int32_t)>("PJGetConnectLogTime")(pj.CommHandle));
-                    pj.IdleTime = static_cast<int32_t>((now - last) / 1000);
+                    pj.IdleTime = IdleSeconds(now, last);
                 } catch (const core::QuorraneError&) {
                     // No log to read: the connection counts as busy.
                 }

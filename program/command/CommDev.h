@@ -46,6 +46,8 @@ class BarProgress : public OpenProgress {
 extern int32_t DevOpenWaitSec;
 // Enables the main window's connection timer; set by the main window.
 extern void (*ConnectionTimerEnable)();
+// Switches the main window's tmrDevOpnChk while a LAN open waits; set by the main window.
+extern void (*DevOpenWaitTimerSet)(bool on);
 
 int32_t CommDevOpen(int16_t pjIndex, int32_t openOption, OpenProgress* progressBar, VBool confirmStop,
                     VBool showError);
@@ -70,6 +72,10 @@ VBool LanAddressCheck(int16_t pjIndex, VBool showError);
 // idle longer than RunningConnectTime. False when the timer should stop (no
 // connection open, or offline).
 bool ConnectionIdleTick();
+// Whole seconds from the tick count last to now. A last reading after now (the
+// connection's traffic came after the clock was read) is no idle time at all,
+// not 49 days of it.
+int32_t IdleSeconds(uint32_t now, uint32_t last);
 
 // The port texts of an open.
 std::string SerialPortText(int16_t commPort);

@@ -16,6 +16,7 @@ struct PcViewerLinks {
     void (*refresh)() = nullptr;              // View > Refresh, F5: DevOpenAndExec(-1, 1, 1, 0, "")
     void (*pjOpenAndRefreshAll)() =
         nullptr;  // list build with unread records: PjOpenAndRefresh(-1, true, false)
+    void (*singleCtlUsbStop)() = nullptr;  // USB change: RunStsProc -1, then frmSingleCtl unloaded
 };
 PcViewerLinks& Links();
 

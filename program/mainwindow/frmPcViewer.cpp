@@ -13,6 +13,7 @@
 #include "mainwindow/PjListView.h"
 #include "mainwindow/PcViewerMenus.h"
 #include "mainwindow/PcViewerResSet.h"
+#include "mainwindow/PcViewerTimers.h"
 #include "mainwindow/WindowHooks.h"
 #include "settings/Groups.h"
 #include "settings/UserList.h"
@@ -178,6 +179,7 @@ void frmPcViewerForm::RouteCommands()
     auto devSettings = [] { mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow); };
     OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
     mainwindow::PjListRoutes(*this);
+    mainwindow::PcViewerTimersRoute(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
     OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
