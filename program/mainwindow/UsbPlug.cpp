@@ -150,6 +150,8 @@ void UsbPjChangeCheck()
     UsbChangePending = 0;
     ClearOwnChangeReq();
     UsbChangeReq = kFalse;
+    // A stop request still up goes to the operations, which clear it as they start.
+    g_abortRaised = false;
     f.tmrUSB.SetInterval(kUsbCheckMs);
     UsbCall("USBConnectPjUpdate", 0);
 

@@ -1,0 +1,242 @@
+// USB projectors plugged in and out while the main window runs: the window's
+// USB timer ticks, the program's plug handling asks the library's USB list
+// (Sorrix's own list code over a HID layer the test plugs devices into), tells
+// the user and hands the new rows to the device-setting list.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "../core/BoxRecorder.h"
+#include "TestPaths.h"
+#include "UserDriver.h"
+#include "core/Globals.h"
+#include "core/Main.h"
+#include "core/Quorrane.h"
+#include "core/RegSettings.h"
+#include "core/ResString.h"
+#include "core/Wait.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/frmPcViewer.h"
+#include "settings/DevSetting.h"
+#include "settings/UserList.h"
+#include "settings/frmDevSetting.h"
+#include "ui/Form.h"
+#include "ui/Pump.h"
+
+namespace {
+
+constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
+
+int& SingleStops()
+{
+    static int n = 0;
+    return n;
+}
+int& OneSecondWaits()
+{
+    static int n = 0;
+    return n;
+}
+
+void Plug(const char* path)
+{
+    core::QuorraneProc<void(WINAPI*)(const char*)>("UsbTestPlug")(path);
+}
+void Unplug(const char* path)
+{
+    core::QuorraneProc<void(WINAPI*)(const char*)>("UsbTestUnplug")(path);
+}
+
+void Tick(const ui::FormTimer& t)
+{
+    SendMessageA(frmPcViewer.Hwnd(), WM_TIMER, t.Id(), 0);
+}
+
+std::string Notice(int32_t id, bool reacquire)
+{
+    std::string text = GetResString(id);
+    if (id == 754) ReplaceParam(text, "USB");
+    return reacquire ? text + "\r" + GetResString(1523) : text;
+}
+
+class PcViewerUsb : public testing::Test {
+ protected:
+    void SetUp() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kProgramKey);
+        DeleteFileA(UserListPath().c_str());
+        core::ProgramEndHook() = [](unsigned) {};
+        mainwindow::Links() = {};
+        mainwindow::Links().singleCtlUsbStop = [] { ++SingleStops(); };
+        SingleStops() = 0;
+        OneSecondWaits() = 0;
+        GlobalInit();
+        ResIdOffset = 4000;
+        core::Clock().waitSec = [](int16_t s) { OneSecondWaits() += s; };
+        core::SetQuorranePath(BinFile("UsbHidQuorrane.dll"));
+        // The library's list as start-up leaves it: one projector, listed and included.
+        Plug("\\\\?\\hid#pj#1");
+        ASSERT_EQ(core::QuorraneProc<int32_t(WINAPI*)()>("USBStart")(), 1);
+        UsbPjCount = 1;
+        UsbPjList.assign(1, kTrue);
+        frmPcViewer.Create();
+        ASSERT_TRUE(frmPcViewer.IsLoaded());
+        frmPcViewer.tmrUSB.SetEnabled(true);
+        ui::PumpPending();
+        BoxRecorder::Boxes().clear();
+    }
+    void TearDown() override
+    {
+        if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
+        for (const char* p : {"\\\\?\\hid#pj#1", "\\\\?\\hid#pj#2", "\\\\?\\hid#pj#3"}) Unplug(p);
+        core::QuorraneProc<int32_t(WINAPI*)()>("USBConnectPjUpdate")();
+        mainwindow::Links() = {};
+        core::ResetClock();
+        ExecBusy = CmdExecBusy = AbortRequest = UsbChangeReq = kFalse;
+        DevSetWorkCount = 0;
+        RegDeleteTreeA(HKEY_CURRENT_USER, kProgramKey);
+        DeleteFileA(UserListPath().c_str());
+    }
+    // The follow-up tick opens the device-setting list (it is closed); Cancel
+    // closes it, which applies a USB change. True when it was shown.
+    bool FollowUpShowsTheSettingList()
+    {
+        bool shown = false;
+        testui::UserDriver d([] { return frmDevSetting.Hwnd(); });
+        d.Look([&](HWND w) {
+             shown = IsWindowVisible(w) && DevSettingOpen;
+         }).Click(frmDevSettingForm::kCmdMainCancel);
+        const auto errors = d.Run([] { Tick(frmPcViewer.tmrProcUSB); });
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+        return shown;
+    }
+    BoxRecorder boxes;
+};
+
+TEST_F(PcViewerUsb, PlugThenUnplugIsToldAndReachesTheSettingList)
+{
+    Tick(frmPcViewer.tmrUSB);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty()) << "no change: nothing asked, nothing shown";
+    EXPECT_FALSE(frmPcViewer.tmrProcUSB.Enabled());
+
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(1521, true));
+    EXPECT_EQ(BoxRecorder::Boxes()[0].title, GetResString(3));
+    EXPECT_EQ(BoxRecorder::Boxes()[0].style,
+              static_cast<uint32_t>(MB_OK | MB_ICONASTERISK | MB_SETFOREGROUND));
+    EXPECT_EQ(UsbPjCount, 2);
+    ASSERT_EQ(UsbPjList.size(), 2001u);
+    EXPECT_TRUE(UsbPjList[0] && UsbPjList[1] && UsbPjList[2000]);
+    EXPECT_EQ(SingleStops(), 1) << "a running single-projector window is stopped";
+    EXPECT_EQ(frmPcViewer.tmrUSB.Interval(), 3000u);
+    EXPECT_TRUE(frmPcViewer.tmrProcUSB.Enabled());
+    EXPECT_FALSE(UsbChangeReq);
+
+    EXPECT_TRUE(FollowUpShowsTheSettingList());
+    EXPECT_FALSE(frmPcViewer.tmrProcUSB.Enabled()) << "one tick per switch-on";
+
+    Tick(frmPcViewer.tmrUSB);
+    EXPECT_EQ(BoxRecorder::Boxes().size(), 1u) << "a handled change is not told twice";
+
+    Unplug("\\\\?\\hid#pj#1");
+    Unplug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 2u);
+    EXPECT_EQ(BoxRecorder::Boxes()[1].text, Notice(1522, true));
+    EXPECT_EQ(UsbPjCount, 0);
+    ASSERT_FALSE(UsbPjList.empty());
+    EXPECT_FALSE(UsbPjList[0]) << "no USB projector: the first entry is off";
+    EXPECT_TRUE(FollowUpShowsTheSettingList());
+}
+
+TEST_F(PcViewerUsb, NothingIsLookedAtWhileTheWaitWindowRuns)
+{
+    ExecBusy = kTrue;
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
+    EXPECT_EQ(UsbPjCount, 1);
+    ExecBusy = kFalse;
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(UsbPjCount, 2);
+}
+
+// A command that stays busy defers the change: the stop request is raised, the
+// check runs every second and carries the change until the command has ended.
+TEST_F(PcViewerUsb, ABusyCommandDefersTheChange)
+{
+    CmdExecBusy = kTrue;
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    EXPECT_EQ(OneSecondWaits(), 1);
+    EXPECT_TRUE(AbortRequest);
+    EXPECT_TRUE(UsbChangeReq);
+    EXPECT_EQ(frmPcViewer.tmrUSB.Interval(), 1000u);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
+    EXPECT_EQ(UsbPjCount, 1);
+
+    Tick(frmPcViewer.tmrUSB);  // the library reports no new change: the pending pass carries it
+    EXPECT_EQ(OneSecondWaits(), 2);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
+
+    CmdExecBusy = kFalse;
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(1521, true));
+    EXPECT_EQ(UsbPjCount, 2);
+    EXPECT_FALSE(UsbChangeReq);
+    EXPECT_EQ(frmPcViewer.tmrUSB.Interval(), 3000u);
+}
+
+// A full working list refuses the new projector with message 754, but the
+// program's count still follows the library's (whose list was updated), and a
+// stop request the pass did not raise survives it.
+TEST_F(PcViewerUsb, AFullListRefusesButTheCountFollowsTheLibrary)
+{
+    DevSetWorkCount = 2000;
+    AbortRequest = kTrue;  // the user's stop of a running operation
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(754, false));
+    EXPECT_EQ(BoxRecorder::Boxes()[0].style, static_cast<uint32_t>(MB_OK | MB_ICONHAND | MB_SETFOREGROUND));
+    EXPECT_TRUE(AbortRequest) << "not raised by the USB pass, so not cleared by it";
+    EXPECT_EQ(UsbPjCount, 2) << "the library lists two now";
+    EXPECT_FALSE(frmPcViewer.tmrProcUSB.Enabled());
+}
+
+// The stop request the pass raised itself goes when the change it waited for
+// is gone again; one it did not raise stays.
+TEST_F(PcViewerUsb, APassClearsOnlyTheStopRequestItRaised)
+{
+    CmdExecBusy = kTrue;
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_TRUE(AbortRequest);
+    Unplug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    EXPECT_FALSE(AbortRequest) << "raised by the USB handling, cleared by it";
+    EXPECT_FALSE(UsbChangeReq);
+    EXPECT_EQ(UsbPjCount, 1);
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
+}
+
+TEST_F(PcViewerUsb, OverTheLimitByThePluggedProjectors)
+{
+    DevSetWorkCount = 1999;
+    Plug("\\\\?\\hid#pj#2");
+    Plug("\\\\?\\hid#pj#3");
+    AbortRequest = kTrue;
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(754, true));
+    EXPECT_EQ(BoxRecorder::Boxes()[0].style,
+              static_cast<uint32_t>(MB_OK | MB_ICONASTERISK | MB_SETFOREGROUND));
+    EXPECT_EQ(UsbPjCount, 3);
+    EXPECT_TRUE(AbortRequest);
+    EXPECT_TRUE(frmPcViewer.tmrProcUSB.Enabled()) << "the list follows all the same";
+}
+
+}  // namespace
