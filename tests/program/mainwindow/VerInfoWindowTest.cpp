@@ -144,7 +144,7 @@ TEST(VerInfoTexts, VersionNumbersAreWrittenAsTheBoxShowsThem)
 TEST_F(VerInfoWindow, NormalModeShowsTitleAndVersionAndCopiesOneLine)
 {
     SetClipboard("before");
-    std::string caption, title, version, okText, copyAlone, copyCtrl;
+    std::string caption, title, version, okText, copyAlone, copyCtrl, copyItem;
     bool listShown = true;
     int rows = -1;
     HWND owner = nullptr;
@@ -155,6 +155,7 @@ TEST_F(VerInfoWindow, NormalModeShowsTitleAndVersionAndCopiesOneLine)
          title = testui::TextOf(w, V::kLblPcViewer);
          version = testui::TextOf(w, V::kLblVersion);
          okText = testui::TextOf(w, V::kCmdOk);
+         copyItem = frmVerInfo.menuPop.Caption(mnuVerCopy);
          listShown = testui::IsShown(w, V::kLvwDllVersion);
          rows = frmVerInfo.lvwDllVersion.Count();
          owner = GetWindow(w, GW_OWNER);
@@ -174,6 +175,7 @@ TEST_F(VerInfoWindow, NormalModeShowsTitleAndVersionAndCopiesOneLine)
     EXPECT_EQ(title, "Orvantix");
     EXPECT_EQ(version, mainwindow::VersionLabelText("Version", v.major, v.minor));
     EXPECT_EQ(okText, "OK");
+    EXPECT_EQ(copyItem, "Copy");
     EXPECT_FALSE(listShown);
     EXPECT_EQ(rows, 0) << "the hidden list stays empty";
     EXPECT_EQ(owner, frmPcViewer.Hwnd()) << "owned by the main window";
