@@ -19,6 +19,7 @@
 #include "settings/DevSetting.h"
 #include "settings/UserList.h"
 #include "settings/frmDevSetting.h"
+#include "settings/frmSetting.h"
 #include "ui/Form.h"
 #include "ui/Pump.h"
 
@@ -148,6 +149,26 @@ TEST_F(PcViewerUsb, PlugThenUnplugIsToldAndReachesTheSettingList)
     ASSERT_FALSE(UsbPjList.empty());
     EXPECT_FALSE(UsbPjList[0]) << "no USB projector: the first entry is off";
     EXPECT_TRUE(FollowUpShowsTheSettingList());
+}
+
+// A change found while the one-setting dialog is open closes it: the settings
+// it edits are about to be rebuilt.
+TEST_F(PcViewerUsb, AChangeClosesTheOneSettingDialog)
+{
+    DevSetting dev;
+    dev.DevSettingName = "Setting1";
+    dev.DeviceSel = kDeviceLan;
+    dev.PortNo = 7142;
+    testui::UserDriver d([] { return frmSetting.Hwnd(); });
+    d.Look([](HWND) {
+        Plug("\\\\?\\hid#pj#2");
+        Tick(frmPcViewer.tmrUSB);
+    });
+    const auto errors = d.Run([&] { frmSetting.FormLoad(dev, nullptr); });
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    EXPECT_FALSE(frmSetting.IsLoaded());
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(UsbPjCount, 2);
 }
 
 TEST_F(PcViewerUsb, NothingIsLookedAtWhileTheWaitWindowRuns)

@@ -262,6 +262,7 @@ TEST_F(VerInfoWindow, JapaneseTexts)
 {
     if (GetACP() != 932) GTEST_SKIP() << "runs under the Japanese code page (VerInfoWindowJaTest)";
     ResIdOffset = 0;
+    ResFontInit();  // the Japanese block's face, as start-up takes it after the language
     std::string caption, title, version, okText;
     testui::UserDriver d(Box);
     d.Look([&](HWND w) {
