@@ -150,8 +150,6 @@ void UsbPjChangeCheck()
     UsbChangePending = 0;
     ClearOwnChangeReq();
     UsbChangeReq = kFalse;
-    // A stop request still up goes to the operations, which clear it as they start.
-    g_abortRaised = false;
     f.tmrUSB.SetInterval(kUsbCheckMs);
     UsbCall("USBConnectPjUpdate", 0);
 
@@ -173,6 +171,8 @@ void UsbPjChangeCheck()
         }
         if (!DevSettingOpen) notice += "\r" + GetResString(1523);
     });
+    // A stop request still up goes to the operations, which clear it as they start.
+    g_abortRaised = false;
     Step([&] { Notice(notice, MB_ICONASTERISK); });
     Step([&] {
         if (f.tmrProcUSB.Enabled()) {

@@ -260,4 +260,20 @@ TEST_F(PcViewerUsb, OverTheLimitByThePluggedProjectors)
     EXPECT_TRUE(frmPcViewer.tmrProcUSB.Enabled()) << "the list follows all the same";
 }
 
+// The stop request the pass raised goes with the over-limit notice: the
+// command ended during the pass's one-second wait.
+TEST_F(PcViewerUsb, OverTheLimitClearsTheStopRequestThePassRaised)
+{
+    DevSetWorkCount = 1999;
+    CmdExecBusy = kTrue;
+    core::Clock().waitSec = [](int16_t) { CmdExecBusy = kFalse; };
+    Plug("\\\\?\\hid#pj#2");
+    Plug("\\\\?\\hid#pj#3");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(754, true));
+    EXPECT_FALSE(AbortRequest);
+    EXPECT_EQ(UsbPjCount, 3);
+}
+
 }  // namespace
