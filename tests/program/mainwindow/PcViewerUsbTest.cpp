@@ -151,6 +151,29 @@ TEST_F(PcViewerUsb, PlugThenUnplugIsToldAndReachesTheSettingList)
     EXPECT_TRUE(FollowUpShowsTheSettingList());
 }
 
+// With the device-setting list open the notice asks for nothing more, and the
+// follow-up tick brings the USB rows up to date in place.
+TEST_F(PcViewerUsb, AnOpenSettingListGetsItsRowsInPlace)
+{
+    std::vector<std::string> rows;
+    testui::UserDriver d([] { return frmDevSetting.Hwnd(); });
+    d.Look([](HWND) {
+         Plug("\\\\?\\hid#pj#2");
+         Tick(frmPcViewer.tmrUSB);
+     })
+        .WaitUntil([] { return !frmPcViewer.tmrProcUSB.Enabled(); }, "the follow-up tick")
+        .Look([&](HWND) {
+            for (int i = 0; i < frmDevSetting.List().Count(); ++i)
+                rows.push_back(frmDevSetting.List().Text(i));
+        })
+        .Click(frmDevSettingForm::kCmdMainCancel);
+    const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(1521, false));
+    EXPECT_EQ(rows, (std::vector<std::string>{"PnP(USB1)", "PnP(USB2)"}));
+}
+
 // A change found while the one-setting dialog is open closes it: the settings
 // it edits are about to be rebuilt.
 TEST_F(PcViewerUsb, AChangeClosesTheOneSettingDialog)
