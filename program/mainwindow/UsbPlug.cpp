@@ -125,9 +125,11 @@ void UsbPjChangeCheck()
 {
     frmPcViewerForm& f = frmPcViewer;
     if (UsbCall("USBConnectPjChangeCheck", 0) == 0 && UsbChangePending <= 0) return;
-    const int32_t before = UsbCall("USBConnectPjGet", 0);
+    // A library whose USB side is not running answers -1: that is no USB
+    // projector, not a count that differs from ours at every tick.
+    const int32_t before = std::max(0, UsbCall("USBConnectPjGet", 0));
     UsbCall("USBConnectPjUpdate", 0);
-    const int32_t after = UsbCall("USBConnectPjGet", 0);
+    const int32_t after = std::max(0, UsbCall("USBConnectPjGet", 0));
 
     bool overLimit = false;
     if (after > before) {

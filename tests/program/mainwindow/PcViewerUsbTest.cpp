@@ -299,4 +299,16 @@ TEST_F(PcViewerUsb, OverTheLimitClearsTheStopRequestThePassRaised)
     EXPECT_EQ(UsbPjCount, 3);
 }
 
+// A library whose USB side is not running answers -1 to every USB call: its
+// projector is gone, which is told once, not at every tick.
+TEST_F(PcViewerUsb, AStoppedUsbSideIsToldOnce)
+{
+    core::QuorraneProc<void(WINAPI*)()>("UsbTestStop")();
+    ASSERT_EQ(core::QuorraneProc<int32_t(WINAPI*)()>("USBConnectPjChangeCheck")(), -1);
+    for (int i = 0; i < 3; ++i) Tick(frmPcViewer.tmrUSB);
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, Notice(1522, true));
+    EXPECT_EQ(UsbPjCount, 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "FakeHid.h"
 #include "HidLayer.h"
 #include "SorrixCore.h"
+#include "UsbTransport.h"
 
 namespace {
 FakeHid g_hid;
@@ -37,6 +38,12 @@ void WINAPI UsbTestPlug(const char* path)
 void WINAPI UsbTestUnplug(const char* path)
 {
     g_hid.Unplug(path);
+}
+
+// The USB side as before USBStart: every USB call answers -1.
+void WINAPI UsbTestStop()
+{
+    sorrix::UsbReset();
 }
 
 }  // extern "C"
