@@ -16,6 +16,7 @@
 #include "core/ResString.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/CsvExport.h"
+#include "mainwindow/GroupMenus.h"
 #include "mainwindow/ListSort.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PjListRows.h"
@@ -249,6 +250,7 @@ void ToolbarStateSet()
     EnabledSet(m, "mnuPjNameEdit", e.nameEdit);
     EnabledSet(m, "mnuPjCutConnect", e.cutConnect);
     EnabledSet(m, "mnuPjImageSensor", e.imageSensor);
+    GroupMenuObjSet();
     for (const char* k : {"mnuOption", "mnuHelp", "mnuPcHelp", "mnuVersion"}) EnabledSet(m, k, true);
     if (m.Visible("mnuDebug") != (DetailMsg != 0)) m.SetVisible("mnuDebug", DetailMsg != 0);
     EnabledSet(m, "mnuDebug", DetailMsg != 0);
