@@ -123,8 +123,9 @@ VBool EntryGroupEdit(int32_t mode, const std::string& groupKey, ui::ListView& li
         case 3:
         case 4: {
             if (list.SelectedCount() == 0) return kTrue;
-            const int answer = core::ShowMessageBox(mainwindow::EntryQuestion(list, mode != 4), GetResString(3),
-                                                    MB_OKCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
+            const int answer =
+                core::ShowMessageBox(mainwindow::EntryQuestion(list, mode != 4), GetResString(3),
+                                     MB_OKCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
             if (answer != IDOK) return kFalse;
             const std::vector<int32_t> numbers = SelectedSettingNumbers(list);
             if (mode == 4) {

@@ -164,7 +164,8 @@ void PcViewerGroupCmdRoutes(frmPcViewerForm& f)
         {"mnuPopManegerDelete", EntryCommand::Delete, true},
     };
     for (const auto& e : entries)
-        f.OnClick(f.MenuId(e.key), [command = e.command, popup = e.popup] { EntryCommand_Click(command, popup); });
+        f.OnClick(f.MenuId(e.key),
+                  [command = e.command, popup = e.popup] { EntryCommand_Click(command, popup); });
 }
 
 }  // namespace mainwindow

@@ -49,27 +49,33 @@ void CALLBACK ReopenEdit(HWND hwnd, UINT, UINT_PTR id, DWORD)
     });
 }
 
-LRESULT BeforeLabelEdit(NMHDR*)
+// The node whose label is being edited; none between edits. Wine ends an
+// edit a second time, with the box's text, when it hides the box (also after
+// a cancelled or refused edit): only the first end counts.
+ui::TreeView::Node g_editNode = nullptr;
+
+LRESULT BeforeLabelEdit(NMHDR* hdr)
 {
-    if (SelectedNodeIndex(Tree()) <= 2) return TRUE;
+    ui::TreeView& tree = Tree();
+    const auto node = reinterpret_cast<NMTVDISPINFOA*>(hdr)->item.hItem;
+    // The two fixed nodes keep their texts; an edit of any node but the
+    // selected one (Wine's edit timer can outlive the node) is refused too.
+    if (node != tree.Selected() || tree.IndexOf(node) < 2) return TRUE;
+    g_editNode = node;
     GroupTbl.LabelEditIdle = kFalse;
-    HWND tree = Tree().Hwnd();
-    StartHook(tree);
+    HWND hwnd = tree.Hwnd();
+    StartHook(hwnd);
     return FALSE;
 }
 
-bool g_inAfterEdit = false;
-
 LRESULT AfterLabelEdit(NMHDR* hdr)
 {
-    // A message box of the name check takes the focus from the edit box, which
-    // may end the same edit once more.
-    if (g_inAfterEdit) return FALSE;
-    ui::BusyScope<bool> inside(g_inAfterEdit);
     ui::TreeView& tree = Tree();
     const auto* info = reinterpret_cast<NMTVDISPINFOA*>(hdr);
-    const auto node = tree.Selected();
-    if (!info->item.pszText || !node) {
+    const auto node = info->item.hItem;
+    if (!node || node != g_editNode) return FALSE;
+    g_editNode = nullptr;
+    if (!info->item.pszText || node != tree.Selected()) {
         EditEnded();
         return FALSE;
     }

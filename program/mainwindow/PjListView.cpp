@@ -76,6 +76,7 @@ void ClickTimerTick()
     frmPcViewer.tmrPjManagerClickEvent.SetEnabled(false);
     PjListSelChange(g_clickIndex);
     PjListSelectedSet(List().SelectedCount() > 0);
+    GroupMenuObjSet();
 }
 
 void SelectionWatchTick()
@@ -98,6 +99,7 @@ void SelectionWatchTick()
         frmPcViewer.PjListSelectCount = -1;
     }
     ListCountStatusSet();
+    GroupMenuObjSet();
 }
 
 std::string DateText(const SYSTEMTIME& t, bool date)
@@ -366,6 +368,7 @@ void PjListRoutes(frmPcViewerForm& f)
         } else {
             PjListSelectedSet(false);
         }
+        GroupMenuObjSet();
         frmPcViewer.tmrPjManeger.SetEnabled(true);
         return 0;
     });

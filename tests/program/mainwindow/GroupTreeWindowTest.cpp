@@ -1,0 +1,603 @@
+// The group tree of the real main window under Xvfb: node clicks fill the
+// list, the Group and clipboard menus by their command ids and their enable
+// state, the rename by label edit, and rows dragged from the list onto a group
+// with mouse messages to the real windows. Under code page 932 the group
+// names carry double-byte characters whose trail byte is 0x5C.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <set>
+
+#include "../core/BoxRecorder.h"
+#include "../core/FakeQuorrane.h"
+#include "PjListRecords.h"
+#include "core/Fonts.h"
+#include "core/Globals.h"
+#include "core/Main.h"
+#include "core/ResString.h"
+#include "mainwindow/GroupMenus.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/PcViewerTree.h"
+#include "mainwindow/PjListView.h"
+#include "mainwindow/frmPcViewer.h"
+#include "settings/GroupMembers.h"
+#include "settings/Groups.h"
+#include "ui/Controls.h"
+#include "ui/Pump.h"
+
+using namespace mainwindow;
+using namespace pjlist_test;
+
+namespace {
+
+bool CodePage932()
+{
+    return IsDBCSLeadByte(0x95) && IsDBCSLeadByte(0x83);
+}
+
+// "Hall" and "East", or under code page 932 names whose characters end in the
+// byte 0x5C (hyou-ji and so-to), which must never count as a separator.
+std::string HallName()
+{
+    return CodePage932() ? std::string("\x95\x5C\x8E\xA6") : "Hall";
+}
+std::string EastName()
+{
+    return CodePage932() ? std::string("\x83\x5C\x83\x67") : "East";
+}
+std::string HallKey()
+{
+    return "Group\\" + HallName();
+}
+std::string EastKey()
+{
+    return HallKey() + "\\" + EastName();
+}
+const std::string kLobbyKey = "Group\\Lobby";
+
+PjInfo WithSetting(PjInfo pj, int number)
+{
+    Put(pj.DevSet.SectoinName, "Setting " + std::to_string(number));
+    return pj;
+}
+
+TEST(GroupMenuRules, EntriesFollowTheSelectedNode)
+{
+    struct Case {
+        int node;
+        bool selected, clip;
+        EntryEnables entries;
+        GroupNameEnables names;  // rename allowed
+    } cases[] = {
+        {0, true, true, {}, {}},
+        {1, true, true, {false, true, false, false, true}, {}},
+        {1, false, true, {false, false, false, false, true}, {}},
+        {2, true, true, {}, {true, false, false, true}},
+        {3, true, false, {true, true, false, true, true}, {true, true, true, true}},
+        {7, false, true, {false, false, true, false, true}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryEnablesFor(c.node, c.selected, c.clip), c.entries) << c.node;
+        EXPECT_EQ(GroupNameEnablesFor(c.node, true), c.names) << c.node;
+    }
+    EXPECT_FALSE(GroupNameEnablesFor(5, false).rename);
+}
+
+class GroupTreeWindow : public testing::Test {
+ protected:
+    void SetUp() override
+    {
+        core::ProgramEndHook() = [](unsigned) {};
+        mainwindow::Links() = {};
+        GlobalInit();
+        ResIdOffset = CodePage932() ? 0 : 4000;
+        AsianFontUse = kFalse;
+        TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
+        TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
+        ResFontInit();
+        ManegerListSortCol = -1;
+        frmPcViewer.Create();
+        ASSERT_TRUE(frmPcViewer.IsLoaded());
+        Groups();
+        TableSet({WithSetting(Serial(10, "PJ-1", 38400, 0), 1),
+                  WithSetting(Lan(11, "PJ-2", "10.0.0.2", "", 7142), 2),
+                  WithSetting(Lan(12, "PJ-3", "10.0.0.3", "", 7142), 3), Usb(13, "PJ-USB", 1)});
+        MakePjManegerTree(Tree());
+        for (const std::string& key : {std::string(kGroupRoot), HallKey()}) Tree().Expand(Tree().Find(key));
+        ui::PumpPending();
+    }
+    void TearDown() override
+    {
+        SetShift(false);
+        if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
+        mainwindow::Links() = {};
+        TableSet({});
+        GroupDataReset();
+        SettingGroupTbl.assign(2257, {});
+    }
+    // Hall holds settings 1 and 2, East setting 1, Lobby none.
+    static void Groups()
+    {
+        GroupDataReset();
+        SettingGroupTbl.assign(2257, {});
+        GroupTbl.GroupPath[0] = HallName();
+        GroupTbl.GroupPath[1] = HallName() + "\\" + EastName();
+        GroupTbl.GroupPath[2] = "Lobby";
+        GroupListDataSet("1,2", 0);
+        GroupListDataSet("1", 1);
+        GroupListDataSet("", 2);
+        ASSERT_TRUE(GroupTableCheck(GroupTbl));
+    }
+    static ui::TreeView& Tree() { return frmPcViewer.tvwMngTree; }
+    static ui::ListView& List() { return frmPcViewer.lvwPjManeger; }
+    static RECT NodeRect(ui::TreeView::Node node)
+    {
+        RECT r{};
+        std::memcpy(&r, &node, sizeof node);  // TVM_GETITEMRECT takes the node in the rectangle
+        EXPECT_TRUE(SendMessageA(Tree().Hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        return r;
+    }
+    // A click as the mouse gives it: the tree waits for the release after the press.
+    // A click on the selected node would start its label edit: another node first.
+    static void ClickNode(const std::string& key)
+    {
+        SetFocus(Tree().Hwnd());
+        if (Tree().Key(Tree().Selected()) == key) Press(key == kAllProjectors ? kGroupRoot : kAllProjectors);
+        Press(key);
+        ASSERT_EQ(Tree().Key(Tree().Selected()), key);
+    }
+    static void Press(const std::string& key)
+    {
+        const RECT r = NodeRect(Tree().Find(key));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PostMessageA(Tree().Hwnd(), WM_LBUTTONUP, 0, at);
+        SendMessageA(Tree().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ui::PumpPending();
+    }
+    static void Command(const char* key)
+    {
+        SendMessageA(frmPcViewer.Hwnd(), WM_COMMAND, MAKEWPARAM(frmPcViewer.MenuId(key), 0), 0);
+    }
+    static std::vector<std::string> Rows()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < List().Count(); ++i) names.push_back(List().Text(i, 0));
+        return names;
+    }
+    static void SelectRows(std::initializer_list<int> rows)
+    {
+        List().SelectOnly(-1);
+        for (int r : rows) List().SetSelected(r, true);
+        if (rows.size()) List().SetCurrent(*rows.begin());
+        SendMessageA(frmPcViewer.Hwnd(), WM_TIMER, frmPcViewer.tmrPjManagerClickEvent.Id(), 0);
+    }
+    static std::set<int> Members(const std::string& key)
+    {
+        std::set<int> numbers;
+        for (int r = 0; r < kSettingRows; ++r)
+            if (GroupListFind(SettingGroupTbl[static_cast<std::size_t>(r)], key, -1) < kGroupKeys)
+                numbers.insert(r + 1);
+        return numbers;
+    }
+    static bool Enabled(const char* key) { return frmPcViewer.menuBar.Enabled(key); }
+    static void SetShift(bool down)
+    {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+    FakeQuorrane fake;
+    BoxRecorder boxes;
+};
+
+TEST_F(GroupTreeWindow, NodeClickShowsTheGroupAndSetsTheMenus)
+{
+    ClickNode(kAllProjectors);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1", "PJ-2", "PJ-3", "PJ-USB"}));
+    EXPECT_FALSE(Enabled("mnuGroupCreate"));
+    EXPECT_FALSE(Enabled("mnuPjCut"));
+    SelectRows({0});
+    EXPECT_TRUE(Enabled("mnuPjCopy")) << "copy out of All Projectors";
+    EXPECT_FALSE(Enabled("mnuPjCut"));
+
+    ClickNode(HallKey());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1", "PJ-2"})) << "a group shows no USB projector";
+    EXPECT_TRUE(Enabled("mnuGroupCreate") && Enabled("mnuGroupRename") && Enabled("mnuGroupDelete"));
+    EXPECT_FALSE(Enabled("mnuPjCut")) << "no row selected after the fill";
+    EXPECT_FALSE(Enabled("mnuPjPaste"));
+    SelectRows({1});
+    EXPECT_TRUE(Enabled("mnuPjCut") && Enabled("mnuPjCopy") && Enabled("mnuPjDelete"));
+    Command("mnuPjCopy");
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 2);
+
+    ClickNode(EastKey());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1"}));
+    EXPECT_TRUE(Enabled("mnuPjPaste")) << "the clipboard holds setting 2";
+
+    ClickNode(kGroupRoot);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(Enabled("mnuGroupCreate"));
+    EXPECT_FALSE(Enabled("mnuGroupRename") || Enabled("mnuGroupDelete") || Enabled("mnuPjPaste"));
+
+    // The tree losing the focus turns Rename off until it has the focus again.
+    ClickNode(HallKey());
+    SetFocus(List().Hwnd());
+    EXPECT_FALSE(Enabled("mnuGroupRename"));
+    SetFocus(Tree().Hwnd());
+    EXPECT_TRUE(Enabled("mnuGroupRename"));
+}
+
+TEST_F(GroupTreeWindow, ClipboardCommandsOverTheGroupTable)
+{
+    // Copy out of Hall, paste into Lobby and East: the clipboard stays.
+    ClickNode(HallKey());
+    SelectRows({0, 1});
+    Command("mnuPjCopy");
+    ClickNode(kLobbyKey);
+    Command("mnuPjPaste");
+    EXPECT_EQ(Members(kLobbyKey), (std::set<int>{1, 2}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1", "PJ-2"}));
+    ClickNode(EastKey());
+    Command("mnuPopManegerPaste");
+    EXPECT_EQ(Members(EastKey()), (std::set<int>{1, 2}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // Cut of two rows asks with their number; Cancel changes nothing.
+    BoxRecorder::Answers() = {IDCANCEL};
+    ClickNode(kLobbyKey);
+    SelectRows({0, 1});
+    GroupTbl.GroupClipTbl.fill(0);
+    Command("mnuPjCut");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    std::string ask = GetResString(2853);
+    ReplaceParam(ask, "2");
+    EXPECT_EQ(boxes.Boxes()[0].text, ask);
+    EXPECT_EQ(boxes.Boxes()[0].style,
+              static_cast<uint32_t>(MB_OKCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND));
+    EXPECT_EQ(Members(kLobbyKey), (std::set<int>{1, 2}));
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 0);
+
+    // Cut of one row names it; the setting leaves the shown group only.
+    SelectRows({0});
+    Command("mnuPopManegerCut");
+    EXPECT_EQ(boxes.Boxes().back().text, "PJ-1(Set10)\r\n" + GetResString(2850));
+    EXPECT_EQ(Members(kLobbyKey), (std::set<int>{2}));
+    EXPECT_EQ(Members(HallKey()), (std::set<int>{1, 2}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-2"}));
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 1);
+    EXPECT_FALSE(Enabled("mnuPjCut")) << "the refill leaves no row selected";
+
+    // Delete takes the setting out of the group without touching the clipboard.
+    SelectRows({0});
+    Command("mnuPjDelete");
+    EXPECT_TRUE(Members(kLobbyKey).empty());
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 1);
+
+    // A setting without room for another group: nothing is pasted.
+    for (int g = 0; GroupListFind(SettingGroupTbl[2], "", -1) < kGroupKeys; ++g)
+        ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 2, "", "Group\\F" + std::to_string(g)), 0);
+    settings::GroupClipSet({1, 3});
+    boxes.Boxes().clear();
+    Command("mnuPjPaste");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(2805));
+    EXPECT_TRUE(Members(kLobbyKey).empty());
+
+    // Paste into the fixed nodes does nothing.
+    settings::GroupClipSet({3});
+    for (const char* fixed : {kAllProjectors, kGroupRoot}) {
+        ClickNode(fixed);
+        Command("mnuPjPaste");
+    }
+    EXPECT_EQ(Members(kGroupRoot), std::set<int>{});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
+{
+    ClickNode(HallKey());
+    SelectRows({0});
+    Command("mnuPjCopy");
+    HWND edit = Tree().EditLabel(Tree().Find(HallKey()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
+    // The clipboard commands are counted at the box (Wine's clipboard goes
+    // through the X server); Delete goes through.
+    std::vector<UINT> reached;
+    ui::Subclass spy;
+    spy.Install(edit, [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != WM_CUT && msg != WM_COPY && msg != WM_PASTE) return false;
+        reached.push_back(msg);
+        result = 0;
+        return true;
+    });
+    SetWindowTextA(edit, "Hallway");
+    SendMessageA(edit, EM_SETSEL, 0, 4);
+    const auto before = SettingGroupTbl;
+    GroupTbl.GroupClipTbl[0] = 2;
+    for (const char* key : {"mnuPjCut", "mnuPjCopy", "mnuPjPaste", "mnuPopManegerPaste", "mnuPjDelete"})
+        Command(key);
+    EXPECT_EQ(reached, (std::vector<UINT>{WM_CUT, WM_COPY, WM_PASTE, WM_PASTE}));
+    EXPECT_EQ(ui::WindowText(edit), "way");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no question about settings";
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 2) << "no copy of settings";
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(SettingGroupTbl[r].GroupKey, before[r].GroupKey);
+    spy.Remove();
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+    EXPECT_EQ(Tree().Text(Tree().Find(HallKey())), HallName());
+}
+
+TEST_F(GroupTreeWindow, CreateAndDeleteGroups)
+{
+    ClickNode(kAllProjectors);
+    Command("mnuGroupCreate");
+    EXPECT_EQ(Tree().Count(), 5) << "nothing below All Projectors";
+
+    ClickNode(kGroupRoot);
+    const std::string newGroup = GetResString(174);
+    for (int n : {1, 2}) {
+        Command("mnuGroupCreate");
+        const auto node = Tree().Selected();
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Tree().Text(node), newGroup + "(" + std::to_string(n) + ")");
+        EXPECT_NE(Tree().EditControl(), nullptr) << "its name is typed at once";
+        EXPECT_EQ(GroupTbl.GroupPath[3 + n - 1], newGroup + "(" + std::to_string(n) + ")");
+        EXPECT_TRUE(Rows().empty());
+        SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+        ClickNode(kGroupRoot);
+    }
+
+    // Five levels are the limit.
+    ClickNode(EastKey());
+    std::string deep = EastKey();
+    for (int level = 3; level <= 5; ++level) {
+        Command("mnuGroupCreate");
+        SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+        deep = Tree().FullPath(Tree().Selected());
+    }
+    EXPECT_EQ(PathDepth(deep, "\\"), 5);
+    Command("mnuGroupCreate");
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text, GetResString(2802));
+
+    // Deleting a group with sub-groups names it in quotes; Cancel keeps it.
+    boxes.Boxes().clear();
+    BoxRecorder::Answers() = {IDCANCEL};
+    ClickNode(HallKey());
+    Command("mnuGroupDelete");
+    std::string ask = GetResString(2855);
+    ReplaceParam(ask, HallName());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, ask);
+    EXPECT_NE(Tree().Find(HallKey()), nullptr);
+    EXPECT_TRUE(Enabled("mnuGroupDelete")) << "set again after Cancel";
+    // OK: the group and everything below it leave the table and the settings.
+    Command("mnuGroupDelete");
+    EXPECT_EQ(Tree().Find(HallKey()), nullptr);
+    EXPECT_EQ(GroupTbl.GroupPath[0], "");
+    EXPECT_EQ(GroupTbl.GroupPath[1], "");
+    EXPECT_TRUE(Members(HallKey()).empty());
+    EXPECT_TRUE(Members(EastKey()).empty());
+    ASSERT_NE(Tree().Selected(), nullptr);
+
+    // A group without sub-groups: its name above the question.
+    boxes.Boxes().clear();
+    ClickNode(kLobbyKey);
+    Command("mnuPopGroupDelete");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Lobby\r\n" + GetResString(2852));
+    EXPECT_EQ(Tree().Find(kLobbyKey), nullptr);
+}
+
+TEST_F(GroupTreeWindow, RenameByLabelEdit)
+{
+    // The fixed nodes never open an edit box.
+    for (const char* fixed : {kAllProjectors, kGroupRoot}) {
+        ClickNode(fixed);
+        EXPECT_EQ(Tree().EditLabel(Tree().Selected()), nullptr) << fixed;
+        EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+    }
+    // A sibling's name is refused and the edit opens again on the node.
+    ClickNode(kLobbyKey);
+    Command("mnuGroupRename");
+    HWND edit = Tree().EditControl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
+    SetWindowTextA(edit, HallName().c_str());
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(2804));
+    EXPECT_EQ(Tree().Text(Tree().Find(kLobbyKey)), "Lobby");
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
+    ASSERT_TRUE(ui::PumpUntil([] { return Tree().EditControl() != nullptr; }, 2000));
+
+    // A new name for Hall: the node, its subtree's keys, the table and the
+    // settings' group lists follow.
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+    ClickNode(HallKey());
+    Command("mnuGroupRename");
+    edit = Tree().EditControl();
+    ASSERT_NE(edit, nullptr);
+    const std::string newName = CodePage932() ? std::string("\x83\x5C\x95\x5C") : "Aisle";
+    SetWindowTextA(edit, newName.c_str());
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+    const std::string newKey = "Group\\" + newName;
+    const std::string newEast = newKey + "\\" + EastName();
+    ASSERT_NE(Tree().Find(newKey), nullptr);
+    ASSERT_NE(Tree().Find(newEast), nullptr) << "the subtree is re-keyed";
+    EXPECT_EQ(Tree().FullPath(Tree().Find(newEast)), newEast);
+    EXPECT_EQ(GroupTbl.GroupPath[0], newName);
+    EXPECT_EQ(GroupTbl.GroupPath[1], newName + "\\" + EastName());
+    EXPECT_EQ(Members(newKey), (std::set<int>{1, 2}));
+    EXPECT_EQ(Members(newEast), (std::set<int>{1}));
+    EXPECT_TRUE(Members(HallKey()).empty());
+
+    // F2 with the tree focused renames the group, not a projector.
+    ClickNode(newKey);
+    SelectRows({0});
+    SetFocus(Tree().Hwnd());
+    ASSERT_TRUE(Enabled("mnuGroupRename"));
+    EXPECT_TRUE(PcViewerTreeKeyDown(VK_F2));
+    EXPECT_NE(Tree().EditControl(), nullptr);
+    EXPECT_EQ(List().EditControl(), nullptr);
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+}
+
+// Rows dragged from the list onto the tree by mouse messages: the list has
+// the capture, so every point is in the list's client coordinates.
+class GroupTreeDrag : public GroupTreeWindow {
+ protected:
+    POINT RowPoint(int row)
+    {
+        RECT r{};
+        r.left = LVIR_LABEL;
+        SendMessageA(List().Hwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    POINT OverNode(const std::string& key)
+    {
+        POINT p{};
+        if (key.empty()) {
+            RECT c{};
+            GetClientRect(Tree().Hwnd(), &c);
+            p = {c.right - 5, c.bottom - 5};  // beside every node
+        } else {
+            const RECT r = NodeRect(Tree().Find(key));
+            p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+        MapWindowPoints(Tree().Hwnd(), List().Hwnd(), &p, 1);
+        return p;
+    }
+    void Drag(int row, const std::string& target, WPARAM moveKeys)
+    {
+        const POINT down = RowPoint(row);
+        SendMessageA(List().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        const POINT over = OverNode(target);
+        SendMessageA(List().Hwnd(), WM_MOUSEMOVE, MK_LBUTTON | moveKeys, MAKELPARAM(over.x, over.y));
+        if (!target.empty() && Tree().Find(target)) {
+            EXPECT_EQ(Tree().DropHighlight(), Tree().Find(target));
+        }
+        SendMessageA(List().Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+        ui::PumpPending();
+    }
+};
+
+TEST_F(GroupTreeDrag, DropsCopyOrMoveOrDoNothing)
+{
+    std::string moveTwo = GetResString(2854);
+    ReplaceParam(moveTwo, "2");
+    struct Case {
+        const char* what;
+        std::string shown, target;
+        std::initializer_list<int> rows;
+        bool shift;        // held over the tree
+        WPARAM startKeys;  // at the mouse move that starts a one-row drag
+        std::set<int> inTarget, inShown;
+        std::string question;  // empty: none asked
+    } cases[] = {
+        {"copy of two rows", HallKey(), kLobbyKey, {0, 1}, false, 0, {1, 2}, {1, 2}, ""},
+        {"move with Shift", HallKey(), kLobbyKey, {0, 1}, true, 0, {1, 2}, {}, moveTwo},
+        {"move of one row",
+         HallKey(),
+         kLobbyKey,
+         {1},
+         true,
+         0,
+         {2},
+         {1},
+         "PJ-2(Set11)\r\n" + GetResString(2851)},
+        {"Ctrl at the start copies", HallKey(), kLobbyKey, {1}, true, MK_CONTROL, {2}, {1, 2}, ""},
+        {"Shift out of All Projectors copies", kAllProjectors, kLobbyKey, {2}, true, 0, {3}, {1, 2, 3}, ""},
+        {"on All Projectors", HallKey(), kAllProjectors, {0}, true, 0, {1, 2, 3}, {1, 2}, ""},
+        {"on the group root", HallKey(), kGroupRoot, {0}, true, 0, {}, {1, 2}, ""},
+        {"on the shown group", HallKey(), HallKey(), {0, 1}, true, 0, {1, 2}, {1, 2}, ""},
+        {"beside the nodes", HallKey(), "", {0, 1}, true, 0, {}, {1, 2}, ""},
+    };
+    for (const Case& c : cases) {
+        Groups();
+        boxes.Boxes().clear();
+        ClickNode(c.shown);
+        SelectRows(c.rows);
+        SetShift(c.shift);
+        Drag(*c.rows.begin(), c.target, c.startKeys);
+        SetShift(false);
+        const std::string target = c.target.empty() ? kLobbyKey : c.target;
+        EXPECT_EQ(Members(target), c.inTarget) << c.what;
+        EXPECT_EQ(Members(c.shown), c.inShown) << c.what;
+        if (c.question.empty()) {
+            EXPECT_TRUE(boxes.Boxes().empty()) << c.what;
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
+            EXPECT_EQ(boxes.Boxes()[0].text, c.question) << c.what;
+        }
+        EXPECT_EQ(frmPcViewer.inDragStart, 0) << c.what;
+        EXPECT_EQ(frmPcViewer.inDrag, 0) << c.what;
+        EXPECT_EQ(Tree().DropHighlight(), nullptr) << c.what;
+        EXPECT_NE(GetCapture(), List().Hwnd()) << c.what;
+        if (!c.question.empty() && c.inShown.empty()) {
+            EXPECT_TRUE(Rows().empty()) << "the list shows the group without the moved rows";
+        }
+    }
+}
+
+TEST_F(GroupTreeDrag, AMoveTheTargetCannotTakeChangesNeitherGroup)
+{
+    // Setting 2 already has ten groups: Lobby cannot take it, so the move
+    // leaves both settings in Hall and puts neither into Lobby.
+    for (int g = 0; GroupListFind(SettingGroupTbl[1], "", -1) < kGroupKeys; ++g)
+        ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 1, "", "Group\\F" + std::to_string(g)), 0);
+    ClickNode(HallKey());
+    SelectRows({0, 1});
+    SetShift(true);
+    Drag(0, kLobbyKey, 0);
+    SetShift(false);
+    EXPECT_EQ(Members(HallKey()), (std::set<int>{1, 2}));
+    EXPECT_TRUE(Members(kLobbyKey).empty());
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, GetResString(2805));
+}
+
+bool g_popupShown = false;
+
+// Run by the popup's own loop: notes the menu and closes it.
+void CALLBACK ClosePopup(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_popupShown = FindWindowA("#32768", nullptr) != nullptr;
+    EndMenu();
+}
+
+TEST_F(GroupTreeWindow, RightClickOpensTheGroupPopupForGroupsOnly)
+{
+    bool& shown = g_popupShown;
+    auto rightClick = [](const std::string& key) {
+        const RECT r = NodeRect(Tree().Find(key));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        g_popupShown = false;
+        SetTimer(nullptr, 0, 50, ClosePopup);
+        PostMessageA(Tree().Hwnd(), WM_RBUTTONUP, 0, at);
+        SendMessageA(Tree().Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+        ui::PumpFor(150);
+    };
+    ClickNode(kAllProjectors);
+    rightClick(kAllProjectors);
+    EXPECT_FALSE(shown);
+    ClickNode(kGroupRoot);
+    rightClick(kGroupRoot);
+    EXPECT_TRUE(shown);
+    ui::Menu& pop = frmPcViewer.mnuPopGroup;
+    EXPECT_TRUE(pop.Enabled("mnuPopGroupCreate"));
+    EXPECT_FALSE(pop.Enabled("mnuPopGroupRename") || pop.Enabled("mnuPopGroupDelete"));
+    ClickNode(HallKey());
+    rightClick(HallKey());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(pop.Enabled("mnuPopGroupRename") && pop.Enabled("mnuPopGroupDelete"));
+}
+
+}  // namespace
