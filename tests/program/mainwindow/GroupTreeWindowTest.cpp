@@ -332,6 +332,45 @@ TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
     EXPECT_EQ(Tree().Text(Tree().Find(HallKey())), HallName());
 }
 
+// Keys as the pump gives them: Ctrl+C and Del are the Projector menu's
+// commands, except while a label edit's box has the focus.
+TEST_F(GroupTreeWindow, EditKeysAreMenuCommandsOutsideALabelEdit)
+{
+    auto key = [](HWND to, WORD vk, bool ctrl) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageA(to, WM_KEYDOWN, vk, 1);
+        PostMessageA(to, WM_KEYUP, vk, 0xC0000001);
+        ui::PumpPending();
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    ClickNode(HallKey());
+    SelectRows({1});
+    SetFocus(List().Hwnd());
+    key(List().Hwnd(), 'C', true);
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 2);
+
+    SetFocus(Tree().Hwnd());
+    HWND edit = Tree().EditLabel(Tree().Find(HallKey()));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(GetFocus(), edit);
+    SendMessageA(edit, EM_SETSEL, 0, 1);
+    key(edit, VK_DELETE, false);
+    EXPECT_EQ(ui::WindowText(edit), HallName().substr(CodePage932() ? 2 : 1));
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no question about deleting settings";
+    EXPECT_EQ(Members(HallKey()), (std::set<int>{1, 2}));
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+
+    // Outside the edit, Del deletes the selected setting from the group.
+    SetFocus(List().Hwnd());
+    key(List().Hwnd(), VK_DELETE, false);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(Members(HallKey()), (std::set<int>{1}));
+}
+
 TEST_F(GroupTreeWindow, CreateAndDeleteGroups)
 {
     ClickNode(kAllProjectors);
