@@ -50,6 +50,13 @@ void DropUnsavedNode(ui::TreeView::Node node)
     core::ShowMessageBox(GetResString(2803), GetResString(3), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A group command first ends a running rename as a click elsewhere would:
+// the typed name is taken (or refused) before the tree changes under it.
+void TreeEditFinish()
+{
+    if (Tree().EditControl()) SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, FALSE, 0);
+}
+
 // The edit box of a label edit that runs in the tree or the list.
 HWND RunningLabelEdit()
 {
@@ -62,6 +69,7 @@ HWND RunningLabelEdit()
 void mnuGroupCreate_Click()
 {
     ui::TreeView& tree = Tree();
+    TreeEditFinish();
     tvwMngTree_LostFocus();
     if (!MenuView(tree) || !GroupCreate(tree)) return;
     const auto node = tree.Selected();
@@ -77,6 +85,7 @@ void mnuGroupCreate_Click()
 void mnuGroupDelete_Click()
 {
     ui::TreeView& tree = Tree();
+    TreeEditFinish();
     tvwMngTree_LostFocus();
     const auto node = tree.Selected();
     if (!node) return;

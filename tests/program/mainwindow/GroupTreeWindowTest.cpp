@@ -433,6 +433,33 @@ TEST_F(GroupTreeWindow, CreateAndDeleteGroups)
     EXPECT_EQ(Tree().Find(kLobbyKey), nullptr);
 }
 
+TEST_F(GroupTreeWindow, GroupsTheTableCannotHoldAreNotCreated)
+{
+    // Every slot taken by paths the tree does not show (their parent is missing).
+    for (int slot = 3; slot < kGroupSlots; ++slot)
+        GroupTbl.GroupPath[static_cast<std::size_t>(slot)] = "Gone\\" + std::to_string(slot);
+    ClickNode(kLobbyKey);
+    Command("mnuGroupCreate");
+    EXPECT_EQ(Tree().Count(), 5) << "no node without a slot: it would vanish at the next start";
+    EXPECT_EQ(Tree().EditControl(), nullptr);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(2803));
+    EXPECT_EQ(Tree().Key(Tree().Selected()), kLobbyKey);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+
+    // A rename still being typed is taken before a new group is made.
+    GroupTbl.GroupPath[3].clear();
+    Command("mnuGroupRename");
+    ASSERT_NE(Tree().EditControl(), nullptr);
+    SetWindowTextA(Tree().EditControl(), "Foyer");
+    Command("mnuGroupCreate");
+    EXPECT_EQ(GroupTbl.GroupPath[2], "Foyer");
+    ASSERT_NE(Tree().Find("Group\\Foyer"), nullptr);
+    EXPECT_EQ(Tree().Parent(Tree().Selected()), Tree().Find("Group\\Foyer"));
+    EXPECT_EQ(GroupTbl.GroupPath[3], "Foyer\\" + GetResString(174) + "(1)");
+    SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+}
+
 TEST_F(GroupTreeWindow, RenameByLabelEdit)
 {
     // The fixed nodes never open an edit box.
