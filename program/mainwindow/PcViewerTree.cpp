@@ -196,6 +196,13 @@ void ListMouseDown(const ui::MouseArgs& e)
 void ListMouseMove(const ui::MouseArgs& e)
 {
     frmPcViewerForm& f = frmPcViewer;
+    if (g_drag.Active() && !(e.button & 1)) {
+        // The button went up elsewhere (the capture was taken away): the
+        // picture and the highlight go; the state stays for the next press.
+        Tree().SetDropHighlight(nullptr);
+        DragEnd();
+        return;
+    }
     if (e.button == 1 && f.inDragStart && f.inDrag == 0) DragBegin(e);
     if (!f.inDragStart || f.inDrag == 0 || !g_drag.Active()) return;
     const POINT screen = ScreenOf(List().Hwnd(), e.x, e.y);
@@ -225,8 +232,11 @@ void ListMouseUp(const ui::MouseArgs& e)
     }
     if (e.button != 1 || !f.inDragStart) return;
     POINT client{};
-    if (f.inDrag != 0 && TreePoint(ScreenOf(List().Hwnd(), e.x, e.y), client))
+    if (f.inDrag != 0 && TreePoint(ScreenOf(List().Hwnd(), e.x, e.y), client)) {
+        // The node under the release is the target, however fast the pointer came.
+        tvwMngTree_DragOver(client.x, client.y, 2);
         tvwMngTree_DragDrop(client.x, client.y);
+    }
     DragEnd();
     f.inDragStart = kFalse;
     f.inDrag = 0;

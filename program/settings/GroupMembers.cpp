@@ -172,6 +172,9 @@ void MakePjManegerTree(ui::TreeView& tree)
 void MakePjManegerTreeMain()
 {
     MakePjManegerTree(frmPcViewer.tvwMngTree);
+    // The window starts on "All Projectors", so the Group and clipboard
+    // entries have a node to follow.
+    if (const auto all = frmPcViewer.tvwMngTree.Find(kAllProjectors)) frmPcViewer.tvwMngTree.Select(all);
 }
 
 void GroupMemberMark(const std::string& groupKey)

@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/ResString.h"
+#include "mainwindow/GroupListEdit.h"
 #include "mainwindow/GroupMenus.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PcViewerTree.h"
@@ -194,6 +195,20 @@ class GroupTreeWindow : public testing::Test {
     BoxRecorder boxes;
 };
 
+TEST_F(GroupTreeWindow, TheWindowLoadsOnAllProjectorsWithItsGroupMenu)
+{
+    frmPcViewer.Unload();
+    Links().makePjManegerTree = MakePjManegerTreeMain;
+    frmPcViewer.Create();
+    ASSERT_TRUE(frmPcViewer.IsLoaded());
+    EXPECT_EQ(Tree().Key(Tree().Selected()), kAllProjectors);
+    for (const char* key : {"mnuGroupCreate", "mnuGroupRename", "mnuGroupDelete"})
+        EXPECT_FALSE(Enabled(key)) << key;
+    ToolbarStateSet();
+    for (const char* key : {"mnuPjCut", "mnuPjCopy", "mnuPjPaste", "mnuPjDelete"})
+        EXPECT_FALSE(Enabled(key)) << key;
+}
+
 TEST_F(GroupTreeWindow, NodeClickShowsTheGroupAndSetsTheMenus)
 {
     ClickNode(kAllProjectors);
@@ -217,6 +232,13 @@ TEST_F(GroupTreeWindow, NodeClickShowsTheGroupAndSetsTheMenus)
     ClickNode(EastKey());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1"}));
     EXPECT_TRUE(Enabled("mnuPjPaste")) << "the clipboard holds setting 2";
+
+    // One record's row is appended when it belongs to the shown group.
+    ClickNode(kLobbyKey);
+    ASSERT_EQ(GroupSettingAdd(SettingGroupTbl, 2, "", kLobbyKey), 0);
+    GroupMemberMark(kLobbyKey);
+    for (int16_t pj : {int16_t{0}, int16_t{2}, int16_t{3}}) GroupPjListMake(kLobbyKey, List(), GroupTbl, pj);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-3"}));
 
     ClickNode(kGroupRoot);
     EXPECT_TRUE(Rows().empty());
