@@ -1,10 +1,52 @@
 // Projector rows dragged from the real list onto the real tree by mouse
 // messages: copies, moves (with the question), and drops that change nothing.
+#include <algorithm>
+
 #include "GroupTreeFixture.h"
+#include "mainwindow/DragIcons.h"
 
 using namespace grouptree_test;
 
 namespace {
+
+// The pixels of a picture of the drag, drawn on white.
+std::vector<COLORREF> Pixels(const ui::ImageList& list, const char* key)
+{
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list.Handle(), &cx, &cy);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r{0, 0, cx, cy};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ImageList_Draw(list.Handle(), list.Index(key), dc, 0, 0, ILD_NORMAL);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST(GroupTreeDragIcons, ThreeDistinctPicturesOnATransparentGround)
+{
+    DragIcons icons;
+    const ui::ImageList& list = icons.List();
+    ASSERT_EQ(list.Count(), 3);
+    std::vector<std::vector<COLORREF>> seen;
+    for (const char* key : {"NoDrop", "Move", "Copy"}) {
+        const auto p = Pixels(list, key);
+        EXPECT_EQ(p.front(), RGB(255, 255, 255)) << key << ": the corner shows the ground";
+        EXPECT_GT(std::count_if(p.begin(), p.end(), [](COLORREF c) { return c != RGB(255, 255, 255); }), 40)
+            << key;
+        for (const auto& other : seen) EXPECT_NE(p, other) << key;
+        seen.push_back(p);
+    }
+    EXPECT_NE(std::count(seen[0].begin(), seen[0].end(), RGB(200, 0, 0)), 0) << "NoDrop is red";
+}
 
 // Rows dragged from the list onto the tree by mouse messages: the list has
 // the capture, so every point is in the list's client coordinates.

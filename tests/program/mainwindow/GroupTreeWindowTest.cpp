@@ -325,8 +325,13 @@ TEST_F(GroupTreeWindow, RenameByLabelEdit)
         EXPECT_EQ(Tree().EditLabel(Tree().Selected()), nullptr) << fixed;
         EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
     }
-    // A sibling's name is refused and the edit opens again on the node.
+    // Group > Rename is the tree's only while the tree has the focus.
     ClickNode(kLobbyKey);
+    SetFocus(List().Hwnd());
+    Command("mnuGroupRename");
+    EXPECT_EQ(Tree().EditControl(), nullptr);
+    // A sibling's name is refused and the edit opens again on the node.
+    SetFocus(Tree().Hwnd());
     Command("mnuGroupRename");
     HWND edit = Tree().EditControl();
     ASSERT_NE(edit, nullptr);
