@@ -4,6 +4,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <utility>
+
 #include "core/Globals.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
@@ -139,6 +142,20 @@ std::vector<ui::Shortcut> PcViewerEditShortcuts(const frmPcViewerForm& f)
             {'C', 2, f.MenuId("mnuPjCopy")},
             {'V', 2, f.MenuId("mnuPjPaste")},
             {VK_DELETE, 0, f.MenuId("mnuPjDelete")}};
+}
+
+void EditShortcutHintsSet(frmPcViewerForm& f)
+{
+    const std::pair<const char*, const char*> hints[] = {{"mnuGroupRename", "F2"},
+                                                         {"mnuPjCut", "Ctrl+X"},
+                                                         {"mnuPjCopy", "Ctrl+C"},
+                                                         {"mnuPjPaste", "Ctrl+V"},
+                                                         {"mnuPjDelete", "Del"}};
+    for (const auto& [key, hint] : hints) {
+        if (!f.menuBar.Has(key)) continue;
+        const std::string caption = f.menuBar.Caption(key);
+        if (caption.find('\t') == std::string::npos) f.menuBar.SetCaption(key, caption + "\t" + hint);
+    }
 }
 
 bool PcViewerTreeKeyDown(int vk)

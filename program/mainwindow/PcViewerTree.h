@@ -18,6 +18,9 @@ void PcViewerGroupCmdRoutes(frmPcViewerForm& f);
 // Ctrl+X, Ctrl+C, Ctrl+V and Del as the Projector menu's Cut, Copy, Paste and
 // Delete. A running label edit keeps these keys for its box.
 std::vector<ui::Shortcut> PcViewerEditShortcuts(const frmPcViewerForm& f);
+// The keys beside the captions of the items they are shortcuts of; after
+// the text routine has set the captions.
+void EditShortcutHintsSet(frmPcViewerForm& f);
 // F2 is Group > Rename while that item is enabled and the tree has the focus;
 // true when the key was taken.
 bool PcViewerTreeKeyDown(int vk);

@@ -39,6 +39,8 @@ TEST_F(GroupTreeWindow, TheWindowLoadsOnAllProjectorsWithItsGroupMenu)
     EXPECT_EQ(Tree().Key(Tree().Selected()), kAllProjectors);
     for (const char* key : {"mnuGroupCreate", "mnuGroupRename", "mnuGroupDelete"})
         EXPECT_FALSE(Enabled(key)) << key;
+    EXPECT_EQ(frmPcViewer.menuBar.Caption("mnuPjCut"), GetResString(316) + "\tCtrl+X");
+    EXPECT_EQ(frmPcViewer.menuBar.Caption("mnuPjDelete"), GetResString(319) + "\tDel");
     ToolbarStateSet();
     for (const char* key : {"mnuPjCut", "mnuPjCopy", "mnuPjPaste", "mnuPjDelete"})
         EXPECT_FALSE(Enabled(key)) << key;
