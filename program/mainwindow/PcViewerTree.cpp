@@ -45,7 +45,10 @@ void CALLBACK ReopenEdit(HWND hwnd, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(hwnd, id);
     ui::Guarded([] {
-        if (frmPcViewer.IsLoaded()) LabelEditStart(Tree());
+        if (!frmPcViewer.IsLoaded()) return;
+        LabelEditStart(Tree());
+        // The node may have gone or lost the selection meanwhile.
+        if (!Tree().EditControl()) EditEnded();
     });
 }
 
@@ -237,6 +240,7 @@ void ListMouseUp(const ui::MouseArgs& e)
         tvwMngTree_DragOver(client.x, client.y, 2);
         tvwMngTree_DragDrop(client.x, client.y);
     }
+    Tree().SetDropHighlight(nullptr);
     DragEnd();
     f.inDragStart = kFalse;
     f.inDrag = 0;
