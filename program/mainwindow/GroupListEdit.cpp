@@ -123,6 +123,8 @@ VBool EntryGroupEdit(int32_t mode, const std::string& groupKey, ui::ListView& li
         case 3:
         case 4: {
             if (list.SelectedCount() == 0) return kTrue;
+            // Every setting belongs to "All Projectors": nothing leaves it.
+            if (groupKey == kAllProjectors) return kFalse;
             const int answer =
                 core::ShowMessageBox(mainwindow::EntryQuestion(list, mode != 4), GetResString(3),
                                      MB_OKCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);

@@ -154,6 +154,15 @@ TEST_F(GroupTreeWindow, ClipboardCommandsOverTheGroupTable)
     }
     EXPECT_EQ(Members(kGroupRoot), std::set<int>{});
     EXPECT_EQ(boxes.Boxes().size(), 1u);
+
+    // Nothing leaves "All Projectors", even when its greyed Delete is sent.
+    ClickNode(kAllProjectors);
+    SelectRows({0, 1});
+    EXPECT_FALSE(Enabled("mnuPjDelete"));
+    Command("mnuPjDelete");
+    Command("mnuPjCut");
+    EXPECT_EQ(Members(kAllProjectors), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Rows().size(), 4u);
 }
 
 TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
