@@ -182,6 +182,9 @@ void frmPcViewerForm::RouteCommands()
     auto devSettings = [] { mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow); };
     OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
     mainwindow::PjListRoutes(*this);
+    // The tree's events, the list's mouse (drag), Group > Create/Delete/Rename,
+    // the tree popup and Projector > Cut/Copy/Paste/Delete with their list-popup
+    // twins are routed there.
     mainwindow::PcViewerTreeRoutes(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
