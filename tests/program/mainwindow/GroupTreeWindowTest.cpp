@@ -165,16 +165,10 @@ TEST_F(GroupTreeWindow, ClipboardCommandsOverTheGroupTable)
     EXPECT_EQ(Rows().size(), 4u);
 }
 
-TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
+// The clipboard commands reaching an edit box are counted there and stop
+// (Wine's clipboard goes through the X server); Delete goes through.
+std::vector<UINT> CommandsAtBox(HWND edit, std::initializer_list<const char*> commands)
 {
-    ClickNode(HallKey());
-    SelectRows({0});
-    Command("mnuPjCopy");
-    HWND edit = Tree().EditLabel(Tree().Find(HallKey()));
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
-    // The clipboard commands are counted at the box (Wine's clipboard goes
-    // through the X server); Delete goes through.
     std::vector<UINT> reached;
     ui::Subclass spy;
     spy.Install(edit, [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
@@ -183,21 +177,43 @@ TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
         result = 0;
         return true;
     });
-    SetWindowTextA(edit, "Hallway");
-    SendMessageA(edit, EM_SETSEL, 0, 4);
+    for (const char* key : commands)
+        SendMessageA(frmPcViewer.Hwnd(), WM_COMMAND, MAKEWPARAM(frmPcViewer.MenuId(key), 0), 0);
+    return reached;
+}
+
+TEST_F(GroupTreeWindow, EditCommandsDuringALabelEditReachOnlyItsBox)
+{
+    ClickNode(HallKey());
+    SelectRows({0});
+    Command("mnuPjCopy");
     const auto before = SettingGroupTbl;
     GroupTbl.GroupClipTbl[0] = 2;
-    for (const char* key : {"mnuPjCut", "mnuPjCopy", "mnuPjPaste", "mnuPopManegerPaste", "mnuPjDelete"})
-        Command(key);
-    EXPECT_EQ(reached, (std::vector<UINT>{WM_CUT, WM_COPY, WM_PASTE, WM_PASTE}));
+    HWND edit = Tree().EditLabel(Tree().Find(HallKey()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
+    SetWindowTextA(edit, "Hallway");
+    SendMessageA(edit, EM_SETSEL, 0, 4);
+    EXPECT_EQ(
+        CommandsAtBox(edit, {"mnuPjCut", "mnuPjCopy", "mnuPjPaste", "mnuPopManegerPaste", "mnuPjDelete"}),
+        (std::vector<UINT>{WM_CUT, WM_COPY, WM_PASTE, WM_PASTE}));
     EXPECT_EQ(ui::WindowText(edit), "way");
-    EXPECT_TRUE(boxes.Boxes().empty()) << "no question about settings";
-    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 2) << "no copy of settings";
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(SettingGroupTbl[r].GroupKey, before[r].GroupKey);
-    spy.Remove();
     SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
     EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
     EXPECT_EQ(Tree().Text(Tree().Find(HallKey())), HallName());
+
+    // A projector name being edited in the list: the same.
+    edit = List().EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(
+        CommandsAtBox(edit, {"mnuPopManegerCut", "mnuPopManegerCopy", "mnuPjPaste", "mnuPopManegerDelete"}),
+        (std::vector<UINT>{WM_CUT, WM_COPY, WM_PASTE}));
+    SendMessageA(List().Hwnd(), LVM_CANCELEDITLABEL, 0, 0);
+
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no question about settings";
+    EXPECT_EQ(GroupTbl.GroupClipTbl[0], 2) << "no copy of settings";
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(SettingGroupTbl[r].GroupKey, before[r].GroupKey);
+    EXPECT_EQ(Rows().size(), 2u);
 }
 
 // Keys as the pump gives them: Ctrl+C and Del are the Projector menu's
