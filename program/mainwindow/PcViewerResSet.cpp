@@ -3,6 +3,7 @@
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
+#include "mainwindow/PcViewerTree.h"
 #include "mainwindow/frmPcViewer.h"
 #include "ui/Texts.h"
 
@@ -168,5 +169,6 @@ void PcViewerResSet()
     // One redraw of the menu bar for all its captions, not one per caption.
     f.menuBar.AttachTo(nullptr);
     ui::ApplyTexts(texts, GetResString);
+    Each([&] { mainwindow::EditShortcutHintsSet(f); });
     f.menuBar.AttachTo(f.Hwnd());
 }

@@ -16,6 +16,7 @@
 #include "core/ResString.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/CsvExport.h"
+#include "mainwindow/GroupMenus.h"
 #include "mainwindow/ListSort.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PjListRows.h"
@@ -75,6 +76,7 @@ void ClickTimerTick()
     frmPcViewer.tmrPjManagerClickEvent.SetEnabled(false);
     PjListSelChange(g_clickIndex);
     PjListSelectedSet(List().SelectedCount() > 0);
+    GroupMenuObjSet();
 }
 
 void SelectionWatchTick()
@@ -97,6 +99,7 @@ void SelectionWatchTick()
         frmPcViewer.PjListSelectCount = -1;
     }
     ListCountStatusSet();
+    GroupMenuObjSet();
 }
 
 std::string DateText(const SYSTEMTIME& t, bool date)
@@ -249,6 +252,7 @@ void ToolbarStateSet()
     EnabledSet(m, "mnuPjNameEdit", e.nameEdit);
     EnabledSet(m, "mnuPjCutConnect", e.cutConnect);
     EnabledSet(m, "mnuPjImageSensor", e.imageSensor);
+    GroupMenuObjSet();
     for (const char* k : {"mnuOption", "mnuHelp", "mnuPcHelp", "mnuVersion"}) EnabledSet(m, k, true);
     if (m.Visible("mnuDebug") != (DetailMsg != 0)) m.SetVisible("mnuDebug", DetailMsg != 0);
     EnabledSet(m, "mnuDebug", DetailMsg != 0);
@@ -364,6 +368,7 @@ void PjListRoutes(frmPcViewerForm& f)
         } else {
             PjListSelectedSet(false);
         }
+        GroupMenuObjSet();
         frmPcViewer.tmrPjManeger.SetEnabled(true);
         return 0;
     });

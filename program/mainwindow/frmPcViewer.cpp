@@ -14,6 +14,7 @@
 #include "mainwindow/PcViewerMenus.h"
 #include "mainwindow/PcViewerResSet.h"
 #include "mainwindow/PcViewerTimers.h"
+#include "mainwindow/PcViewerTree.h"
 #include "mainwindow/WindowHooks.h"
 #include "settings/Groups.h"
 #include "settings/UserList.h"
@@ -118,6 +119,9 @@ void frmPcViewerForm::Create()
     spec.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     spec.menuBar = &menuBar;
     spec.keyPreview = true;
+    // Edit keys Ctrl+X/C/V and Del (Projector menu) and F2 for Group > Rename
+    // (OnKeyDown) are routed by PcViewerTree.
+    for (const ui::Shortcut& s : mainwindow::PcViewerEditShortcuts(*this)) spec.shortcuts.push_back(s);
     m_shutdown = false;
     m_closePending = false;
     {
@@ -180,6 +184,10 @@ void frmPcViewerForm::RouteCommands()
     OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
     mainwindow::PjListRoutes(*this);
     mainwindow::PcViewerTimersRoute(*this);
+    // The tree's events, the list's mouse (drag), Group > Create/Delete/Rename,
+    // the tree popup and Projector > Cut/Copy/Paste/Delete with their list-popup
+    // twins are routed there.
+    mainwindow::PcViewerTreeRoutes(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
     OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
@@ -204,6 +212,10 @@ void frmPcViewerForm::OnResize(int, int, UINT kind)
 
 void frmPcViewerForm::OnKeyDown(int& vk, int)
 {
+    if (vk == VK_F2 && mainwindow::PcViewerTreeKeyDown(vk)) {
+        vk = 0;
+        return;
+    }
     if (vk == VK_F2 && !m_inKeyCmd) mnuPjNameEdit_Click();
 }
 

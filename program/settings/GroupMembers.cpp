@@ -106,8 +106,9 @@ void GroupClipSet(const std::vector<int32_t>& numbers)
         if (ValidRow(n) && k < GroupTbl.GroupClipTbl.size() - 1) GroupTbl.GroupClipTbl[k++] = n;
 }
 
-bool GroupClipPaste(const std::string& targetKey)
+bool GroupClipPaste(const std::string& targetKey, bool* added)
 {
+    if (added) *added = false;
     if (IsFixedNode(targetKey)) return false;
     GroupWorkTbl = GroupTbl.GroupClipTbl;
     const std::vector<int32_t> numbers = WorkNumbers(GroupWorkTbl);
@@ -117,14 +118,19 @@ bool GroupClipPaste(const std::string& targetKey)
     }
     AddAll(numbers, targetKey);
     GroupMemberMark(targetKey);
+    if (added) *added = true;
     return true;
+}
+
+bool GroupDropTargetOk(const std::string& sourceKey, const std::string& targetKey)
+{
+    return !targetKey.empty() && !IsFixedNode(targetKey) && targetKey != sourceKey && GroupExists(targetKey);
 }
 
 bool GroupDrop(const std::vector<int32_t>& numbers, const std::string& sourceKey,
                const std::string& targetKey, bool move)
 {
-    if (targetKey.empty() || IsFixedNode(targetKey) || targetKey == sourceKey || !GroupExists(targetKey))
-        return false;
+    if (!GroupDropTargetOk(sourceKey, targetKey)) return false;
     if (!AllHaveRoom(numbers, targetKey)) {
         TooManyGroups();
         return false;
@@ -166,6 +172,9 @@ void MakePjManegerTree(ui::TreeView& tree)
 void MakePjManegerTreeMain()
 {
     MakePjManegerTree(frmPcViewer.tvwMngTree);
+    // The window starts on "All Projectors", so the Group and clipboard
+    // entries have a node to follow.
+    if (const auto all = frmPcViewer.tvwMngTree.Find(kAllProjectors)) frmPcViewer.tvwMngTree.Select(all);
 }
 
 void GroupMemberMark(const std::string& groupKey)

@@ -30,7 +30,12 @@ void GroupEntriesRemove(const std::vector<int32_t>& numbers, const std::string& 
 void GroupClipSet(const std::vector<int32_t>& numbers);
 // Paste: adds the clipboard's settings to a group. Refused (false) for the two
 // fixed nodes; a setting without room shows message 2805 and none is added.
-bool GroupClipPaste(const std::string& targetKey);
+// added: whether the settings went in (the list then shows them).
+bool GroupClipPaste(const std::string& targetKey, bool* added = nullptr);
+
+// A group that exists, is not a fixed node and is not the group the settings
+// come from: the only targets a drop may change anything for.
+bool GroupDropTargetOk(const std::string& sourceKey, const std::string& targetKey);
 
 // A drop of settings from the shown group on a tree node. Checked whole
 // before anything changes: no target, a fixed node, the shown group itself or

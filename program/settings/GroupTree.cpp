@@ -134,3 +134,11 @@ void LabelEditStart(ui::TreeView& tree)
     GroupTbl.LabelEditIdle = kFalse;
     if (const auto node = tree.Selected()) tree.EditLabel(node);
 }
+
+VBool GroupNodeRemove(ui::TreeView& tree, int16_t index)
+{
+    const auto node = tree.NodeAt(index - 1);
+    if (!node) return kFalse;
+    tree.Remove(node);
+    return kTrue;
+}

@@ -14,3 +14,5 @@ VBool GroupNameCheck(ui::TreeView& tree, const std::string& name, int32_t mode);
 // index counts from 1, as node 1 is "All Projectors".
 VBool GroupNodeRename(ui::TreeView& tree, int16_t index, const std::string& newName);
 void LabelEditStart(ui::TreeView& tree);
+// Removes node index (from 1) with the nodes below it; False when it failed.
+VBool GroupNodeRemove(ui::TreeView& tree, int16_t index);
