@@ -26,6 +26,20 @@ const std::string& ListRow::Text(int col) const
     return col >= 0 && static_cast<size_t>(col) < texts.size() ? texts[static_cast<size_t>(col)] : kNoText;
 }
 
+COLORREF ListRow::CellColor(int col) const
+{
+    if (col >= 0 && static_cast<size_t>(col) < cells.size() && cells[static_cast<size_t>(col)].color != CLR_DEFAULT)
+        return cells[static_cast<size_t>(col)].color;
+    return color;
+}
+
+bool ListRow::CellBold(int col) const
+{
+    if (col >= 0 && static_cast<size_t>(col) < cells.size() && cells[static_cast<size_t>(col)].bold >= 0)
+        return cells[static_cast<size_t>(col)].bold != 0;
+    return bold;
+}
+
 ListView::~ListView()
 {
     if (m_form && m_hwnd) m_form->AddNotifySink(m_hwnd, nullptr);
@@ -463,28 +477,65 @@ void ListView::SetRowColor(int index, COLORREF color)
 {
     if (Entry* e = At(index)) {
         e->row.color = color;
+        for (auto& c : e->row.cells) c.color = CLR_DEFAULT;
         RedrawRow(index);
     }
 }
 
 COLORREF ListView::RowColor(int index) const
 {
-    const Entry* e = At(index);
-    return e ? e->row.color : CLR_DEFAULT;
+    return CellColor(index, 0);
 }
 
 void ListView::SetRowBold(int index, bool bold)
 {
     if (Entry* e = At(index)) {
         e->row.bold = bold;
+        for (auto& c : e->row.cells) c.bold = -1;
         RedrawRow(index);
     }
 }
 
 bool ListView::RowBold(int index) const
 {
+    return CellBold(index, 0);
+}
+
+ListRow::CellStyle* ListView::Cell(int index, int col)
+{
+    Entry* e = At(index);
+    if (!e || col < 0 || col >= std::max(1, ColumnCount())) return nullptr;
+    auto& cells = e->row.cells;
+    if (cells.size() <= static_cast<size_t>(col)) cells.resize(static_cast<size_t>(std::max(1, ColumnCount())));
+    return &cells[static_cast<size_t>(col)];
+}
+
+void ListView::SetCellColor(int index, int col, COLORREF color)
+{
+    if (ListRow::CellStyle* c = Cell(index, col)) {
+        c->color = color;
+        RedrawRow(index);
+    }
+}
+
+COLORREF ListView::CellColor(int index, int col) const
+{
     const Entry* e = At(index);
-    return e && e->row.bold;
+    return e ? e->row.CellColor(col) : CLR_DEFAULT;
+}
+
+void ListView::SetCellBold(int index, int col, bool bold)
+{
+    if (ListRow::CellStyle* c = Cell(index, col)) {
+        c->bold = bold ? 1 : 0;
+        RedrawRow(index);
+    }
+}
+
+bool ListView::CellBold(int index, int col) const
+{
+    const Entry* e = At(index);
+    return e && e->row.CellBold(col);
 }
 
 void ListView::SortByColumn(int col, bool ascending, const Less& less)

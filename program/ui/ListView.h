@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +28,18 @@ struct ListRow {
     LONG_PTR tag = 0;
     std::vector<std::string> texts;  // by column; missing ones are empty
     int image = -1;                  // index in the list's image list, -1 none
-    COLORREF color = CLR_DEFAULT;
-    bool bold = false;
+    COLORREF color = CLR_DEFAULT;    // every cell without its own colour
+    bool bold = false;               // every cell without its own weight
     bool checked = false;
+    // Cells styled on their own, by column; empty while none is.
+    struct CellStyle {
+        COLORREF color = CLR_DEFAULT;  // CLR_DEFAULT: the row's
+        int8_t bold = -1;              // -1: the row's
+    };
+    std::vector<CellStyle> cells;
     const std::string& Text(int col) const;
+    COLORREF CellColor(int col) const;
+    bool CellBold(int col) const;
 };
 
 class ListView : public Control, private NotifySink {
@@ -113,11 +122,17 @@ class ListView : public Control, private NotifySink {
     void OnMouseMove(MouseHandler h) { m_mouseMove = std::move(h); }
     void OnMouseUp(MouseHandler h) { m_mouseUp = std::move(h); }
 
-    // Drawn with this colour (CLR_DEFAULT: the list's own) and weight.
+    // Drawn with this colour (CLR_DEFAULT: the list's own) and weight: the
+    // whole row, every cell's own colour or weight given up,
     void SetRowColor(int index, COLORREF color);
-    COLORREF RowColor(int index) const;
+    COLORREF RowColor(int index) const;  // the first column's
     void SetRowBold(int index, bool bold);
     bool RowBold(int index) const;
+    // or one cell (column 0 is the row's own text).
+    void SetCellColor(int index, int col, COLORREF color);
+    COLORREF CellColor(int index, int col) const;
+    void SetCellBold(int index, int col, bool bold);
+    bool CellBold(int index, int col) const;
 
     // Sorts the rows once (not kept sorted afterwards); equal rows keep their
     // order. By a column's texts, without case unless `less` replaces the order:
@@ -163,6 +178,7 @@ class ListView : public Control, private NotifySink {
     void PutMarks(const Marks& marks) const;
     void SyncCount(bool now = false) const;
     void RedrawRow(int index) const;
+    ListRow::CellStyle* Cell(int index, int col);
     HFONT BoldFont();
 
     Form* m_form = nullptr;
