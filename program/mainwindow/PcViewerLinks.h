@@ -15,7 +15,14 @@ struct PcViewerLinks {
     void (*toolbarStateSet)() = nullptr;      // start-up, tmrTbar
     void (*refresh)() = nullptr;              // View > Refresh, F5: DevOpenAndExec(-1, 1, 1, 0, "")
     void (*pjOpenAndRefreshAll)() =
-        nullptr;  // list build with unread records: PjOpenAndRefresh(-1, true, false)
+        nullptr;                          // list build with unread records: PjOpenAndRefresh(-1, true, false)
+    void (*groupMenuObjSet)() = nullptr;  // Group and clipboard entries from PjListSelected
+    void (*menuStateSet)() = nullptr;     // the list's popup menu, at a right-button release
+    // The list's drag towards the tree: a left press on a row (after its
+    // selection change), a move, and the left button's release.
+    void (*pjListDragDown)(int row, int button, int shift) = nullptr;
+    void (*pjListDragMove)(int button, int shift) = nullptr;
+    void (*pjListDragUp)(int button, int shift) = nullptr;
 };
 PcViewerLinks& Links();
 

@@ -18,6 +18,7 @@
 #include "mainwindow/CsvExport.h"
 #include "mainwindow/ListSort.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/PjListEdit.h"
 #include "mainwindow/PjListRows.h"
 #include "mainwindow/PjPicture.h"
 #include "mainwindow/ToolbarState.h"
@@ -76,6 +77,7 @@ void ClickTimerTick()
     frmPcViewer.tmrPjManagerClickEvent.SetEnabled(false);
     PjListSelChange(g_clickIndex);
     PjListSelectedSet(List().SelectedCount() > 0);
+    LinkCall(Links().groupMenuObjSet);
 }
 
 void SelectionWatchTick()
@@ -98,6 +100,7 @@ void SelectionWatchTick()
         frmPcViewer.PjListSelectCount = -1;
     }
     ListCountStatusSet();
+    LinkCall(Links().groupMenuObjSet);
 }
 
 std::string DateText(const SYSTEMTIME& t, bool date)
@@ -372,13 +375,12 @@ void PjListRoutes(frmPcViewerForm& f)
         } else {
             PjListSelectedSet(false);
         }
+        LinkCall(Links().groupMenuObjSet);
         frmPcViewer.tmrPjManeger.SetEnabled(true);
         return 0;
     });
-    f.OnNotifyCode(id, NM_KILLFOCUS, [](NMHDR*) -> LRESULT {
-        frmPcViewer.tmrPjManeger.SetEnabled(false);
-        return 0;
-    });
+    PjListEditRoutes(f);
+    PjListRefreshRoutes();
     f.tmrPjManagerClickEvent.OnTick(ClickTimerTick);
     f.tmrPjManeger.OnTick(SelectionWatchTick);
     for (int i = 0; i < kPjListColumns; ++i)

@@ -28,7 +28,8 @@ const std::string& ListRow::Text(int col) const
 
 COLORREF ListRow::CellColor(int col) const
 {
-    if (col >= 0 && static_cast<size_t>(col) < cells.size() && cells[static_cast<size_t>(col)].color != CLR_DEFAULT)
+    if (col >= 0 && static_cast<size_t>(col) < cells.size() &&
+        cells[static_cast<size_t>(col)].color != CLR_DEFAULT)
         return cells[static_cast<size_t>(col)].color;
     return color;
 }
@@ -506,7 +507,8 @@ ListRow::CellStyle* ListView::Cell(int index, int col)
     Entry* e = At(index);
     if (!e || col < 0 || col >= std::max(1, ColumnCount())) return nullptr;
     auto& cells = e->row.cells;
-    if (cells.size() <= static_cast<size_t>(col)) cells.resize(static_cast<size_t>(std::max(1, ColumnCount())));
+    if (cells.size() <= static_cast<size_t>(col))
+        cells.resize(static_cast<size_t>(std::max(1, ColumnCount())));
     return &cells[static_cast<size_t>(col)];
 }
 

@@ -114,6 +114,8 @@ class ListView : public Control, private NotifySink {
     // returns whether the row takes it. Without a handler the row keeps its text.
     using AfterLabelEdit = std::function<bool(int index, std::string& text)>;
     void OnAfterLabelEdit(AfterLabelEdit handler) { m_afterEdit = std::move(handler); }
+    // Every end of a label edit, a cancelled one too, after the handler above.
+    void OnLabelEditEnd(std::function<void(int index)> handler) { m_editEnd = std::move(handler); }
 
     // Mouse events of the list (x, y in its client pixels), before the list
     // handles them: drag sources and popup menus.
@@ -190,6 +192,7 @@ class ListView : public Control, private NotifySink {
     int m_updateDepth = 0;
     bool m_checkBoxes = false;
     AfterLabelEdit m_afterEdit;
+    std::function<void(int)> m_editEnd;
     MouseHandler m_mouseDown, m_mouseMove, m_mouseUp;
     Subclass m_input;
 };

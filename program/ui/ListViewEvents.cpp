@@ -129,10 +129,13 @@ bool ListView::OnNotify(NMHDR* hdr, LRESULT& result)
             result = FindText(find->iStart, find->lvfi.flags, find->lvfi.psz ? Narrow(find->lvfi.psz) : "");
             return true;
         }
-        case LVN_ENDLABELEDITA:
-            EndLabelEdit(reinterpret_cast<NMLVDISPINFOA*>(hdr));
+        case LVN_ENDLABELEDITA: {
+            const auto* info = reinterpret_cast<NMLVDISPINFOA*>(hdr);
+            EndLabelEdit(info);
+            if (auto end = m_editEnd) Guarded([&] { end(info->item.iItem); });
             result = FALSE;  // a virtual list keeps no text: ours is set already
             return true;
+        }
         case NM_CUSTOMDRAW:
             return CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr), result);
         default:
