@@ -165,6 +165,7 @@ class PjListPicture : public testing::Test {
         TableSet(std::move(v));
         ManagerViewShow(1);
         PjListFillAll();
+        for (int col = 1; col < 7; ++col) List().SetColumnWidth(col, 48);  // the lamp column in sight
         ui::PumpPending();
     }
     ui::ListView& List() { return frmPcViewer.lvwPjManeger; }
@@ -280,6 +281,10 @@ TEST_F(PjListPicture, ThePaneShowsWhatTheSelectionAsksFor)
     PjListSelChange(-1);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(imgImage(i).visible) << i;
     EXPECT_EQ(PaneNonBackground(), 0);
+    // The next selection brings the picture back.
+    Click(0);
+    EXPECT_TRUE(imgImage(kImgModel).visible);
+    EXPECT_GT(CountPixels(Pane(), PaneRect(), [](COLORREF c) { return Near(c, kOrange); }), 100);
 }
 
 TEST_F(PjListPicture, WarningCellsAndRowIconsAreDrawn)
@@ -287,7 +292,6 @@ TEST_F(PjListPicture, WarningCellsAndRowIconsAreDrawn)
     Fill();
     ui::ListView& l = List();
     HWND h = l.Hwnd();
-    for (int col = 1; col < 7; ++col) l.SetColumnWidth(col, 24);  // the lamp column in sight
     auto cellRect = [&](int row, int col) {
         RECT r{LVIR_LABEL, col, 0, 0};  // left: the part, top: the column
         SendMessageA(h, col == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
