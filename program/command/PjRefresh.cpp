@@ -6,6 +6,7 @@
 #include "command/frmDevOpenWait.h"
 #include "core/ByteText.h"
 #include "core/Globals.h"
+#include "settings/DevSettingModel.h"
 #include "settings/Groups.h"
 
 namespace {
@@ -87,14 +88,7 @@ bool PjInRefreshNode(int16_t pjIndex, const std::string& path)
     const PjInfo& pj = PjInfoTbl[static_cast<size_t>(pjIndex)];
     const std::string section =
         ByteArrayToStr(std::span<const uint8_t>(pj.DevSet.SectoinName, sizeof pj.DevSet.SectoinName), 16);
-    constexpr const char* kPrefix = "Setting ";
-    if (section.rfind(kPrefix, 0) != 0) return false;
-    int n = 0;
-    try {
-        n = std::stoi(section.substr(8));
-    } catch (const std::exception&) {
-        return false;
-    }
+    const int n = settings::SectionNumber(section);
     if (n < 1 || static_cast<size_t>(n) > SettingGroupTbl.size()) return false;
     const SettingGroup& g = SettingGroupTbl[static_cast<size_t>(n - 1)];
     for (int i = 0; i < kNodeGroupKeys; ++i)
