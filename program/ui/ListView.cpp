@@ -479,6 +479,7 @@ void ListView::SetRowColor(int index, COLORREF color)
     if (Entry* e = At(index)) {
         e->row.color = color;
         for (auto& c : e->row.cells) c.color = CLR_DEFAULT;
+        DropPlainCells(e->row);
         RedrawRow(index);
     }
 }
@@ -493,6 +494,7 @@ void ListView::SetRowBold(int index, bool bold)
     if (Entry* e = At(index)) {
         e->row.bold = bold;
         for (auto& c : e->row.cells) c.bold = -1;
+        DropPlainCells(e->row);
         RedrawRow(index);
     }
 }
@@ -502,22 +504,43 @@ bool ListView::RowBold(int index) const
     return CellBold(index, 0);
 }
 
-ListRow::CellStyle* ListView::Cell(int index, int col)
+void ListView::DropPlainCells(ListRow& row)
+{
+    if (std::all_of(row.cells.begin(), row.cells.end(),
+                    [](const ListRow::CellStyle& c) { return c.color == CLR_DEFAULT && c.bold < 0; }))
+        row.cells.clear();
+}
+
+// A cell keeps a style of its own only where it differs from its row's, so a
+// row styled alike throughout is drawn as one.
+void ListView::SetCellStyle(int index, int col, COLORREF color, int8_t bold)
 {
     Entry* e = At(index);
-    if (!e || col < 0 || col >= std::max(1, ColumnCount())) return nullptr;
-    auto& cells = e->row.cells;
+    if (!e || col < 0 || col >= std::max(1, ColumnCount())) return;
+    ListRow& row = e->row;
+    if (color == row.color) color = CLR_DEFAULT;
+    if (bold == static_cast<int8_t>(row.bold)) bold = -1;
+    auto& cells = row.cells;
+    const bool own = color != CLR_DEFAULT || bold >= 0;
+    if (!own && cells.size() <= static_cast<size_t>(col)) return;
     if (cells.size() <= static_cast<size_t>(col))
         cells.resize(static_cast<size_t>(std::max(1, ColumnCount())));
-    return &cells[static_cast<size_t>(col)];
+    ListRow::CellStyle& c = cells[static_cast<size_t>(col)];
+    if (c.color == color && c.bold == bold) return;
+    c.color = color;
+    c.bold = bold;
+    if (!own) DropPlainCells(row);
+    RedrawRow(index);
 }
 
 void ListView::SetCellColor(int index, int col, COLORREF color)
 {
-    if (ListRow::CellStyle* c = Cell(index, col)) {
-        c->color = color;
-        RedrawRow(index);
-    }
+    const Entry* e = At(index);
+    if (!e) return;
+    const auto& cells = e->row.cells;
+    const int8_t bold =
+        static_cast<size_t>(col) < cells.size() && col >= 0 ? cells[static_cast<size_t>(col)].bold : -1;
+    SetCellStyle(index, col, color, bold);
 }
 
 COLORREF ListView::CellColor(int index, int col) const
@@ -528,10 +551,13 @@ COLORREF ListView::CellColor(int index, int col) const
 
 void ListView::SetCellBold(int index, int col, bool bold)
 {
-    if (ListRow::CellStyle* c = Cell(index, col)) {
-        c->bold = bold ? 1 : 0;
-        RedrawRow(index);
-    }
+    const Entry* e = At(index);
+    if (!e) return;
+    const auto& cells = e->row.cells;
+    const COLORREF color = static_cast<size_t>(col) < cells.size() && col >= 0
+                               ? cells[static_cast<size_t>(col)].color
+                               : CLR_DEFAULT;
+    SetCellStyle(index, col, color, bold ? 1 : 0);
 }
 
 bool ListView::CellBold(int index, int col) const

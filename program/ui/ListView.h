@@ -180,7 +180,8 @@ class ListView : public Control, private NotifySink {
     void PutMarks(const Marks& marks) const;
     void SyncCount(bool now = false) const;
     void RedrawRow(int index) const;
-    ListRow::CellStyle* Cell(int index, int col);
+    void SetCellStyle(int index, int col, COLORREF color, int8_t bold);
+    static void DropPlainCells(ListRow& row);
     HFONT BoldFont();
 
     Form* m_form = nullptr;
