@@ -303,8 +303,12 @@ TEST_F(PjListRoad, RenameIsSentReadBackAndShown)
     std::string target;
     const int16_t pj = Lan("127.0.0.2", "Old-Name", 1, false, &target);
     const int16_t failed = Lan("127.0.0.3", "Gone", 2, false);
-    Refresh();
+    // The list build after the device settings: the unread records are read and listed.
+    PjListBuild();
+    ASSERT_EQ(List().Count(), 2);
     ASSERT_EQ(Cell(pj, "KeyPjName"), "Old-Name");
+    EXPECT_TRUE(PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk);
+    EXPECT_EQ(List().SelectedCount(), 0);
     PjInfoTbl[static_cast<size_t>(failed)].AcqFlg = {true, false, false};
     PjListItemUpdate(List(), Row(failed), TreeGroupKey());
     boxes.Boxes().clear();
