@@ -120,17 +120,8 @@ class PjListPicture : public testing::Test {
  protected:
     void SetUp() override
     {
-        core::ProgramEndHook() = [](unsigned) {};
-        mainwindow::Links() = {};
-        GlobalInit();
-        ResIdOffset = GetUserDefaultLangID() == 0x411 ? 0 : 4000;
-        AsianFontUse = ResIdOffset == 0 ? kTrue : kFalse;
-        TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
-        TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
-        ResFontInit();
-        SettingGroupTbl.assign(2257, {});
+        MainWindowGlobals(GetUserDefaultLangID() == 0x411 ? 0 : 4000);
         ModelImageTbl.clear();
-        ManegerListSortCol = -1;
         Links().pjOpenAndRefreshAll = [] {};
         folder = MakeScratchDir("pjpicture");
         ASSERT_TRUE(

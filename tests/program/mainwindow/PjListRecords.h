@@ -5,6 +5,12 @@
 
 #include "command/PjInfo.h"
 #include "core/ByteText.h"
+#include "core/Fonts.h"
+#include "core/Globals.h"
+#include "core/Main.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "settings/Groups.h"
+#include "ui/Form.h"
 
 namespace pjlist_test {
 
@@ -51,6 +57,22 @@ inline PjInfo Usb(int16_t storeIdx, const std::string& name, int32_t usbNo)
     pj.DevSet.DeviceSel = 2;
     pj.DevSet.PortNo = usbNo;
     return pj;
+}
+
+// The program's globals as a main-window test starts them, in the language of
+// resIdOffset (0 Japanese with its fonts, 4000 English); no link placed.
+inline void MainWindowGlobals(int32_t resIdOffset)
+{
+    core::ProgramEndHook() = [](unsigned) {};
+    mainwindow::Links() = {};
+    GlobalInit();
+    ResIdOffset = resIdOffset;
+    AsianFontUse = resIdOffset == 0 ? kTrue : kFalse;
+    TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
+    TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
+    ResFontInit();
+    SettingGroupTbl.assign(2257, {});
+    ManegerListSortCol = -1;
 }
 
 inline void TableSet(std::vector<PjInfo> records)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "../core/BoxRecorder.h"
+#include "PjListRecords.h"
 #include "QrWire.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
@@ -64,11 +65,7 @@ class PjListRoad : public testing::Test {
     {
         ASSERT_TRUE(sim.Connected()) << sim.LastError();
         ASSERT_TRUE(sim.Reset()) << sim.LastError();
-        core::ProgramEndHook() = [](unsigned) {};
-        mainwindow::Links() = {};
-        GlobalInit();
-        ResIdOffset = GetUserDefaultLangID() == 0x411 ? 0 : 4000;
-        AsianFontUse = ResIdOffset == 0 ? kTrue : kFalse;
+        pjlist_test::MainWindowGlobals(GetUserDefaultLangID() == 0x411 ? 0 : 4000);
         OffLine = kFalse;
         SerialAckTimeout = 1000;
         SerialReSendCount = 0;
@@ -77,11 +74,6 @@ class PjListRoad : public testing::Test {
         RunningConnectTime = 180;
         CurCommHandle = -1;
         core::Clock().waitSec = [](int16_t) {};  // the quiet pauses between speeds
-        TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
-        TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
-        ResFontInit();
-        SettingGroupTbl.assign(2257, {});
-        ManegerListSortCol = -1;
         Samples().clear();
         StopAtRows() = 0;
         frmPcViewer.Create();

@@ -72,16 +72,7 @@ class PjListWindow : public testing::Test {
  protected:
     void SetUp() override
     {
-        core::ProgramEndHook() = [](unsigned) {};
-        mainwindow::Links() = {};
-        GlobalInit();
-        ResIdOffset = 4000;
-        AsianFontUse = kFalse;
-        TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
-        TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
-        ResFontInit();
-        SettingGroupTbl.assign(2257, {});
-        ManegerListSortCol = -1;
+        MainWindowGlobals(4000);
         RefreshAllCalls() = 0;
         Links().pjOpenAndRefreshAll = [] { ++RefreshAllCalls(); };
         frmPcViewer.Create();
