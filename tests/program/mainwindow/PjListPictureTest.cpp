@@ -126,18 +126,12 @@ class PjListPicture : public testing::Test {
         folder = MakeScratchDir("pjpicture");
         ASSERT_TRUE(
             CopyFileA(BinFile("PjModelPicture.jpg").c_str(), (folder + "\\VX-410.jpg").c_str(), FALSE));
-        frmPcViewer.Create();
-        ASSERT_TRUE(frmPcViewer.IsLoaded());
+        ASSERT_TRUE(MainWindowOpen());
         frmPcViewer.path(folder);
-        frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
-        frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
-        ui::PumpPending();
     }
     void TearDown() override
     {
-        if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
-        mainwindow::Links() = {};
-        TableSet({});
+        MainWindowClose();
         ModelImageTbl.clear();
         RemoveTree(folder);
     }

@@ -9,8 +9,10 @@
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/frmPcViewer.h"
 #include "settings/Groups.h"
 #include "ui/Form.h"
+#include "ui/Pump.h"
 
 namespace pjlist_test {
 
@@ -80,6 +82,24 @@ inline void TableSet(std::vector<PjInfo> records)
     PjInfoCount = static_cast<int16_t>(records.size());
     if (records.empty()) records.emplace_back();
     PjInfoTbl = std::move(records);
+}
+
+// The main window loaded with its top tree node selected; false when it did not load.
+inline bool MainWindowOpen()
+{
+    frmPcViewer.Create();
+    if (!frmPcViewer.IsLoaded()) return false;
+    frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
+    frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
+    ui::PumpPending();
+    return true;
+}
+
+inline void MainWindowClose()
+{
+    if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
+    mainwindow::Links() = {};
+    TableSet({});
 }
 
 }  // namespace pjlist_test

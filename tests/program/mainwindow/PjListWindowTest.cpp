@@ -75,18 +75,9 @@ class PjListWindow : public testing::Test {
         MainWindowGlobals(4000);
         RefreshAllCalls() = 0;
         Links().pjOpenAndRefreshAll = [] { ++RefreshAllCalls(); };
-        frmPcViewer.Create();
-        ASSERT_TRUE(frmPcViewer.IsLoaded());
-        frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
-        frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
-        ui::PumpPending();
+        ASSERT_TRUE(MainWindowOpen());
     }
-    void TearDown() override
-    {
-        if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
-        mainwindow::Links() = {};
-        TableSet({});
-    }
+    void TearDown() override { MainWindowClose(); }
     void Fill(std::vector<PjInfo> records)
     {
         TableSet(std::move(records));
