@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/Globals.h"
@@ -178,10 +177,15 @@ void PjImageShow(int index, bool visible)
 bool PjModelImageLoad(const std::string& path)
 {
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
+    // A model picture is small; anything huge is no picture of ours.
+    constexpr std::streamoff kMaxPictureBytes = 32 << 20;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxPictureBytes) return false;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return false;
     HBITMAP bmp = Decode(bytes);
     BITMAP info{};
     if (!bmp || !GetObjectA(bmp, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) {

@@ -262,8 +262,15 @@ TEST_F(PjListPicture, ThePaneShowsWhatTheSelectionAsksFor)
     Click(1);
     EXPECT_TRUE(imgImage(kImgModel).visible);
 
-    // Cleared: nothing shown, the pane empty again.
-    PjListSelChange(-1);
+    // A click below the rows clears the selection: nothing shown, the pane
+    // empty again, and the next selection watch tick acts.
+    RECT below{};
+    GetClientRect(List().Hwnd(), &below);
+    SendMessageA(List().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, below.bottom - 10));
+    SendMessageA(List().Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(40, below.bottom - 10));
+    EXPECT_EQ(List().SelectedCount(), 0);
+    EXPECT_EQ(frmPcViewer.PjListSelectCount, -1);
+    EXPECT_EQ(GroupTbl.PjListSelected, kFalse);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(imgImage(i).visible) << i;
     EXPECT_EQ(PaneNonBackground(), 0);
     // The next selection brings the picture back.
