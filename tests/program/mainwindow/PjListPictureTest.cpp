@@ -24,6 +24,7 @@
 #include "mainwindow/PjListRows.h"
 #include "mainwindow/PjListView.h"
 #include "mainwindow/PjPicture.h"
+#include "mainwindow/WindowHooks.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/Groups.h"
 #include "ui/Pump.h"
@@ -335,6 +336,34 @@ TEST_F(PjListPicture, WarningCellsAndRowIconsAreDrawn)
     EXPECT_EQ(l.CellColor(2, lamp), RGB(0, 0, 0));
     EXPECT_FALSE(l.CellBold(2, lamp));
     EXPECT_EQ(l.Icon(2), 0);
+}
+
+// The rename's edit starts only for a projector read completely and while no
+// drag is armed; an edit given up with Esc leaves the row and the hook as they were.
+TEST_F(PjListPicture, RenameEditStartsOnlyForAReadProjector)
+{
+    Fill();
+    ui::ListView& l = List();
+    auto f2 = [&](int row) {
+        l.SelectOnly(row);
+        SendMessageA(frmPcViewer.Hwnd(), WM_COMMAND, frmPcViewer.MenuId(mnuPjNameEdit), 0);
+        return l.EditControl();
+    };
+    EXPECT_EQ(f2(3), nullptr) << "its read failed";
+    frmPcViewer.inDragStart = 1;
+    EXPECT_EQ(f2(0), nullptr) << "a drag is armed";
+    frmPcViewer.inDragStart = 0;
+    HWND edit = f2(0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kFalse);
+    EXPECT_EQ(LabelEditHookWnd, l.Hwnd());
+    SetWindowTextA(edit, "Typed");
+    SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(l.EditControl(), nullptr);
+    EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+    EXPECT_EQ(LabelEditHookWnd, nullptr);
+    EXPECT_EQ(l.Text(0), "Hall");
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
