@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "mainwindow/ListSort.h"
 #include "mainwindow/PjListRows.h"
+#include "mainwindow/PjPicture.h"
 #include "mainwindow/ToolbarState.h"
 #include "settings/Groups.h"
 #include "ui/Controls.h"
@@ -149,6 +150,17 @@ int main()
         std::printf("n=%4d  cells alone %6.1f\n", n, cells);
         std::printf("n=%4d  fill %7.1f  sort+refill max %7.1f avg %7.1f  selection state %6.3f\n", n, fill,
                     sortMax, sortSum / 26, sel);
+    }
+    // The model picture a single selection loads: a 400 x 300 JPEG read and decoded.
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string picture(exe);
+    picture = picture.substr(0, picture.find_last_of('\\') + 1) + "PjModelPicture.jpg";
+    if (mainwindow::PjModelImageLoad(picture)) {
+        const auto t = Clock::now();
+        const int reps = 20;
+        for (int r = 0; r < reps; ++r) mainwindow::PjModelImageLoad(picture);
+        std::printf("model picture load (400 x 300 JPEG) %6.2f\n", MsSince(t) / reps);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "command/PjInfo.h"
 #include "command/PjOp.h"
+#include "command/PjRefresh.h"
 #include "command/frmDevOpenWait.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -92,7 +93,7 @@ int16_t PjCtlExec(int32_t code, int16_t pjIndex, int16_t param, const std::strin
         case 8:
             return FacedCommand(code, pjIndex, 0, single.MuteFaceCurrent, static_cast<int16_t>(code - 3));
         case 9:
-            return frmDevOpenWait.DevOpenAndExec(pjIndex, 1, 1, param != 0 ? 1 : 0, "");
+            return PjOpenAndRefresh(pjIndex, true, param != 0);
         case 10:
             return PjNameEditExec(pjIndex, text);
         case 11: {

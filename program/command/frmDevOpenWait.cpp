@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "command/PjInfo.h"
+#include "command/PjRefresh.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -28,10 +29,10 @@ class WaitCount {
     int16_t& m_count;
 };
 
-// The refresh of a whole tree node (PjNo -1) and the multi operations are not run here.
+// The multi operations are not run here.
 bool Runs(int32_t procMode, int16_t pjNo)
 {
-    return (procMode == 1 && pjNo >= 0) || (procMode >= 2 && procMode <= 6);
+    return (procMode == 1 && pjNo >= -1) || (procMode >= 2 && procMode <= 6);
 }
 
 }  // namespace
@@ -237,7 +238,7 @@ void frmDevOpenWaitForm::OperationPhase()
     view.message = [](const std::string& text) { frmDevOpenWait.Message(text); };
     switch (ProcMode) {
         case 1:
-            ExecResult = PjInfoRefreshOne(PjNo, ExecOnOff, single.SingleCtlDispUpdate, view);
+            ExecResult = PjInfoRefresh(PjNo, PjNo == -1, ExecOnOff, single.SingleCtlDispUpdate, view);
             break;
         case 3:
             ExecResult = -1;

@@ -3,9 +3,9 @@
 // runs: DevOpenAndExec queues a request behind a running one, shows the window
 // and returns the request's result once the window has closed. The 200 ms
 // tmrWait opens the connection at its first tick and runs the operation at the
-// next. This window runs the refresh of one projector (1) and operations 2 to
-// 6; the refresh of a tree node (1 with PjNo -1) and the multi operations
-// (7 to 9) are refused with -1 before anything is shown.
+// next. This window runs the refresh of one projector or of the selected tree
+// node (1, PjNo -1) and operations 2 to 6; the multi operations (7 to 9) are
+// refused with -1 before anything is shown.
 #include <cstdint>
 #include <string>
 

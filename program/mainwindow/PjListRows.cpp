@@ -148,11 +148,14 @@ PjListCells PjListCellsMake(int16_t pjIndex, const std::string& groupKey)
     const PjTimeInfo& t = pj.TimeInfo;
     bool warnable = false;
     c.text[kLamp] = LampText(t.LampRemainType, t.LampRemain, t.LampRemainPct, true, warnable);
-    c.warn[kLamp] = warnable && AtOrBelowZero(c.text[kLamp]);
+    c.tested[kLamp] = warnable;
+    c.plain[kLamp] = !warnable;
     c.text[kLamp2] = LampText(t.Lamp2RemainType, t.Lamp2Remain, t.Lamp2RemainPct, false, warnable);
-    c.warn[kLamp2] = warnable && AtOrBelowZero(c.text[kLamp2]);
+    c.tested[kLamp2] = warnable;
+    c.plain[kLamp2] = !warnable;
     c.text[kFilter] = GetRemainTimeStr(pjIndex);
-    c.warn[kFilter] = c.text[kFilter] != kNotGiven && AtOrBelowZero(c.text[kFilter]);
+    c.tested[kFilter] = c.text[kFilter] != kNotGiven;
+    for (int col : {kLamp, kLamp2, kFilter}) c.warn[col] = c.tested[col] && AtOrBelowZero(c.text[col]);
     if (c.warn[kLamp] || c.warn[kLamp2] || c.warn[kFilter]) c.state = kRowWarn;
     c.text[kUsage] = GetUsageTimeStr(pjIndex);
     c.text[kInput] = pj.Sts.Power != 0 ? GetInputSignalStr(pjIndex) : kNotGiven;
@@ -168,7 +171,7 @@ void PjListIconKeyGet(ui::ListView& list, const std::string& itemKey, int16_t st
         switch (state) {
             case kRowOk:
                 list.SetIcon(row, "KeyConnectOK");
-                list.SetRowColor(row, kBlack);
+                list.SetRowColor(row, kBlack);  // every cell; weights stay
                 break;
             case kRowFailed:
                 list.SetIcon(row, "KeyErr");
@@ -185,16 +188,29 @@ void PjListIconKeyGet(ui::ListView& list, const std::string& itemKey, int16_t st
 
 namespace {
 
-// The list draws colour and weight per row: a warning row is drawn red and
-// bold as a whole, a failed one gray.
+// The row's cells as the rules of a filled row set them, in column order: the
+// icon state first, then each tested cell, the warning flag of the row held
+// from the first warning cell on. Weights not named here stay as they were.
 void RowStyle(ui::ListView& list, int row, const std::string& key, const PjListCells& c)
 {
-    PjListIconKeyGet(list, key, c.state == kRowFailed ? kRowFailed : kRowOk);
-    if (c.state == kRowWarn) {
-        PjListIconKeyGet(list, key, kRowWarn);
-        list.SetRowColor(row, kWarnRed);
+    if (c.state == kRowFailed) {
+        PjListIconKeyGet(list, key, kRowFailed);
+        return;
     }
-    if (c.state != kRowFailed) list.SetRowBold(row, c.state == kRowWarn);
+    PjListIconKeyGet(list, key, kRowOk);
+    bool warned = false;
+    for (int col = 0; col < kPjListColumns; ++col) {
+        if (c.plain[col] || (c.tested[col] && !c.warn[col])) {
+            list.SetCellColor(row, col, kBlack);
+            list.SetCellBold(row, col, false);
+            if (c.tested[col] && !warned) PjListIconKeyGet(list, key, kRowOk);
+        } else if (c.warn[col]) {
+            list.SetCellColor(row, col, kWarnRed);
+            list.SetCellBold(row, col, true);
+            PjListIconKeyGet(list, key, kRowWarn);
+            warned = true;
+        }
+    }
 }
 
 }  // namespace

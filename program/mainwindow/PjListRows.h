@@ -19,11 +19,14 @@ inline constexpr int16_t kRowOk = 0;
 inline constexpr int16_t kRowFailed = 1;
 inline constexpr int16_t kRowWarn = 2;
 
-// What a row shows for one record: texts by column, the cells that warn
-// (lamp, lamp 2, filter at or below zero), and the row state.
+// What a row shows for one record: texts by column, the cells that took the
+// warning test (lamp, lamp 2, filter with a number), those that warn (at or
+// below zero), the lamp cells without data (black, not bold), and the row state.
 struct PjListCells {
     std::array<std::string, kPjListColumns> text;
+    std::array<bool, kPjListColumns> tested{};
     std::array<bool, kPjListColumns> warn{};
+    std::array<bool, kPjListColumns> plain{};
     int16_t state = kRowOk;
 };
 
@@ -36,7 +39,8 @@ PjListCells PjListCellsMake(int16_t pjIndex, const std::string& groupKey);
 
 // Appends the record's row; false when its key is already listed (left out).
 bool PjListItemAdd(ui::ListView& list, const std::string& groupKey, int16_t pjIndex);
-// Rewrites row (0-based) from the record its tag names.
+// Rewrites row (0-based) from the record its tag names; a cell keeps its
+// weight where the row's rules do not set it.
 void PjListItemUpdate(ui::ListView& list, int row, const std::string& groupKey);
 void PjListIconKeyGet(ui::ListView& list, const std::string& itemKey, int16_t state);
 

@@ -19,7 +19,9 @@
 #include "mainwindow/GroupMenus.h"
 #include "mainwindow/ListSort.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/PjListEdit.h"
 #include "mainwindow/PjListRows.h"
+#include "mainwindow/PjPicture.h"
 #include "mainwindow/ToolbarState.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/Groups.h"
@@ -212,17 +214,25 @@ void PjListSelChange(int16_t index)
     const int count = index == -1 ? 0 : list.SelectedCount();
     g_picture = PjPicture::None;
     g_picturePath.clear();
+    PjImagesHide();
     if (count > 1) {
         g_picture = PjPicture::Several;
+        PjImageShow(kImgSeveral, true);
     } else if (count == 1) {
         const LONG_PTR tag = list.Tag(list.NextSelected(-1));
-        if (PjIndexValid(static_cast<int32_t>(tag))) {
-            g_picturePath = PjModelImageGet(static_cast<int16_t>(tag), frmPcViewer.path());
-        }
-        g_picture =
-            !g_picturePath.empty() && FileExists(g_picturePath) ? PjPicture::Model : PjPicture::NoPicture;
-        if (g_picture != PjPicture::Model) g_picturePath.clear();
+        std::string path;
+        if (PjIndexValid(static_cast<int32_t>(tag)))
+            path = PjModelImageGet(static_cast<int16_t>(tag), frmPcViewer.path());
+        // A picture that cannot be loaded shows the no-picture image; the
+        // model image keeps whatever it held.
+        const bool loaded = PjModelImageLoad(path);
+        if (!loaded) PjImageShow(kImgNoPicture, true);
+        PjImageFit();
+        PjImageShow(kImgModel, !imgImage(kImgNoPicture).visible);
+        g_picture = loaded ? PjPicture::Model : PjPicture::NoPicture;
+        if (loaded) g_picturePath = path;
     }
+    if (index != -1) PjImageCenter();
     ToolbarStateSet();
     ListCountStatusSet();
 }
@@ -347,7 +357,6 @@ bool PjListExport(const std::string& path)
 void PjListRoutes(frmPcViewerForm& f)
 {
     const int id = frmPcViewerForm::kLvwPjManeger;
-    f.lvwPjManeger.SetImageList(&f.ilsList);  // row icons by key
     f.OnNotifyCode(id, LVN_ITEMCHANGED, [](NMHDR* hdr) -> LRESULT {
         const auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
         if ((nm->uChanged & LVIF_STATE) && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED))
@@ -372,10 +381,8 @@ void PjListRoutes(frmPcViewerForm& f)
         frmPcViewer.tmrPjManeger.SetEnabled(true);
         return 0;
     });
-    f.OnNotifyCode(id, NM_KILLFOCUS, [](NMHDR*) -> LRESULT {
-        frmPcViewer.tmrPjManeger.SetEnabled(false);
-        return 0;
-    });
+    PjListEditRoutes(f);
+    PjListRefreshRoutes();
     f.tmrPjManagerClickEvent.OnTick(ClickTimerTick);
     f.tmrPjManeger.OnTick(SelectionWatchTick);
     for (int i = 0; i < kPjListColumns; ++i)

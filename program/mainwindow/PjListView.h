@@ -13,6 +13,10 @@ namespace mainwindow {
 // fills the empty link places of the manager view and the toolbar state.
 void PjListRoutes(frmPcViewerForm& f);
 
+// The refresh of the selected tree node fills the list; View > Refresh and the
+// list build of unread records run it.
+void PjListRefreshRoutes();
+
 void ManagerViewShow(int16_t mode);
 void PjListBuild();
 // Appends a row for every record, the rows' group context being the tree's

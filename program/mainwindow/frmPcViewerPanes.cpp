@@ -7,6 +7,7 @@
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
 #include "mainwindow/PcViewerMenus.h"
+#include "mainwindow/PjPicture.h"
 #include "mainwindow/frmPcViewer.h"
 #include "ui/Layout.h"
 
@@ -85,6 +86,7 @@ void frmPcViewerForm::CreateControls()
     tvwMngTree.SetImageList(&ilsTree);
     SendMessageA(tvwMngTree.Hwnd(), TVM_SETINDENT, 16, 0);
     picPjImage.SetBackSysColor(COLOR_WINDOW);
+    mainwindow::PjPictureAttach();
 
     ui::Panel* bars[] = {&picLineV, &picLineH, &picLineS};
     const int16_t modes[] = {2, 3, 4};
@@ -98,8 +100,7 @@ void frmPcViewerForm::CreateControls()
     }
 
     FillImages(ilsList, 16, {"KeyConnectOK", "KeyConnectErr", "KeyErr"});
-    SendMessageA(lvwPjManeger.Hwnd(), LVM_SETIMAGELIST, LVSIL_SMALL,
-                 reinterpret_cast<LPARAM>(ilsList.Handle()));
+    lvwPjManeger.SetImageList(&ilsList);  // row icons by key
     StatusPanelsAttach(&staStatus, &lvwPjManeger);
 }
 
@@ -147,6 +148,9 @@ void frmPcViewerForm::PlacePanes() const
 
 void frmPcViewerForm::LayoutCommonPart(int16_t mode)
 {
+    mainwindow::PjImageAreaResize();
+    mainwindow::PjImageFit();
+    mainwindow::PjImageCenter();
     staStatus.ParentResized();
     const ui::WindowState state = State();
     if (state == ui::WindowState::Normal) {

@@ -174,13 +174,15 @@ def icons():
     make("Open", 16, lambda c: folder(c, True))
     make("KeyConnectOK", 16, lambda c: (c.disc(8, 8, 6, GREEN), c.disc(8, 8, 6, DARK, inner=5)))
 
-    def conn_err(c):
+    # A failed or interrupted read: a red cross.
+    def failed(c):
         c.disc(8, 8, 7, RED)
         c.line(5, 5, 11, 11, WHITE, 2)
         c.line(11, 5, 5, 11, WHITE, 2)
 
-    make("KeyConnectErr", 16, conn_err)
+    make("KeyErr", 16, failed)
 
+    # Read, with a lamp or filter at or below zero: a warning triangle.
     def warn(c):
         for y in range(1, 15):
             half = (y - 1) / 2
@@ -188,7 +190,7 @@ def icons():
         c.glyph(BANG, 7, 5, DARK)
         c.glyph(BANG, 8, 5, DARK)
 
-    make("KeyErr", 16, warn)
+    make("KeyConnectErr", 16, warn)
 
     def no_picture(c):
         projector(c, 2, 9, 28, 16)

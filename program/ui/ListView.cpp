@@ -26,6 +26,21 @@ const std::string& ListRow::Text(int col) const
     return col >= 0 && static_cast<size_t>(col) < texts.size() ? texts[static_cast<size_t>(col)] : kNoText;
 }
 
+COLORREF ListRow::CellColor(int col) const
+{
+    if (col >= 0 && static_cast<size_t>(col) < cells.size() &&
+        cells[static_cast<size_t>(col)].color != CLR_DEFAULT)
+        return cells[static_cast<size_t>(col)].color;
+    return color;
+}
+
+bool ListRow::CellBold(int col) const
+{
+    if (col >= 0 && static_cast<size_t>(col) < cells.size() && cells[static_cast<size_t>(col)].bold >= 0)
+        return cells[static_cast<size_t>(col)].bold != 0;
+    return bold;
+}
+
 ListView::~ListView()
 {
     if (m_form && m_hwnd) m_form->AddNotifySink(m_hwnd, nullptr);
@@ -463,28 +478,92 @@ void ListView::SetRowColor(int index, COLORREF color)
 {
     if (Entry* e = At(index)) {
         e->row.color = color;
+        for (auto& c : e->row.cells) c.color = CLR_DEFAULT;
+        DropPlainCells(e->row);
         RedrawRow(index);
     }
 }
 
 COLORREF ListView::RowColor(int index) const
 {
-    const Entry* e = At(index);
-    return e ? e->row.color : CLR_DEFAULT;
+    return CellColor(index, 0);
 }
 
 void ListView::SetRowBold(int index, bool bold)
 {
     if (Entry* e = At(index)) {
         e->row.bold = bold;
+        for (auto& c : e->row.cells) c.bold = -1;
+        DropPlainCells(e->row);
         RedrawRow(index);
     }
 }
 
 bool ListView::RowBold(int index) const
 {
+    return CellBold(index, 0);
+}
+
+void ListView::DropPlainCells(ListRow& row)
+{
+    if (std::all_of(row.cells.begin(), row.cells.end(),
+                    [](const ListRow::CellStyle& c) { return c.color == CLR_DEFAULT && c.bold < 0; }))
+        row.cells.clear();
+}
+
+// A cell keeps a style of its own only where it differs from its row's, so a
+// row styled alike throughout is drawn as one.
+void ListView::SetCellStyle(int index, int col, COLORREF color, int8_t bold)
+{
+    Entry* e = At(index);
+    if (!e || col < 0 || col >= std::max(1, ColumnCount())) return;
+    ListRow& row = e->row;
+    if (color == row.color) color = CLR_DEFAULT;
+    if (bold == static_cast<int8_t>(row.bold)) bold = -1;
+    auto& cells = row.cells;
+    const bool own = color != CLR_DEFAULT || bold >= 0;
+    if (!own && cells.size() <= static_cast<size_t>(col)) return;
+    if (cells.size() <= static_cast<size_t>(col))
+        cells.resize(static_cast<size_t>(std::max(1, ColumnCount())));
+    ListRow::CellStyle& c = cells[static_cast<size_t>(col)];
+    if (c.color == color && c.bold == bold) return;
+    c.color = color;
+    c.bold = bold;
+    if (!own) DropPlainCells(row);
+    RedrawRow(index);
+}
+
+void ListView::SetCellColor(int index, int col, COLORREF color)
+{
     const Entry* e = At(index);
-    return e && e->row.bold;
+    if (!e) return;
+    const auto& cells = e->row.cells;
+    const int8_t bold =
+        static_cast<size_t>(col) < cells.size() && col >= 0 ? cells[static_cast<size_t>(col)].bold : -1;
+    SetCellStyle(index, col, color, bold);
+}
+
+COLORREF ListView::CellColor(int index, int col) const
+{
+    const Entry* e = At(index);
+    return e ? e->row.CellColor(col) : CLR_DEFAULT;
+}
+
+void ListView::SetCellBold(int index, int col, bool bold)
+{
+    const Entry* e = At(index);
+    if (!e) return;
+    const auto& cells = e->row.cells;
+    const COLORREF color = static_cast<size_t>(col) < cells.size() && col >= 0
+                               ? cells[static_cast<size_t>(col)].color
+                               : CLR_DEFAULT;
+    SetCellStyle(index, col, color, bold ? 1 : 0);
+}
+
+bool ListView::CellBold(int index, int col) const
+{
+    const Entry* e = At(index);
+    return e && e->row.CellBold(col);
 }
 
 void ListView::SortByColumn(int col, bool ascending, const Less& less)

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +28,18 @@ struct ListRow {
     LONG_PTR tag = 0;
     std::vector<std::string> texts;  // by column; missing ones are empty
     int image = -1;                  // index in the list's image list, -1 none
-    COLORREF color = CLR_DEFAULT;
-    bool bold = false;
+    COLORREF color = CLR_DEFAULT;    // every cell without its own colour
+    bool bold = false;               // every cell without its own weight
     bool checked = false;
+    // Cells styled on their own, by column; empty while none is.
+    struct CellStyle {
+        COLORREF color = CLR_DEFAULT;  // CLR_DEFAULT: the row's
+        int8_t bold = -1;              // -1: the row's
+    };
+    std::vector<CellStyle> cells;
     const std::string& Text(int col) const;
+    COLORREF CellColor(int col) const;
+    bool CellBold(int col) const;
 };
 
 class ListView : public Control, private NotifySink {
@@ -105,6 +114,8 @@ class ListView : public Control, private NotifySink {
     // returns whether the row takes it. Without a handler the row keeps its text.
     using AfterLabelEdit = std::function<bool(int index, std::string& text)>;
     void OnAfterLabelEdit(AfterLabelEdit handler) { m_afterEdit = std::move(handler); }
+    // Every end of a label edit, a cancelled one too, after the handler above.
+    void OnLabelEditEnd(std::function<void(int index)> handler) { m_editEnd = std::move(handler); }
 
     // Mouse events of the list (x, y in its client pixels), before the list
     // handles them: drag sources and popup menus.
@@ -113,11 +124,17 @@ class ListView : public Control, private NotifySink {
     void OnMouseMove(MouseHandler h) { m_mouseMove = std::move(h); }
     void OnMouseUp(MouseHandler h) { m_mouseUp = std::move(h); }
 
-    // Drawn with this colour (CLR_DEFAULT: the list's own) and weight.
+    // Drawn with this colour (CLR_DEFAULT: the list's own) and weight: the
+    // whole row, every cell's own colour or weight given up,
     void SetRowColor(int index, COLORREF color);
-    COLORREF RowColor(int index) const;
+    COLORREF RowColor(int index) const;  // the first column's
     void SetRowBold(int index, bool bold);
     bool RowBold(int index) const;
+    // or one cell (column 0 is the row's own text).
+    void SetCellColor(int index, int col, COLORREF color);
+    COLORREF CellColor(int index, int col) const;
+    void SetCellBold(int index, int col, bool bold);
+    bool CellBold(int index, int col) const;
 
     // Sorts the rows once (not kept sorted afterwards); equal rows keep their
     // order. By a column's texts, without case unless `less` replaces the order:
@@ -163,6 +180,8 @@ class ListView : public Control, private NotifySink {
     void PutMarks(const Marks& marks) const;
     void SyncCount(bool now = false) const;
     void RedrawRow(int index) const;
+    void SetCellStyle(int index, int col, COLORREF color, int8_t bold);
+    static void DropPlainCells(ListRow& row);
     HFONT BoldFont();
 
     Form* m_form = nullptr;
@@ -174,6 +193,7 @@ class ListView : public Control, private NotifySink {
     int m_updateDepth = 0;
     bool m_checkBoxes = false;
     AfterLabelEdit m_afterEdit;
+    std::function<void(int)> m_editEnd;
     MouseHandler m_mouseDown, m_mouseMove, m_mouseUp;
     Subclass m_input;
 };

@@ -129,10 +129,13 @@ bool ListView::OnNotify(NMHDR* hdr, LRESULT& result)
             result = FindText(find->iStart, find->lvfi.flags, find->lvfi.psz ? Narrow(find->lvfi.psz) : "");
             return true;
         }
-        case LVN_ENDLABELEDITA:
-            EndLabelEdit(reinterpret_cast<NMLVDISPINFOA*>(hdr));
+        case LVN_ENDLABELEDITA: {
+            const auto* info = reinterpret_cast<NMLVDISPINFOA*>(hdr);
+            EndLabelEdit(info);
+            if (auto end = m_editEnd) Guarded([&] { end(info->item.iItem); });
             result = FALSE;  // a virtual list keeps no text: ours is set already
             return true;
+        }
         case NM_CUSTOMDRAW:
             return CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr), result);
         default:
@@ -142,18 +145,32 @@ bool ListView::OnNotify(NMHDR* hdr, LRESULT& result)
 
 bool ListView::CustomDraw(NMLVCUSTOMDRAW* cd, LRESULT& result)
 {
-    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    const DWORD stage = cd->nmcd.dwDrawStage;
+    if (stage == CDDS_PREPAINT) {
         result = CDRF_NOTIFYITEMDRAW;
         return true;
     }
-    if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return false;
+    if (stage != CDDS_ITEMPREPAINT && stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return false;
     result = CDRF_DODEFAULT;
     const Entry* e = At(static_cast<int>(cd->nmcd.dwItemSpec));
     if (!e) return true;
-    if (e->row.color != CLR_DEFAULT) cd->clrText = e->row.color;
-    if (e->row.bold) {
-        SelectObject(cd->nmcd.hdc, BoldFont());
-        result = CDRF_NEWFONT;
+    const ListRow& row = e->row;
+    if (stage == CDDS_ITEMPREPAINT && !row.cells.empty()) {
+        // Cells of their own: each is asked for as it is drawn.
+        result = CDRF_NOTIFYSUBITEMDRAW;
+        return true;
+    }
+    const int col = stage == CDDS_ITEMPREPAINT ? 0 : cd->iSubItem;
+    const COLORREF color = row.CellColor(col);
+    // A cell inherits nothing from the cell drawn before it.
+    if (color != CLR_DEFAULT || stage != CDDS_ITEMPREPAINT) cd->clrText = color;
+    // A cell after a bold one is drawn with whatever font is selected: each
+    // cell of a styled row selects its own.
+    const bool bold = row.CellBold(col);
+    if (bold || stage != CDDS_ITEMPREPAINT) {
+        auto font = reinterpret_cast<HFONT>(SendMessageA(m_hwnd, WM_GETFONT, 0, 0));
+        SelectObject(cd->nmcd.hdc, bold ? BoldFont() : font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        result |= CDRF_NEWFONT;
     }
     return true;
 }

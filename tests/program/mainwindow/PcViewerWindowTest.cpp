@@ -11,6 +11,7 @@
 
 #include "../core/BoxRecorder.h"
 #include "../core/FakeQuorrane.h"
+#include "command/PjInfo.h"
 #include "command/PjInfoTblLink.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
@@ -330,9 +331,10 @@ TEST_F(PcViewerWindow, KeysOfTheWindow)
     ui::PumpFor(100);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(secondF5Refused);
-    // F2 edits the name of the one selected row.
+    // F2 edits the name of the one selected row, once its projector was read.
     frmPcViewer.lvwPjManeger.AddRow("Key1", "PJ one");
     frmPcViewer.lvwPjManeger.SelectOnly(0);
+    PjInfoTbl.at(0).AcqFlg = {true, true, false};
     PostMessageA(frmPcViewer.lvwPjManeger.Hwnd(), WM_KEYDOWN, VK_F2, 0);
     ui::PumpFor(50);
     EXPECT_NE(SendMessageA(frmPcViewer.lvwPjManeger.Hwnd(), LVM_GETEDITCONTROL, 0, 0), 0);

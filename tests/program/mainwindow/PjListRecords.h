@@ -5,6 +5,14 @@
 
 #include "command/PjInfo.h"
 #include "core/ByteText.h"
+#include "core/Fonts.h"
+#include "core/Globals.h"
+#include "core/Main.h"
+#include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/frmPcViewer.h"
+#include "settings/Groups.h"
+#include "ui/Form.h"
+#include "ui/Pump.h"
 
 namespace pjlist_test {
 
@@ -53,11 +61,45 @@ inline PjInfo Usb(int16_t storeIdx, const std::string& name, int32_t usbNo)
     return pj;
 }
 
+// The program's globals as a main-window test starts them, in the language of
+// resIdOffset (0 Japanese with its fonts, 4000 English); no link placed.
+inline void MainWindowGlobals(int32_t resIdOffset)
+{
+    core::ProgramEndHook() = [](unsigned) {};
+    mainwindow::Links() = {};
+    GlobalInit();
+    ResIdOffset = resIdOffset;
+    AsianFontUse = resIdOffset == 0 ? kTrue : kFalse;
+    TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
+    TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
+    ResFontInit();
+    SettingGroupTbl.assign(2257, {});
+    ManegerListSortCol = -1;
+}
+
 inline void TableSet(std::vector<PjInfo> records)
 {
     PjInfoCount = static_cast<int16_t>(records.size());
     if (records.empty()) records.emplace_back();
     PjInfoTbl = std::move(records);
+}
+
+// The main window loaded with its top tree node selected; false when it did not load.
+inline bool MainWindowOpen()
+{
+    frmPcViewer.Create();
+    if (!frmPcViewer.IsLoaded()) return false;
+    frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
+    frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
+    ui::PumpPending();
+    return true;
+}
+
+inline void MainWindowClose()
+{
+    if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
+    mainwindow::Links() = {};
+    TableSet({});
 }
 
 }  // namespace pjlist_test

@@ -72,30 +72,12 @@ class PjListWindow : public testing::Test {
  protected:
     void SetUp() override
     {
-        core::ProgramEndHook() = [](unsigned) {};
-        mainwindow::Links() = {};
-        GlobalInit();
-        ResIdOffset = 4000;
-        AsianFontUse = kFalse;
-        TwipsPerPixelX = ui::ScreenTwipsPerPixelX();
-        TwipsPerPixelY = ui::ScreenTwipsPerPixelY();
-        ResFontInit();
-        SettingGroupTbl.assign(2257, {});
-        ManegerListSortCol = -1;
+        MainWindowGlobals(4000);
         RefreshAllCalls() = 0;
         Links().pjOpenAndRefreshAll = [] { ++RefreshAllCalls(); };
-        frmPcViewer.Create();
-        ASSERT_TRUE(frmPcViewer.IsLoaded());
-        frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
-        frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
-        ui::PumpPending();
+        ASSERT_TRUE(MainWindowOpen());
     }
-    void TearDown() override
-    {
-        if (frmPcViewer.IsLoaded()) frmPcViewer.Unload();
-        mainwindow::Links() = {};
-        TableSet({});
-    }
+    void TearDown() override { MainWindowClose(); }
     void Fill(std::vector<PjInfo> records)
     {
         TableSet(std::move(records));
@@ -162,8 +144,11 @@ TEST_F(PjListWindow, FillShowsEveryKindAndStateInBothLanguages)
         EXPECT_EQ(l.Icon(6), 1);
         EXPECT_EQ(l.Icon(4), 2);
         EXPECT_EQ(l.RowColor(4), GetSysColor(COLOR_GRAYTEXT));
-        EXPECT_EQ(l.RowColor(6), RGB(255, 0, 0));
-        EXPECT_TRUE(l.RowBold(6));
+        // Only the warning cell is red and bold; the rest of its row stays black.
+        EXPECT_EQ(l.CellColor(6, 7), RGB(255, 0, 0));
+        EXPECT_TRUE(l.CellBold(6, 7));
+        EXPECT_EQ(l.RowColor(6), RGB(0, 0, 0));
+        EXPECT_FALSE(l.RowBold(6));
         EXPECT_EQ(l.RowColor(0), RGB(0, 0, 0));
         EXPECT_EQ(l.SelectedCount(), 0);
     }
@@ -192,8 +177,8 @@ TEST_F(PjListWindow, UpdateRewritesARowFromItsRecord)
     PjListItemUpdate(List(), row, TreeGroupKey());
     EXPECT_EQ(List().Text(row, "KeyLamp"), "10");
     EXPECT_EQ(List().Icon(row), 0);
-    EXPECT_EQ(List().RowColor(row), RGB(0, 0, 0));
-    EXPECT_FALSE(List().RowBold(row));
+    EXPECT_EQ(List().CellColor(row, 7), RGB(0, 0, 0));
+    EXPECT_FALSE(List().CellBold(row, 7));
     PjInfoTbl[6].AcqFlg = {true, false, false};
     PjListItemUpdate(List(), row, TreeGroupKey());
     EXPECT_EQ(List().Text(row, 0), "Connection failed.");
