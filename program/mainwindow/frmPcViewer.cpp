@@ -9,6 +9,7 @@
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
+#include "mainwindow/PcViewerCommands.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PjListView.h"
 #include "mainwindow/PcViewerMenus.h"
@@ -117,6 +118,7 @@ void frmPcViewerForm::Create()
     spec.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     spec.menuBar = &menuBar;
     spec.keyPreview = true;
+    spec.shortcuts.push_back({VK_F1, 0, MenuId("mnuPcHelp")});
     m_shutdown = false;
     m_closePending = false;
     {
@@ -178,6 +180,7 @@ void frmPcViewerForm::RouteCommands()
     auto devSettings = [] { mainwindow::LinkCall(mainwindow::Links().devSettingDlgShow); };
     OnClick(MenuId(mnuFileExit), [this] { mnuFileExit_Click(); });
     mainwindow::PjListRoutes(*this);
+    mainwindow::PcViewerCommandRoutes(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
     OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
@@ -320,6 +323,7 @@ void frmPcViewerForm::mnuDspRefresh_Click()
     ui::BusyScope<bool> refresh(m_inRefresh);
     PumpingScope pumping(*this);
     mainwindow::LinkCall(mainwindow::Links().refresh);
+    mainwindow::PjListSelChange(-1);
     mainwindow::LinkCall(mainwindow::Links().toolbarStateSet);
 }
 
