@@ -312,8 +312,9 @@ std::string HelpFilePath(int32_t resIdOffset)
 {
     char buf[MAX_PATH + 1] = {};
     const DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    const std::string folder = DelLastSlash(PathPartGet(std::string(buf, n), 1));
-    return folder + (resIdOffset == 0 ? "\\KestruneHelpJ.chm" : "\\KestruneHelpE.chm");
+    // One separator also when the program lies in a drive's root.
+    const std::string folder = AddLastSlash(PathPartGet(std::string(buf, n), 1));
+    return folder + (resIdOffset == 0 ? "KestruneHelpJ.chm" : "KestruneHelpE.chm");
 }
 
 ShellOpenFn& HelpShellOpen()
