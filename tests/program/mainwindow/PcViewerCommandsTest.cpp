@@ -204,6 +204,25 @@ TEST_F(Commands, MultiCommandsFromMenusPopupsAndToolbar)
     }
 }
 
+TEST_F(Commands, RenameEditsTheOneSelectedRowFromTheMenuAndThePopup)
+{
+    Fill(Fleet());
+    for (const char* key : {"mnuPjNameEdit", "mnuPopManegerNameEdit"}) {
+        SCOPED_TRACE(key);
+        Select({0, 1});
+        Menu(key);
+        EXPECT_EQ(List().EditControl(), nullptr);
+        Select({1});
+        Menu(key);
+        HWND edit = List().EditControl();
+        ASSERT_NE(edit, nullptr);
+        char text[64] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        EXPECT_STREQ(text, "Lobby");
+        SendMessageA(List().Hwnd(), LVM_CANCELEDITLABEL, 0, 0);
+    }
+}
+
 TEST_F(Commands, SignalItemsFollowTheTableAndAFailedLookupSendsNothing)
 {
     std::vector<PjInfo> fleet = Fleet();
