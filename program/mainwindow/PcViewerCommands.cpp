@@ -124,7 +124,7 @@ void mnuPjCutConnect_Click()
 {
     const SelectionFacts facts = SelectionFactsOf(List(), AllProjectorsNodeSelected());
     for (const int16_t pj : CutConnectTargets(facts))
-        PjInfoTbl[static_cast<size_t>(pj)].IdleTime = RunningConnectTime + 1;
+        PjInfoTbl[static_cast<size_t>(pj)].IdleTime = CutConnectMark();
     // The connection timer closes the marked connections while the second passes.
     WaitSec(1);
     ToolbarStateSet();
@@ -236,6 +236,14 @@ std::optional<uint8_t> MultiSignalCode(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= MultiSignalTbl.size()) return std::nullopt;
     return MultiSignalTbl[static_cast<size_t>(index)];
+}
+
+int32_t CutConnectMark()
+{
+    // Past the limit, and past the count the timer recomputes a LAN connection's
+    // idle time below: with a limit under that count a mark of limit + 1 would be
+    // counted back to the connection's traffic and the connection kept.
+    return std::max<int32_t>(RunningConnectTime, kIdleCountCeiling) + 1;
 }
 
 std::vector<int16_t> CutConnectTargets(const SelectionFacts& f)

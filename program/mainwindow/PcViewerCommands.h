@@ -37,6 +37,11 @@ std::optional<uint8_t> MultiSignalCode(int index);
 // port, whose connection is open or being opened, and that is not the
 // projector the image-sensor window is fetching from.
 std::vector<int16_t> CutConnectTargets(const SelectionFacts& f);
+// The idle count Disconnect gives them, so that the connection timer's next
+// tick closes them.
+int32_t CutConnectMark();
+// The connection timer counts only idle times up to this.
+inline constexpr int32_t kIdleCountCeiling = 180;
 
 // The list's popup: entries as their main-menu entries, shown at the mouse.
 void MenuStateSet();

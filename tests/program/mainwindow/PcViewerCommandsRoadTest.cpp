@@ -103,6 +103,24 @@ TEST_F(CommandsRoad, DisconnectClosesTheSelectedNetworkConnectionsButNotTheSenso
     EXPECT_EQ(PjStatusGet(1, 0, h), 0);
 }
 
+// A limit under the timer's counting ceiling: the mark still closes, with the
+// idle time counted from the traffic or not.
+TEST_F(CommandsRoad, DisconnectClosesUnderAShortConnectTimeToo)
+{
+    Fill({LanRecord(25, "127.0.0.7"), LanRecord(26, "127.0.0.8")});
+    RunningConnectTime = 60;
+    core::Clock().waitSec = [](int16_t) { ConnectionIdleTick(); };
+    for (const int16_t autoTimeOut : {0, 1}) {
+        SCOPED_TRACE(autoTimeOut);
+        AutoTimeOut = autoTimeOut;
+        OpenAll();
+        Select({0});
+        Menu("mnuPjCutConnect");
+        EXPECT_TRUE(Closed(0));
+        EXPECT_TRUE(Open(1));
+    }
+}
+
 TEST_F(CommandsRoad, WorkOfflineClosesEveryConnectionAndSimulatesWhatWasRead)
 {
     std::string lan;
