@@ -90,16 +90,19 @@ void DemoPjInfoTblSeed()
     const size_t count = PjInfoCount > 0 ? static_cast<size_t>(PjInfoCount) : 1;
     std::vector<DemoPjInfo> table(count);
     for (size_t i = 0; i < count && i < PjInfoTbl.size(); ++i) {
-        PjInfo& pj = PjInfoTbl[i];
+        const PjInfo& pj = PjInfoTbl[i];
         DemoPjInfo& e = table[i];
         e.Power = ToVBool(pj.Sts.Power != 0);
         e.Mute[0] = ToVBool(pj.Sts.PictureMute != 0);
         e.Mute[1] = ToVBool(pj.Sts.SoundMute != 0);
         e.Mute[2] = ToVBool(pj.Sts.OsdMute != 0);
-        if (pj.Sts.InputKind == 0) pj.Sts.InputKind = 1;
-        if (pj.Sts.InputNo == 0) pj.Sts.InputNo = 1;
+        // The record keeps what the projector reported: only the simulation
+        // takes input 1 for a kind or number never read.
+        PjStatusInfo sts = pj.Sts;
+        if (sts.InputKind == 0) sts.InputKind = 1;
+        if (sts.InputNo == 0) sts.InputNo = 1;
         // Kind and number come from the projector: a code beyond a byte is not stored.
-        const int32_t code = PjInputCode(pj.Sts);
+        const int32_t code = PjInputCode(sts);
         if (code >= 0 && code <= 255) e.Input = static_cast<uint8_t>(code);
         for (int k = 0; k < kGainCount; ++k) e.Gain[k] = pj.Gain[static_cast<size_t>(k)].GainValue;
     }

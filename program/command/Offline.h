@@ -33,7 +33,7 @@ extern std::vector<DemoPjInfo> DemoPjInfoTbl;
 
 // The Off Line switch turning offline on: one entry per record (one when the
 // table is empty), seeded from each record's last known state. An InputKind or
-// InputNo of 0 is first raised to 1 in the record itself.
+// InputNo of 0 counts as 1 for the entry; the record is left as it is.
 void DemoPjInfoTblSeed();
 
 // Set commands: store into the entry.

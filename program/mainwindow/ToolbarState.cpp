@@ -6,6 +6,7 @@
 #include "command/PjInfo.h"
 #include "core/ByteText.h"
 #include "core/Paths.h"
+#include "mainwindow/PcViewerLinks.h"
 #include "ui/ListView.h"
 
 namespace mainwindow {
@@ -17,6 +18,10 @@ SelectionFacts SelectionFactsOf(const ui::ListView& list, bool allProjectorsNode
     f.allProjectorsNode = allProjectorsNode;
     for (int i = list.NextSelected(-1); i >= 0; i = list.NextSelected(i))
         f.selected.push_back({static_cast<int16_t>(list.Tag(i)), list.Text(i, "KeyPort")});
+    if (Links().imageSensorBusyPj) {
+        f.iSensorPjIndex = Links().imageSensorBusyPj();
+        f.iSensorRunning = f.iSensorPjIndex >= 0;
+    }
     return f;
 }
 

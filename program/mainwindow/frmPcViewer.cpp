@@ -9,6 +9,7 @@
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
+#include "mainwindow/PcViewerCommands.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PjListView.h"
 #include "mainwindow/PcViewerMenus.h"
@@ -122,6 +123,7 @@ void frmPcViewerForm::Create()
     // Edit keys Ctrl+X/C/V and Del (Projector menu) and F2 for Group > Rename
     // (OnKeyDown) are routed by PcViewerTree.
     for (const ui::Shortcut& s : mainwindow::PcViewerEditShortcuts(*this)) spec.shortcuts.push_back(s);
+    spec.shortcuts.push_back({VK_F1, 0, MenuId("mnuPcHelp")});
     m_shutdown = false;
     m_closePending = false;
     {
@@ -188,6 +190,7 @@ void frmPcViewerForm::RouteCommands()
     // the tree popup and Projector > Cut/Copy/Paste/Delete with their list-popup
     // twins are routed there.
     mainwindow::PcViewerTreeRoutes(*this);
+    mainwindow::PcViewerCommandRoutes(*this);
     OnClick(MenuId(mnuDspRefresh), [this] { mnuDspRefresh_Click(); });
     OnClick(MenuId(mnuPjNameEdit), [this] { mnuPjNameEdit_Click(); });
     OnClick(MenuId(mnuPopManegerNameEdit), [this] { mnuPjNameEdit_Click(); });
@@ -334,6 +337,7 @@ void frmPcViewerForm::mnuDspRefresh_Click()
     ui::BusyScope<bool> refresh(m_inRefresh);
     PumpingScope pumping(*this);
     mainwindow::LinkCall(mainwindow::Links().refresh);
+    mainwindow::PjListSelChange(-1);
     mainwindow::LinkCall(mainwindow::Links().toolbarStateSet);
 }
 

@@ -240,8 +240,8 @@ TEST_F(Offline, SeededFromTheRecordsWhenSwitchedOn)
     EXPECT_EQ(DemoPjInfoTbl[0].Gain[5], 30);
     EXPECT_EQ(DemoPjInfoTbl[1].Power, kFalse);
     EXPECT_EQ(DemoPjInfoTbl[1].Input, 1);
-    EXPECT_EQ(b.Sts.InputKind, 1);  // raised in the record itself
-    EXPECT_EQ(b.Sts.InputNo, 1);
+    EXPECT_EQ(b.Sts.InputKind, 0);  // the record keeps what was read
+    EXPECT_EQ(b.Sts.InputNo, 0);
     EXPECT_EQ(DemoPjInfoTbl[2].Input, 0);
     EXPECT_EQ(DemoPjInfoTbl[2].Mute[0], kTrue);
     for (const DemoPjInfo& e : DemoPjInfoTbl) EXPECT_TRUE(e.Name.empty());
