@@ -79,9 +79,9 @@ std::string AskFileName()
     ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
     // The dialog would otherwise make the chosen folder the program's current one.
     ofn.Flags = OFN_CREATEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    const BOOL ok = singlecontrol::SaveDialogHook()(&ofn);
+    if (!singlecontrol::SaveDialogHook()(&ofn)) return {};
+    // Only a completed dialog: after a cancel the next one starts in the picture folder again.
     ISensorSavedOnce = kTrue;
-    if (!ok) return {};
     file[sizeof file - 1] = '\0';
     return file;
 }
@@ -152,7 +152,7 @@ int32_t ISensorDevOpen()
     if (!CommDevParamSet(index, kTrue)) return -1;
     if (CommDevOpen(index, 0, nullptr, kTrue, kTrue) < 0) return -1;
     ISensorHandle = CurCommHandle;
-    ToolbarStateSet();
+    mainwindow::ToolbarStateSet();
     return 0;
 }
 
@@ -309,6 +309,12 @@ std::string ISensorSaveFolder(const std::string& path)
 
 bool ISensorWriteReplace(const std::string& path, const std::vector<uint8_t>& bytes, DWORD& error)
 {
+    // Windows refuses to replace a read-only file; Wine's MoveFileEx does not.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
     char temp[MAX_PATH] = {};
     if (!GetTempFileNameA(ISensorSaveFolder(path).c_str(), "ksi", 0, temp)) {
         error = GetLastError();

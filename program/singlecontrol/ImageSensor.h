@@ -4,6 +4,8 @@
 // blocks), the picture drawn from the colour planes, and its BMP file.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -69,7 +71,7 @@ bool ISensorWriteReplace(const std::string& path, const std::vector<uint8_t>& by
 
 namespace singlecontrol {
 // The save-file dialog; tests answer it. Default: GetSaveFileNameA.
-using SaveDialogFn = BOOL(WINAPI*)(LPOPENFILENAMEA);
+using SaveDialogFn = BOOL (WINAPI*)(OPENFILENAMEA*);
 SaveDialogFn& SaveDialogHook();
 // Free bytes of a folder for the caller; tests give a drive that is nearly full.
 using FreeSpaceFn = bool (*)(const std::string& folder, uint64_t& freeBytes);

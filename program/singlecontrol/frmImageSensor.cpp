@@ -165,6 +165,9 @@ void frmImageSensorForm::OnLoad()
          WS_CLIPSIBLINGS},
     };
     ui::CreateControls(*this, controls);
+    // The traps lie over the picture: an empty region keeps them focusable but
+    // never drawn.
+    for (const ui::Button* trap : {&cmdFocus1, &cmdFocus2}) SetWindowRgn(trap->Hwnd(), CreateRectRgn(0, 0, 0, 0), FALSE);
     sdrImageCtl.SetRange(0, 4);
     sdrImageCtl.SetValue(2);
     picImageSensor.OnPaint([this](HDC dc, const RECT& rc) { Paint(dc, rc); });
@@ -173,10 +176,8 @@ void frmImageSensorForm::OnLoad()
     static constexpr int kTipIds[] = {952, 953, 954};
     ilsPJImage.Create(16, 16);
     for (int i = 0; i < 3; ++i) {
-        const HICON icon = ImageSensorIcon(i);
-        ilsPJImage.Add(ImageSensorIconKey(i), icon);
-        DestroyIcon(icon);
-        m_icons[i] = ImageList_GetIcon(ilsPJImage.Handle(), i, ILD_NORMAL);
+        m_icons[i] = ImageSensorIcon(i);
+        ilsPJImage.Add(ImageSensorIconKey(i), m_icons[i]);
         SendMessageA(cmdImgSensor[i].Hwnd(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_icons[i]));
         m_tips.SetTip(cmdImgSensor[i].Hwnd(), GetResString(kTipIds[i]));
         ImeOff(cmdImgSensor[i].Hwnd());
@@ -391,7 +392,7 @@ void frmImageSensorForm::StopStep()
 {
     IdleTimeReset(kByHandle, ISensorHandle);
     ISensorButtonsSet(true);
-    ToolbarStateSet();
+    mainwindow::ToolbarStateSet();
     tmrISensorPlay.SetEnabled(false);
     ISensorState = 0;
     ISensorStep = 0;

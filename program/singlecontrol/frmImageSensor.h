@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Globals.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/Panel.h"
