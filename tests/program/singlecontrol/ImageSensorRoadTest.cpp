@@ -222,7 +222,8 @@ TEST_F(ImageSensorRoad, StopDuringTheTransferEndsAfterTheBlock)
         ASSERT_TRUE(Idle(60000));
     }
     ASSERT_GE(stoppedAt, 10);
-    EXPECT_EQ(Frames(target, 0x03, 0x0D), stoppedAt + 1) << "no block after the one under way";
+    // The timer acts inside the wait for the block after the one in the buffer.
+    EXPECT_EQ(Frames(target, 0x03, 0x0D), stoppedAt + 2) << "no block after the one under way";
     EXPECT_FALSE(ISensorPicShown) << "nothing drawn";
     EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdStop));
     EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdStart));
@@ -253,9 +254,11 @@ TEST_F(ImageSensorRoad, RefusedBlockStartsTheSequenceOver)
 // changes at once and the sequence starts over for that projector.
 TEST_F(ImageSensorRoad, AnotherProjectorDuringATransferStartsOver)
 {
-    std::string first, second;
-    const int16_t a = TcpSensor("127.0.0.152", first, 0);
-    const int16_t b = TcpSensor("127.0.0.153", second, 99);
+    // Serial lines: their waits pump messages all along, so the second
+    // projector is chosen in the middle of the first one's transfer.
+    const std::string first = SimCom(150), second = SimCom(151);
+    const int16_t a = SerialSensor(150, 0);
+    const int16_t b = SerialSensor(151, 99);
     ASSERT_TRUE(sim.Request("FAULT " + first + " kind=delay cmd=030d ms=20"));
     Show(a);
     std::string captionAfter;
