@@ -175,6 +175,9 @@ void frmImageSensorForm::OnLoad()
     ImageSensorResSet();
     static constexpr int kTipIds[] = {952, 953, 954};
     ilsPJImage.Create(16, 16);
+    // The buttons of the last window showed these until it was gone.
+    for (HICON& icon : m_icons)
+        if (icon) DestroyIcon(icon);
     for (int i = 0; i < 3; ++i) {
         m_icons[i] = ImageSensorIcon(i);
         ilsPJImage.Add(ImageSensorIconKey(i), m_icons[i]);
@@ -224,10 +227,6 @@ void frmImageSensorForm::OnUnload()
     }
     ISensorFormOpen = 0;
     ISensorFocusSet = kFalse;
-    for (HICON& icon : m_icons) {
-        if (icon) DestroyIcon(icon);
-        icon = nullptr;
-    }
 }
 
 void frmImageSensorForm::OnKeyDown(int& vk, int)

@@ -6,6 +6,7 @@
 
 #include "../command/CommRoadFixture.h"
 #include "ImageSensorSupport.h"
+#include "core/Fonts.h"
 #include "core/RegSettings.h"
 
 namespace {
@@ -47,6 +48,8 @@ class ImageSensorRoad : public CommRoad {
     void SetUp() override
     {
         CommRoad::SetUp();
+        LanguageChoose(GetUserDefaultLangID());
+        ResFontInit();
         SensorStateReset();
         ISensorTop = ISensorLeft = 0;
     }

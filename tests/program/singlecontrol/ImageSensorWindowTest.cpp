@@ -46,6 +46,24 @@ std::string TipOf(int id)
     return buf;
 }
 
+// Whether a button shows a pixel of the colour (0xRRGGBB) anywhere.
+bool ButtonShows(int id, uint32_t rgb)
+{
+    HWND b = SensorItem(id);
+    RedrawWindow(b, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT rc{};
+    GetClientRect(b, &rc);
+    HDC dc = GetDC(b);
+    bool found = false;
+    for (int y = 0; y < rc.bottom && !found; ++y)
+        for (int x = 0; x < rc.right && !found; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            found = (static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c)) == rgb;
+        }
+    ReleaseDC(b, dc);
+    return found;
+}
+
 std::string TempFolder()
 {
     char buf[MAX_PATH] = {};
@@ -194,6 +212,11 @@ TEST_F(ImageSensorWindow, TextsAndIdleButtons)
     EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdStart));
     EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdStop));
     EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdSaveAs)) << "no picture yet";
+    EXPECT_TRUE(ButtonShows(frmImageSensorForm::kCmdStart, 0x1E9E3A)) << "Start's icon";
+    ISensorButtonsSet(false);  // the running look
+    EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdStart));
+    EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdSaveAs));
+    EXPECT_TRUE(ButtonShows(frmImageSensorForm::kCmdStop, 0xC8281E)) << "Stop's icon";
     RECT r{};
     GetWindowRect(frmImageSensor.Hwnd(), &r);
     EXPECT_EQ(r.right - r.left, 180);
@@ -203,6 +226,7 @@ TEST_F(ImageSensorWindow, TextsAndIdleButtons)
     DrawPattern();
     ISensorButtonsSet(true);
     EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdSaveAs));
+    EXPECT_TRUE(ButtonShows(frmImageSensorForm::kCmdSaveAs, 0x2850A0)) << "Save As's icon";
     EXPECT_SAME_PICTURE(ShownPicture(), DrawnPicture());
 }
 
