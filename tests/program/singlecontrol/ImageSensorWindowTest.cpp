@@ -18,6 +18,8 @@
 #include "core/Paths.h"
 #include "core/RegSettings.h"
 #include "core/ResString.h"
+#include "settings/DevSettingAccept.h"
+#include "settings/DevSettingModel.h"
 
 namespace {
 
@@ -293,6 +295,54 @@ TEST_F(ImageSensorWindow, ProjectorFoundAgainAfterTheTableIsRebuilt)
     frmImageSensor.PjTableRebuilt(0);
     EXPECT_FALSE(frmImageSensor.IsLoaded());
     EXPECT_EQ(ISensorFormOpen, 0);
+}
+
+// The device-setting list's OK rebuilds the table: the window follows its
+// setting to its new place, and closes when no setting is left at all.
+TEST_F(ImageSensorWindow, SettingListOkFollowsTheSettingOrClosesTheWindow)
+{
+    frmImageSensor.FormShow(1);  // the record of section "Setting 2"
+    DevSettingItems.Clear();
+    DevSetting kept;
+    kept.Key = "K2";
+    kept.DevSettingName = "Second";
+    kept.SectoinName = "Setting 2";
+    kept.CurrentPj = 1;
+    DevSettingItems.Add(kept);
+    ASSERT_TRUE(settings::DevSettingAcceptWork(0));
+    ASSERT_EQ(PjInfoCount, 1);
+    EXPECT_EQ(frmImageSensor.ISensDevNo, 0);
+    EXPECT_EQ(frmImageSensor.Caption(), PjInfoTbl[0].SetName);
+    EXPECT_TRUE(frmImageSensor.IsLoaded());
+
+    DevSettingItems.Clear();
+    ASSERT_TRUE(settings::DevSettingAcceptWork(0));
+    EXPECT_FALSE(frmImageSensor.IsLoaded());
+    EXPECT_EQ(ISensorFormOpen, 0);
+}
+
+// Offline the sequence runs on the simulation: a model with a sensor gives a
+// black picture, another one is not supported.
+TEST_F(ImageSensorWindow, OfflineSensorModelsGiveABlackPicture)
+{
+    OffLine = kTrue;
+    for (int i = 4; i <= 8; ++i) AddRecord("Setting " + std::to_string(i), "Projector " + std::to_string(i));
+    frmImageSensor.FormShow(7);  // sample 7 has a sensor
+    SensorClick(frmImageSensorForm::kCmdStart);
+    ASSERT_TRUE(ui::PumpUntil([] { return ISensorPicShown != 0; }, 10000));
+    SensorClick(frmImageSensorForm::kCmdStop);
+    ASSERT_TRUE(ui::PumpUntil([] { return ISensorState == 0; }, 10000));
+    EXPECT_SAME_PICTURE(ShownPicture(), Pixels(kSensorShownPixels, 0));
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    frmImageSensor.FormShow(0);
+    EXPECT_EQ(frmImageSensor.Caption(), "Projector 1");
+    SensorClick(frmImageSensorForm::kCmdStart);
+    ASSERT_TRUE(ui::PumpUntil([] { return ISensorState == 0 && SensorEnabled(frmImageSensorForm::kCmdStart); }, 10000));
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << "not supported, then can't be prepared";
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1600));
+    EXPECT_EQ(boxes.Boxes()[1].text, GetResString(1634));
+    OffLine = kFalse;
 }
 
 // Save As writes the drawn picture as a bitmap that the system reads back
