@@ -41,7 +41,8 @@ double ProcessCpuMs()
     FILETIME created, ended, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
     auto ms = [](const FILETIME& f) {
-        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) /
+        return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                   f.dwLowDateTime) /
                1e4;
     };
     return ms(kernel) + ms(user);
@@ -66,7 +67,8 @@ bool Measure(int16_t index, double& medianMs, double& cpuShare)
         const double cpu0 = ProcessCpuMs();
         const auto t0 = bench::Clock::now();
         ISensorRestartFlag = kFalse;
-        if (ISensorReadyCheck(1) != 0 || ISensorControlSet(0, 1) != 0 || ISensorReadyCheck(1) != 0) return false;
+        if (ISensorReadyCheck(1) != 0 || ISensorControlSet(0, 1) != 0 || ISensorReadyCheck(1) != 0)
+            return false;
         ISensorPictureGet();
         const double ms = bench::MsSince(t0);
         if (ISensorRestartFlag) return false;
@@ -115,8 +117,8 @@ int main()
             continue;
         }
         const double lineMs = kPictureBytes * 10 * 1000 / baud;
-        std::printf("  serial %5d baud: %7.1f ms, line time %7.1f ms, ratio %.3f, CPU %.1f%%\n", baud, ms, lineMs,
-                    ms / lineMs, cpu);
+        std::printf("  serial %5d baud: %7.1f ms, line time %7.1f ms, ratio %.3f, CPU %.1f%%\n", baud, ms,
+                    lineMs, ms / lineMs, cpu);
     }
     const int port = sim.AddTcpProjector("127.0.0.158", 0, {{1, 0, kSensorModel, ""}});
     PjInfo pj;

@@ -47,10 +47,11 @@ bool SystemFreeSpace(const std::string& folder, uint64_t& freeBytes)
 std::string SystemErrorText(DWORD error)
 {
     char buf[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                   buf, sizeof buf, nullptr);
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                   0, buf, sizeof buf, nullptr);
     std::string text(buf, n);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     return text.empty() ? "Error " + std::to_string(error) : text;
 }
 
@@ -240,8 +241,8 @@ void ISensorPictureDraw()
 {
     Picture& pic = DrawnPicture();
     for (std::size_t p = 0; p < pic.size(); ++p)
-        pic[p] = static_cast<uint32_t>(ISensorPlaneR[p]) << 16 | static_cast<uint32_t>(ISensorPlaneG[p]) << 8 |
-                 ISensorPlaneB[p];
+        pic[p] = static_cast<uint32_t>(ISensorPlaneR[p]) << 16 |
+                 static_cast<uint32_t>(ISensorPlaneG[p]) << 8 | ISensorPlaneB[p];
     ISensorPicShown = kTrue;
     if (ISensorFormOpen != 0) frmImageSensor.PictureRefresh();
 }
@@ -348,7 +349,8 @@ void ISensorBmpSave()
     if (FileExists(path)) {
         std::string text = GetResString(14);
         ReplaceParam(text, path);
-        if (core::ShowMessageBox(text, GetResString(3), MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) != IDYES)
+        if (core::ShowMessageBox(text, GetResString(3), MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) !=
+            IDYES)
             return;
     }
     const std::string folder = ISensorSaveFolder(path);

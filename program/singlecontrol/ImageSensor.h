@@ -71,7 +71,7 @@ bool ISensorWriteReplace(const std::string& path, const std::vector<uint8_t>& by
 
 namespace singlecontrol {
 // The save-file dialog; tests answer it. Default: GetSaveFileNameA.
-using SaveDialogFn = BOOL (WINAPI*)(OPENFILENAMEA*);
+using SaveDialogFn = BOOL(WINAPI*)(OPENFILENAMEA*);
 SaveDialogFn& SaveDialogHook();
 // Free bytes of a folder for the caller; tests give a drive that is nearly full.
 using FreeSpaceFn = bool (*)(const std::string& folder, uint64_t& freeBytes);

@@ -95,8 +95,9 @@ void frmImageSensorForm::CaptionSet()
     if (PjIndexValid(ISensDevNo)) {
         const PjInfo& pj = PjInfoTbl[static_cast<std::size_t>(ISensDevNo)];
         m_setName = pj.SetName;
-        m_section.assign(reinterpret_cast<const char*>(pj.DevSet.SectoinName),
-                         strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName), sizeof pj.DevSet.SectoinName));
+        m_section.assign(
+            reinterpret_cast<const char*>(pj.DevSet.SectoinName),
+            strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName), sizeof pj.DevSet.SectoinName));
         m_usb = pj.UsbFlg;
         SetCaption(pj.SetName);
     } else {
@@ -116,10 +117,11 @@ void frmImageSensorForm::PjTableRebuilt(int32_t settingCount)
     int16_t found = -1;
     for (int16_t i = 0; i < PjInfoCount && found < 0; ++i) {
         const PjInfo& pj = PjInfoTbl[static_cast<std::size_t>(i)];
-        const std::string section(reinterpret_cast<const char*>(pj.DevSet.SectoinName),
-                                  strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName),
-                                          sizeof pj.DevSet.SectoinName));
-        if (m_usb ? (pj.UsbFlg && pj.SetName == m_setName) : (!pj.UsbFlg && !section.empty() && section == m_section))
+        const std::string section(
+            reinterpret_cast<const char*>(pj.DevSet.SectoinName),
+            strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName), sizeof pj.DevSet.SectoinName));
+        if (m_usb ? (pj.UsbFlg && pj.SetName == m_setName)
+                  : (!pj.UsbFlg && !section.empty() && section == m_section))
             found = i;
     }
     if (found < 0)
@@ -150,10 +152,10 @@ void frmImageSensorForm::OnLoad()
         {ui::Bind(ui::kButton, cmdFocus1), kCmdFocus1, kTrapTwips, kTrapTwips, X(1), Y(1), kTrap},
         {ui::Bind(TRACKBAR_CLASSA, sdrImageCtl), kSdrImageCtl, X(left + (kAreaW - kSliderW) / 2),
          Y(panelTop + kSliderTop), X(kSliderW), Y(kSliderH), TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP},
-        {ui::Bind(ui::kButton, cmdImgSensor[0]), kCmdStart, X(buttonsLeft), Y(panelTop + kButtonTop), X(kButtonW),
-         Y(kButtonH), kIconButton},
-        {ui::Bind(ui::kButton, cmdImgSensor[1]), kCmdStop, X(buttonsLeft + kButtonW), Y(panelTop + kButtonTop),
+        {ui::Bind(ui::kButton, cmdImgSensor[0]), kCmdStart, X(buttonsLeft), Y(panelTop + kButtonTop),
          X(kButtonW), Y(kButtonH), kIconButton},
+        {ui::Bind(ui::kButton, cmdImgSensor[1]), kCmdStop, X(buttonsLeft + kButtonW),
+         Y(panelTop + kButtonTop), X(kButtonW), Y(kButtonH), kIconButton},
         {ui::Bind(ui::kButton, cmdImgSensor[2]), kCmdSaveAs, X(buttonsLeft + 2 * kButtonW),
          Y(panelTop + kButtonTop), X(kButtonW), Y(kButtonH), kIconButton},
         {ui::Bind(ui::kButton, cmdFocus2), kCmdFocus2, kTrapTwips, kTrapTwips, X(1), Y(1), kTrap},
@@ -167,7 +169,8 @@ void frmImageSensorForm::OnLoad()
     ui::CreateControls(*this, controls);
     // The traps lie over the picture: an empty region keeps them focusable but
     // never drawn.
-    for (const ui::Button* trap : {&cmdFocus1, &cmdFocus2}) SetWindowRgn(trap->Hwnd(), CreateRectRgn(0, 0, 0, 0), FALSE);
+    for (const ui::Button* trap : {&cmdFocus1, &cmdFocus2})
+        SetWindowRgn(trap->Hwnd(), CreateRectRgn(0, 0, 0, 0), FALSE);
     sdrImageCtl.SetRange(0, 4);
     sdrImageCtl.SetValue(2);
     picImageSensor.OnPaint([this](HDC dc, const RECT& rc) { Paint(dc, rc); });
@@ -184,6 +187,19 @@ void frmImageSensorForm::OnLoad()
         SendMessageA(cmdImgSensor[i].Hwnd(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_icons[i]));
         m_tips.SetTip(cmdImgSensor[i].Hwnd(), GetResString(kTipIds[i]));
         ImeOff(cmdImgSensor[i].Hwnd());
+    }
+    // Esc also while a projector call pumps messages its own way, without the
+    // program's key preview: the focusable controls pass it on as a close.
+    const HWND focusable[] = {sdrImageCtl.Hwnd(), cmdImgSensor[0].Hwnd(), cmdImgSensor[1].Hwnd(),
+                              cmdImgSensor[2].Hwnd()};
+    for (int i = 0; i < 4; ++i) {
+        m_escKeys[i].Remove();
+        m_escKeys[i].Install(focusable[i], [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+            if (msg != WM_KEYDOWN || wParam != VK_ESCAPE) return false;
+            PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+            result = 0;
+            return true;
+        });
     }
     OnCommandRange(kCmdImgSensor, 3, BN_CLICKED, [this](int i) { cmdImgSensor_Click(i); });
     OnCommandRange(kCmdFocus1, 1, BN_SETFOCUS, [this](int) { cmdFocus1_GotFocus(); });
@@ -269,8 +285,8 @@ void frmImageSensorForm::Paint(HDC dc, const RECT& rc)
     bi.bmiHeader.biCompression = BI_RGB;
     // The picture fills the inside of the sunken edge and nothing else.
     const int x = (rc.right - rc.left - kSensorWidth) / 2, y = (rc.bottom - rc.top - kSensorShownRows) / 2;
-    SetDIBitsToDevice(dc, x, y, kSensorWidth, kSensorShownRows, 0, 0, 0, kSensorShownRows, picture.data(), &bi,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, x, y, kSensorWidth, kSensorShownRows, 0, 0, 0, kSensorShownRows, picture.data(),
+                      &bi, DIB_RGB_COLORS);
 }
 
 void frmImageSensorForm::cmdImgSensor_Click(int index)

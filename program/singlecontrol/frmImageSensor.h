@@ -73,6 +73,7 @@ class frmImageSensorForm : public ui::Form {
     ui::ImageList ilsPJImage;
     ui::ToolTips m_tips;
     HICON m_icons[3] = {};
+    ui::Subclass m_escKeys[4];
     // What names the window's projector across a rebuild of the table: the
     // setting's section, or the record's name for a USB projector.
     std::string m_section, m_setName;

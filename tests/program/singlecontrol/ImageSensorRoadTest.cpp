@@ -109,7 +109,8 @@ class ImageSensorRoad : public CommRoad {
     }
     static bool Idle(DWORD ms = 30000)
     {
-        return ui::PumpUntil([] { return ISensorState == 0 && SensorEnabled(frmImageSensorForm::kCmdStart); }, ms);
+        return ui::PumpUntil([] { return ISensorState == 0 && SensorEnabled(frmImageSensorForm::kCmdStart); },
+                             ms);
     }
 };
 
@@ -126,7 +127,8 @@ TEST_F(ImageSensorRoad, FullPictureOverSerialAndTcp)
         SCOPED_TRACE(c.what);
         SensorStateReset();
         std::string target = SimCom(150);
-        const int16_t index = std::string(c.what) == "serial" ? SerialSensor(150, 0) : TcpSensor("127.0.0.150", target, 77);
+        const int16_t index =
+            std::string(c.what) == "serial" ? SerialSensor(150, 0) : TcpSensor("127.0.0.150", target, 77);
         Show(index, c.sliderPos);
         EXPECT_EQ(frmImageSensor.Caption(), PjInfoTbl[index].SetName);
         ASSERT_TRUE(OnePicture()) << "no picture";
@@ -232,6 +234,34 @@ TEST_F(ImageSensorRoad, StopDuringTheTransferEndsAfterTheBlock)
     EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdStart));
     EXPECT_SAME_PICTURE(ShownPicture(), Pixels(ISensorPlaceholder().begin(), ISensorPlaceholder().end()))
         << "the placeholder stays";
+}
+
+// Closing the window during a transfer: the transfer ends after its block,
+// the window goes at once and the stop step does not run.
+TEST_F(ImageSensorRoad, ClosingDuringTheTransferEndsItAfterTheBlock)
+{
+    const int16_t index = SerialSensor(153);
+    const std::string target = SimCom(153);
+    ASSERT_TRUE(sim.Request("FAULT " + target + " kind=delay cmd=030d ms=30"));
+    Show(index);
+    int closedAt = -1;
+    {
+        DuringTransfer close([&] {
+            if (ISensorState != 3 || LastBlock() < 3) return false;
+            closedAt = LastBlock();
+            PostMessageA(SensorItem(frmImageSensorForm::kSdrImageCtl), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        });
+        SensorClick(frmImageSensorForm::kCmdStart);
+        ASSERT_TRUE(ui::PumpUntil([] { return !frmImageSensor.IsLoaded(); }, 30000));
+        ui::PumpFor(300);
+    }
+    ASSERT_GE(closedAt, 3);
+    EXPECT_LE(Frames(target, 0x03, 0x0D), closedAt + 3) << "the transfer did not run on";
+    EXPECT_EQ(ISensorFormOpen, 0);
+    EXPECT_EQ(ISensorState, 3) << "the stop step did not run";
+    EXPECT_FALSE(ISensorPicShown);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // A block the projector refuses starts the sequence over without a message;

@@ -85,7 +85,8 @@ inline Pixels ShownPicture()
     const int x0 = (w - kSensorWidth) / 2, y0 = (h - kSensorShownRows) / 2;
     Pixels out;
     for (int y = 0; y < kSensorShownRows; ++y)
-        for (int x = 0; x < kSensorWidth; ++x) out.push_back(all[static_cast<std::size_t>((y0 + y) * w + x0 + x)]);
+        for (int x = 0; x < kSensorWidth; ++x)
+            out.push_back(all[static_cast<std::size_t>((y0 + y) * w + x0 + x)]);
     return out;
 }
 
@@ -108,7 +109,8 @@ inline Pixels LoadBmp(const std::string& path, int& w, int& h)
 
 inline Pixels FirstRows(const Pixels& p, int rows)
 {
-    return Pixels(p.begin(), p.begin() + std::min<std::size_t>(p.size(), static_cast<std::size_t>(rows) * 160));
+    return Pixels(p.begin(),
+                  p.begin() + std::min<std::size_t>(p.size(), static_cast<std::size_t>(rows) * 160));
 }
 
 inline Pixels DrawnPicture()

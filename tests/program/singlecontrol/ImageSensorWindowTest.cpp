@@ -141,7 +141,8 @@ class ImageSensorWindow : public ::testing::Test {
         ISensorTop = ISensorLeft = 0;
         PjInfoTblClear();
         PjInfoTbl.clear();
-        for (int i = 1; i <= 3; ++i) AddRecord("Setting " + std::to_string(i), "Projector " + std::to_string(i));
+        for (int i = 1; i <= 3; ++i)
+            AddRecord("Setting " + std::to_string(i), "Projector " + std::to_string(i));
         g_dialog = {};
         g_answer.clear();
         g_free = 1u << 30;
@@ -274,7 +275,12 @@ TEST_F(ImageSensorWindow, FocusTrapsCycleThroughTheEnabledControls)
 // gone (no projector: Start says so), or no setting at all (the window closes).
 TEST_F(ImageSensorWindow, ProjectorFoundAgainAfterTheTableIsRebuilt)
 {
+    // Another projector while idle: only the caption and the projector change.
+    frmImageSensor.FormShow(2);
     frmImageSensor.FormShow(1);
+    EXPECT_EQ(frmImageSensor.ISensDevNo, 1);
+    EXPECT_FALSE(ISensorStopFlag || ISensorRestartFlag);
+    EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdStart));
     ASSERT_EQ(frmImageSensor.Caption(), "Projector 2");
     std::swap(PjInfoTbl[0], PjInfoTbl[1]);
     PjInfoTbl[0].SetName = "Renamed 2";
@@ -338,7 +344,8 @@ TEST_F(ImageSensorWindow, OfflineSensorModelsGiveABlackPicture)
     frmImageSensor.FormShow(0);
     EXPECT_EQ(frmImageSensor.Caption(), "Projector 1");
     SensorClick(frmImageSensorForm::kCmdStart);
-    ASSERT_TRUE(ui::PumpUntil([] { return ISensorState == 0 && SensorEnabled(frmImageSensorForm::kCmdStart); }, 10000));
+    ASSERT_TRUE(ui::PumpUntil(
+        [] { return ISensorState == 0 && SensorEnabled(frmImageSensorForm::kCmdStart); }, 10000));
     ASSERT_EQ(boxes.Boxes().size(), 2u) << "not supported, then can't be prepared";
     EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1600));
     EXPECT_EQ(boxes.Boxes()[1].text, GetResString(1634));
@@ -380,6 +387,57 @@ TEST_F(ImageSensorWindow, SaveWritesTheDrawnPicture)
     EXPECT_STREQ(after, before);
 }
 
+// The system's own save dialog, answered as a user does: the file is written
+// and the program's current folder stays where it was.
+HWND g_dialogWindow = nullptr;
+std::string g_typed;
+int g_dialogTicks = 0;
+BOOL CALLBACK FindDialog(HWND h, LPARAM)
+{
+    char cls[16] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(h)) g_dialogWindow = h;
+    return TRUE;
+}
+void CALLBACK AnswerSystemDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    g_dialogWindow = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
+    if (!g_dialogWindow) {
+        if (++g_dialogTicks > 500) KillTimer(nullptr, timer);
+        return;
+    }
+    KillTimer(nullptr, timer);
+    // The name box: a combo box (cmb13) in the newer layout, an edit box (edt1) in the older.
+    HWND name = GetDlgItem(g_dialogWindow, 0x47C);
+    if (!name) name = GetDlgItem(g_dialogWindow, 0x480);
+    if (name) SetWindowTextA(name, g_typed.c_str());
+    PostMessageA(g_dialogWindow, WM_COMMAND, name ? IDOK : IDCANCEL, 0);
+}
+
+TEST_F(ImageSensorWindow, SystemSaveDialogLeavesTheCurrentFolder)
+{
+    singlecontrol::SaveDialogHook() = GetSaveFileNameA;
+    DrawPattern();
+    frmImageSensor.FormShow(0);
+    char before[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof before, before);
+    const std::string start = folder + "start";
+    CreateDirectoryA(start.c_str(), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    g_typed = folder + "dialog.bmp";
+    g_dialogTicks = 0;
+    SetTimer(nullptr, 0, 20, AnswerSystemDialog);
+    SensorClick(frmImageSensorForm::kCmdSaveAs);
+    char after[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof after, after);
+    SetCurrentDirectoryA(before);
+    RemoveDirectoryA(start.c_str());
+    EXPECT_TRUE(FileExists(g_typed)) << "the dialog's answer was saved";
+    EXPECT_EQ(std::string(after), start);
+    EXPECT_TRUE(ISensorSavedOnce);
+}
+
 // An existing file: No keeps it, Yes replaces it; a read-only one cannot be
 // replaced and says so; a cancelled dialog writes nothing and the next one
 // starts in the picture folder again.
@@ -395,7 +453,8 @@ TEST_F(ImageSensorWindow, ExistingFilesCancelAndFailures)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     std::string question = GetResString(14);
     EXPECT_EQ(boxes.Boxes()[0].text, ReplaceParam(question, path));
-    EXPECT_EQ(boxes.Boxes()[0].style & (MB_TYPEMASK | MB_DEFMASK), static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
+    EXPECT_EQ(boxes.Boxes()[0].style & (MB_TYPEMASK | MB_DEFMASK),
+              static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
     EXPECT_EQ(FileBytes(path), "old");
 
     BoxRecorder::Answers() = {IDYES};
