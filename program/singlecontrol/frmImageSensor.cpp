@@ -33,6 +33,13 @@ constexpr int kSliderTop = 30, kSliderW = 140, kSliderH = 24;
 constexpr int kButtonTop = 54, kButtonW = 36, kButtonH = 24;
 constexpr int kTrapTwips = 100;  // the focus traps' left and top
 
+// The user.lst section of a record's setting: what names it across rebuilds.
+std::string SectionOf(const PjInfo& pj)
+{
+    const auto* name = reinterpret_cast<const char*>(pj.DevSet.SectoinName);
+    return std::string(name, strnlen(name, sizeof pj.DevSet.SectoinName));
+}
+
 // Boxes of a run-time error inside a tick carry the program's plain name.
 constexpr const char* kDefaultTitle = "Kestrune";
 
@@ -47,6 +54,7 @@ void ImageSensorResSet()
         {ui::ControlText(f, frmImageSensorForm::kLblBrightness), 951},
     };
     ui::ApplyTexts(texts, GetResString);
+    for (int i = 0; i < 3; ++i) f.ButtonTipSet(i, GetResString(952 + i));
 }
 
 frmImageSensorForm::frmImageSensorForm()
@@ -95,9 +103,7 @@ void frmImageSensorForm::CaptionSet()
     if (PjIndexValid(ISensDevNo)) {
         const PjInfo& pj = PjInfoTbl[static_cast<std::size_t>(ISensDevNo)];
         m_setName = pj.SetName;
-        m_section.assign(
-            reinterpret_cast<const char*>(pj.DevSet.SectoinName),
-            strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName), sizeof pj.DevSet.SectoinName));
+        m_section = SectionOf(pj);
         m_usb = pj.UsbFlg;
         SetCaption(pj.SetName);
     } else {
@@ -117,11 +123,8 @@ void frmImageSensorForm::PjTableRebuilt(int32_t settingCount)
     int16_t found = -1;
     for (int16_t i = 0; i < PjInfoCount && found < 0; ++i) {
         const PjInfo& pj = PjInfoTbl[static_cast<std::size_t>(i)];
-        const std::string section(
-            reinterpret_cast<const char*>(pj.DevSet.SectoinName),
-            strnlen(reinterpret_cast<const char*>(pj.DevSet.SectoinName), sizeof pj.DevSet.SectoinName));
         if (m_usb ? (pj.UsbFlg && pj.SetName == m_setName)
-                  : (!pj.UsbFlg && !section.empty() && section == m_section))
+                  : (!pj.UsbFlg && !m_section.empty() && SectionOf(pj) == m_section))
             found = i;
     }
     if (found < 0)
@@ -175,8 +178,18 @@ void frmImageSensorForm::OnLoad()
     sdrImageCtl.SetValue(2);
     picImageSensor.OnPaint([this](HDC dc, const RECT& rc) { Paint(dc, rc); });
     m_tips.Create(Hwnd());
+    ButtonIconsSet();
     ImageSensorResSet();
-    static constexpr int kTipIds[] = {952, 953, 954};
+    EscKeysHook();
+    OnCommandRange(kCmdImgSensor, 3, BN_CLICKED, [this](int i) { cmdImgSensor_Click(i); });
+    OnCommandRange(kCmdFocus1, 1, BN_SETFOCUS, [this](int) { cmdFocus1_GotFocus(); });
+    OnCommandRange(kCmdFocus2, 1, BN_SETFOCUS, [this](int) { sdrImageCtl.SetFocus(); });
+    Place();
+    ISensorButtonsSet(true);
+}
+
+void frmImageSensorForm::ButtonIconsSet()
+{
     ilsPJImage.Create(16, 16);
     // The buttons of the last window showed these until it was gone.
     for (HICON& icon : m_icons)
@@ -185,11 +198,19 @@ void frmImageSensorForm::OnLoad()
         m_icons[i] = ImageSensorIcon(i);
         ilsPJImage.Add(ImageSensorIconKey(i), m_icons[i]);
         SendMessageA(cmdImgSensor[i].Hwnd(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(m_icons[i]));
-        m_tips.SetTip(cmdImgSensor[i].Hwnd(), GetResString(kTipIds[i]));
         ImeOff(cmdImgSensor[i].Hwnd());
     }
-    // Esc also while a projector call pumps messages its own way, without the
-    // program's key preview: the focusable controls pass it on as a close.
+}
+
+void frmImageSensorForm::ButtonTipSet(int index, const std::string& text)
+{
+    if (index >= 0 && index < 3) m_tips.SetTip(cmdImgSensor[index].Hwnd(), text);
+}
+
+// Esc also while a projector call pumps messages its own way, without the
+// program's key preview: the focusable controls pass it on as a close.
+void frmImageSensorForm::EscKeysHook()
+{
     const HWND focusable[] = {sdrImageCtl.Hwnd(), cmdImgSensor[0].Hwnd(), cmdImgSensor[1].Hwnd(),
                               cmdImgSensor[2].Hwnd()};
     for (int i = 0; i < 4; ++i) {
@@ -201,11 +222,6 @@ void frmImageSensorForm::OnLoad()
             return true;
         });
     }
-    OnCommandRange(kCmdImgSensor, 3, BN_CLICKED, [this](int i) { cmdImgSensor_Click(i); });
-    OnCommandRange(kCmdFocus1, 1, BN_SETFOCUS, [this](int) { cmdFocus1_GotFocus(); });
-    OnCommandRange(kCmdFocus2, 1, BN_SETFOCUS, [this](int) { sdrImageCtl.SetFocus(); });
-    Place();
-    ISensorButtonsSet(true);
 }
 
 void frmImageSensorForm::Place()

@@ -41,6 +41,7 @@ class frmImageSensorForm : public ui::Form {
     void StartTimer();
     void PictureRefresh();
     int SliderPos() const { return sdrImageCtl.Value(); }
+    void ButtonTipSet(int index, const std::string& text);  // the tips are the buttons' texts
 
     int16_t ISensDevNo = -1;
     int16_t ISensorStep = 0;
@@ -64,6 +65,8 @@ class frmImageSensorForm : public ui::Form {
     void Paint(HDC dc, const RECT& rc);
     void CaptionSet();
     void Place();
+    void ButtonIconsSet();
+    void EscKeysHook();
 
     ui::FormTimer tmrISensorPlay{*this, kTmrISensorPlay, 100};
     ui::Panel picImageSensor;
