@@ -207,6 +207,41 @@ TEST_F(ImageSensorRoad, NeverReadyGivesUpAfterAMinuteAtEachStart)
     EXPECT_FALSE(SensorEnabled(frmImageSensorForm::kCmdSaveAs));
 }
 
+// Stop while the projector is not ready yet: the wait ends after the current
+// second and the buttons are idle again.
+TEST_F(ImageSensorRoad, StopWhileNotReadyEndsTheWait)
+{
+    const int16_t index = SerialSensor(152);
+    const std::string target = SimCom(152);
+    ASSERT_TRUE(sim.SetState(target, 1, "sensor_not_ready", "-1"));
+    core::Clock().waitSec = [](int16_t s) {
+        waits().push_back(s);
+        if (waits().size() == 3) SensorClick(frmImageSensorForm::kCmdStop);
+    };
+    Show(index);
+    SensorClick(frmImageSensorForm::kCmdStart);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(waits().size(), 3u);
+    EXPECT_EQ(Frames(target, 0x03, 0xB0), 3);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A readiness check without an answer: the connection-error message with its
+// 10-second wait, then "Projector can't be prepared."
+TEST_F(ImageSensorRoad, SilentReadinessShowsTheErrorThenGivesUp)
+{
+    const int16_t index = SerialSensor(152);
+    SerialAckTimeout = 300;
+    ASSERT_TRUE(sim.SetFault(SimCom(152), Fault("silent", 0x03B0)));
+    Show(index);
+    SensorClick(frmImageSensorForm::kCmdStart);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetResString(1405));
+    EXPECT_EQ(boxes.Boxes()[1].text, GetResString(1634));
+    EXPECT_EQ(waits(), (std::vector<int16_t>{10}));
+}
+
 // Stop in the middle of a transfer: it ends after the current block, nothing
 // is drawn and the window is idle at the next tick.
 TEST_F(ImageSensorRoad, StopDuringTheTransferEndsAfterTheBlock)
