@@ -18,6 +18,9 @@
 #include "core/Paths.h"
 #include "core/RegSettings.h"
 #include "core/ResString.h"
+#include "mainwindow/ToolbarState.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
 #include "settings/DevSettingAccept.h"
 #include "settings/DevSettingModel.h"
 
@@ -516,6 +519,40 @@ TEST_F(ImageSensorWindow, ReopenedWindowShowsAndSavesTheLastPicture)
     frmImageSensor.FormShow(1);
     EXPECT_TRUE(SensorEnabled(frmImageSensorForm::kCmdSaveAs));
     EXPECT_SAME_PICTURE(ShownPicture(), DrawnPicture());
+}
+
+// The main window's selection facts see the running sensor: Disconnect is not
+// offered for the LAN projector whose picture is being fetched.
+TEST_F(ImageSensorWindow, RunningSensorKeepsItsLanProjectorConnected)
+{
+    class ListForm : public ui::Form {
+     public:
+        ~ListForm() override { Unload(); }
+        ui::ListView list;
+
+     protected:
+        void OnLoad() override
+        {
+            const ui::ControlSpec rows[] = {{ui::Bind(list), 10, 0, 0, 6000, 3000}};
+            ui::CreateControls(*this, rows);
+            list.AddColumn("KeyPort", "Port", 80);
+        }
+    } form;
+    ui::FormSpec spec;
+    spec.className = "KestruneISensorListForm";
+    ASSERT_TRUE(form.Load(spec));
+    PjInfoTbl[1].OpenSts = kOpenOpen;
+    form.list.AddRow("r1", "127.0.0.9:7142", 1);
+    form.list.SetSelected(0, true);
+    frmImageSensor.FormShow(1);
+    EXPECT_TRUE(mainwindow::SelectStateGet(mainwindow::SelectionFactsOf(form.list, false)).cutConnect)
+        << "idle: the open connection may be cut";
+    ISensorState = 3;
+    EXPECT_FALSE(mainwindow::SelectStateGet(mainwindow::SelectionFactsOf(form.list, false)).cutConnect)
+        << "fetching: it may not";
+    frmImageSensor.Unload();
+    EXPECT_TRUE(mainwindow::SelectStateGet(mainwindow::SelectionFactsOf(form.list, false)).cutConnect)
+        << "window closed";
 }
 
 TEST(ImageSensorSaveFolder, NamesTheFolderOfLocalAndUncPaths)
