@@ -7,6 +7,8 @@
 #include "core/ByteText.h"
 #include "core/Paths.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "singlecontrol/ImageSensor.h"
+#include "singlecontrol/frmImageSensor.h"
 #include "ui/ListView.h"
 
 namespace mainwindow {
@@ -16,6 +18,8 @@ SelectionFacts SelectionFactsOf(const ui::ListView& list, bool allProjectorsNode
     SelectionFacts f;
     f.rowCount = list.Count();
     f.allProjectorsNode = allProjectorsNode;
+    f.iSensorRunning = ISensorFormOpen == 1 && ISensorState > 0;
+    f.iSensorPjIndex = frmImageSensor.ISensDevNo;
     for (int i = list.NextSelected(-1); i >= 0; i = list.NextSelected(i))
         f.selected.push_back({static_cast<int16_t>(list.Tag(i)), list.Text(i, "KeyPort")});
     if (Links().imageSensorBusyPj) {

@@ -12,6 +12,7 @@
 #include "core/ResString.h"
 #include "settings/DevSettingModel.h"
 #include "settings/Groups.h"
+#include "singlecontrol/frmImageSensor.h"
 
 std::vector<DevSettingBakRec> DevSettingBakTbl(1);
 
@@ -94,6 +95,7 @@ bool DevSettingAcceptWork(uint8_t autoTimeOut)
     Empty(SectionAddedList);
     PjInfoTblLoad();
     ManegerListSortCol = -1;
+    frmImageSensor.PjTableRebuilt(DevSetWorkCount);
     return true;
 }
 

@@ -42,6 +42,9 @@ DEFAULT_STATE.update({
     "pj_usage": 720000,
     "error_status": "00" * 12,  # hex of the 12 status bytes
     "sensor_control": 0,
+    "sensor_seed": 0,       # added to the picture's blue: projectors with different pictures
+    "sensor_not_ready": 0,  # readiness queries still answered "not ready" (-1: all of them)
+    "sensor_fault": "",     # blocks answered otherwise: "B:silent", "B:skip", "B:short:N", "B:error[:E]", comma-separated
     "subtype": -1,          # -1: the model's; 0 makes an hour-meter model without a name
 })
 
@@ -319,19 +322,43 @@ def get_test_pattern(pj, frame):
     return bytes([pj.model["test_pattern"] & 0xFF])
 
 
-def sensor_pixel(x, y):
+def sensor_pixel(x, y, seed=0):
     """The generated picture: a colour ramp with a frame, so rows and columns can be told apart."""
     if x in (0, SENSOR_W - 1) or y in (0, SENSOR_H - 1):
         return (255, 255, 255)
-    return (x * 255 // (SENSOR_W - 1), y * 255 // (SENSOR_H - 1), (x + y) & 0xFF)
+    return (x * 255 // (SENSOR_W - 1), y * 255 // (SENSOR_H - 1), (x + y + seed) & 0xFF)
 
 
-def sensor_block(block):
+def sensor_block(block, seed=0):
     out = bytearray()
     for row in (2 * block, 2 * block + 1):
         for x in range(SENSOR_W):
-            out += bytes(sensor_pixel(x, row))
+            out += bytes(sensor_pixel(x, row, seed))
     return bytes(out)
+
+
+def sensor_picture(pj):
+    """The whole picture of a projector: 73 blocks of 960 bytes."""
+    return b"".join(sensor_block(b, pj.state["sensor_seed"]) for b in range(SENSOR_BLOCKS))
+
+
+def sensor_block_fault(pj, block):
+    """The fault set for one block as (kind, number), or None."""
+    for item in str(pj.state["sensor_fault"]).split(","):
+        parts = item.strip().split(":")
+        if len(parts) >= 2 and parts[0].isdigit() and int(parts[0]) == block:
+            return parts[1], int(parts[2]) if len(parts) > 2 else None
+    return None
+
+
+@command(0x03, 0xB0)
+def _image_sensor_ready(pj, frame):
+    left = pj.state["sensor_not_ready"]
+    if left != 0:
+        if left > 0:
+            pj.state["sensor_not_ready"] = left - 1
+        return Reply(0xA3, 0xB0, bytes([NOT_READY]))
+    return b""
 
 
 @handler(QUERY, 0x0D)
@@ -342,7 +369,18 @@ def get_sensor_block(pj, frame):
     block = d[0] | (d[1] << 8)
     if block >= SENSOR_BLOCKS:
         return error(10)
-    return sensor_block(block)
+    data = sensor_block(block, pj.state["sensor_seed"])
+    fault = sensor_block_fault(pj, block)
+    if fault is None:
+        return data
+    kind, number = fault
+    if kind == "silent":
+        return None
+    if kind == "skip":
+        return error(10)
+    if kind == "short":
+        return data[:number or 0]
+    return error(1 if number is None else number)
 
 
 def projector_name(pj):
@@ -413,10 +451,17 @@ class SearchResponder:
                         pass
 
 
+def op_sensor(sim, kv):
+    """`SENSOR <target> id=N`: the projector's whole sensor picture as hex (73 x 960 bytes)."""
+    pj = sim.endpoint(kv).projector(int(kv["id"], 0))
+    return sensor_picture(pj).hex()
+
+
 def install(sim):
-    """Adds the search responder and the control request `SEARCH [addr=A] [port=P]`, which
+    """Adds the control request `SENSOR` (below) and the search responder and the control request `SEARCH [addr=A] [port=P]`, which
     moves it (port 0: a free one, so that a test hears only its own simulator) and answers
     `port=P`. A search port that is taken leaves the simulator without the responder."""
+    sim.op_sensor = lambda kv, pjs: op_sensor(sim, kv)
     try:
         responder = SearchResponder(sim)
     except OSError as e:
