@@ -83,6 +83,9 @@ class frmSingleCtlForm : public ui::Form {
     std::array<int, 6> largeChange{1, 1, 1, 1, 1, 1};
     std::array<bool, 6> gainBold{};
     bool lamp2Shown = true;
+    bool selSignal0Shown = false;  // button 0 has been placed for a terminal
+    // The input area of the last layout (twips, page-relative).
+    double inputRoom = 0, inputArea = 0, inputLeft = 0, powerTop = 0;
 
  protected:
     void OnLoad() override;
