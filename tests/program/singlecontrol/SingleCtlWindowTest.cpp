@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -73,7 +74,7 @@ class SingleCtlWindow : public ::testing::Test {
         return r;
     }
     // Presses a picture button with the mouse and waits for its command.
-    void Press(HWND (*button)(), const std::string& what)
+    void Press(std::function<HWND()> button, const std::string& what)
     {
         driver->Look([button](HWND) { MouseClick(button()); });
         driver->WaitUntil([] { return CommandDone(); }, what);
@@ -172,6 +173,222 @@ TEST_F(SingleCtlWindow, LayoutForTwoModels)
     driver->Click(SC::kCmdExit);
     EXPECT_EQ(Open(kNew), 0);
     EXPECT_EQ(reads, 2);
+}
+
+}  // namespace
+
+namespace {
+
+HWND Power(int i)
+{
+    return frmSingleCtl.picPower.Hwnd(i);
+}
+
+std::vector<std::string> Tags(const ui::PictureButtons& b)
+{
+    std::vector<std::string> t;
+    for (int i = 0; i < b.Count(); ++i) t.push_back(b.Tag(i));
+    return t;
+}
+
+// Power on through the poll and off again, by mouse and by Enter; the faces
+// and the information page follow the record.
+TEST_F(SingleCtlWindow, PowerOnAndOffWithThePoll)
+{
+    std::vector<std::string> on, off;
+    std::string status;
+    Press([] { return Power(0); }, "power on");
+    driver->Look([&](HWND) {
+        on = Tags(frmSingleCtl.picPower);
+        status = Label(SC::kLblPjInfo + 8);
+        frmSingleCtl.picPower.SetFocus(1);
+    });
+    driver->Key(VK_RETURN);
+    driver->WaitUntil([] { return CommandDone() && !DemoPjInfoTbl[kNew].Power; }, "power off");
+    driver->Look([&](HWND) { off = Tags(frmSingleCtl.picPower); });
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kNew, 30000), 0);
+    EXPECT_EQ(on, (std::vector<std::string>{"ON_1", "OFF_0"}));
+    EXPECT_EQ(off, (std::vector<std::string>{"ON_0", "OFF_1"}));
+    EXPECT_NE(status, "---") << "the input terminal is shown while on";
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 2u) << "the two questions, no failure";
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, "Turn on the projector.");
+    EXPECT_EQ(BoxRecorder::Boxes()[1].text, "Turn off the projector.");
+    EXPECT_EQ(PjInfoTbl[kNew].Sts.Power, 0);
+}
+
+// The question pumps messages: a table rebuilt or a window closed meanwhile
+// sends nothing. Cancel sends nothing either.
+TEST_F(SingleCtlWindow, PowerQuestionChecksTheProjectorAgain)
+{
+    const struct {
+        int (*answer)(const std::string&, const std::string&, uint32_t);
+        bool closes;
+    } cases[] = {
+        {[](const std::string&, const std::string&, uint32_t) { return int(IDCANCEL); }, false},
+        {[](const std::string&, const std::string&, uint32_t) {
+             PjInfoTbl[kNew].StoreIdx = 77;  // another projector at this index now
+             return int(IDOK);
+         },
+         false},
+        {[](const std::string&, const std::string&, uint32_t) {
+             frmSingleCtl.Unload();
+             return int(IDOK);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        PjInfoTbl[kNew].StoreIdx = kNew;
+        core::MessageBoxHook() = c.answer;
+        driver->Look([](HWND) { MouseClick(Power(0)); });
+        if (!c.closes) {
+            driver->WaitUntil([] { return CommandDone(); }, "question answered");
+            driver->Click(SC::kCmdExit);
+        }
+        Open(kNew);
+        EXPECT_FALSE(DemoPjInfoTbl[kNew].Power) << "nothing was sent";
+    }
+}
+
+TEST_F(SingleCtlWindow, InputsAndEachMute)
+{
+    DemoPjInfoTbl[kOld].Power = kTrue;
+    std::vector<std::string> inputs;
+    std::vector<std::vector<std::string>> mutes;
+    std::vector<int16_t> demo;
+    // Input button 2 (code 6 in the record's order 1, 2, 6, ...).
+    Press([] { return frmSingleCtl.picSelSignal.Hwnd(2); }, "input");
+    driver->Look([&](HWND) { inputs = Tags(frmSingleCtl.picSelSignal); });
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) {
+            // by the keyboard: Space on the focused button
+            driver->Look([i](HWND) { frmSingleCtl.picMute.SetFocus(i); });
+            driver->Key(VK_SPACE);
+            driver->WaitUntil([] { return CommandDone() && frmSingleCtl.picMute.Tag(3) == "OFF_1"; }, "space");
+        } else {
+            Press([i] { return frmSingleCtl.picMute.Hwnd(i); }, "mute " + std::to_string(i));
+        }
+        driver->Look([&, i](HWND) {
+            mutes.push_back(Tags(frmSingleCtl.picMute));
+            demo.push_back(DemoPjInfoTbl[kOld].Mute[i / 2]);
+        });
+    }
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kOld, 60000), 0);
+    EXPECT_EQ(DemoPjInfoTbl[kOld].Input, 6);
+    ASSERT_GE(inputs.size(), 3u);
+    EXPECT_EQ(inputs[2], "VIDEO1_1");
+    EXPECT_EQ(inputs[0], "RGB1_0");
+    ASSERT_EQ(mutes.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const bool on = i % 2 == 0;
+        EXPECT_EQ(demo[i] != 0, on) << i;
+        EXPECT_EQ(mutes[i][i].back(), '1') << "the pressed button lights: " << i;
+        EXPECT_EQ(mutes[i][i ^ 1].back(), '0') << i;
+    }
+    EXPECT_TRUE(BoxRecorder::Boxes().empty()) << "every state reached";
+}
+
+// A fast drag of arrow steps sends nothing while it moves and the last value
+// once it rests; a slow one sends each value.
+TEST_F(SingleCtlWindow, SlidersSendAtTheThrottledRate)
+{
+    DemoPjInfoTbl[kNew].Power = kTrue;
+    std::set<int16_t> seenFast, seenSlow;
+    std::string label;
+    int final = 0;
+    bool dragged = false, slowDone = false;
+    const auto step = [](int slider) {
+        HWND bar = frmSingleCtl.fsbGain[static_cast<std::size_t>(slider)].Hwnd();
+        SendMessageA(GetParent(bar), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(bar));
+    };
+    driver->Look([&](HWND) {
+        for (int i = 0; i < 12; ++i) {
+            step(0);
+            ui::PumpFor(50);
+            seenFast.insert(DemoPjInfoTbl[kNew].Gain[0]);
+        }
+        final = frmSingleCtl.fsbGain[0].Value();
+        label = Label(SC::kLblGainVal);
+        dragged = true;
+    });
+    // Steps that pump serve the driver's timer: the waits keep the next steps back.
+    driver->WaitUntil([&] { return dragged && CommandDone() && DemoPjInfoTbl[kNew].Gain[0] == final; }, "the rest");
+    driver->Look([&](HWND) {
+        for (int i = 0; i < 3; ++i) {
+            step(5);
+            for (int t = 0; t < 30; ++t) {
+                ui::PumpFor(50);
+                seenSlow.insert(DemoPjInfoTbl[kNew].Gain[5]);
+            }
+        }
+        slowDone = true;
+    });
+    driver->WaitUntil([&] { return slowDone && CommandDone(); }, "the slow moves");
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kNew, 30000), 0);
+    EXPECT_EQ(seenFast.size(), 1u) << "nothing sent during the drag";
+    EXPECT_EQ(label, std::to_string(final)) << "the label follows the drag";
+    EXPECT_EQ(DemoPjInfoTbl[kNew].Gain[0], final);
+    EXPECT_EQ(seenSlow.size(), 4u) << "the first value and each resting one";
+    EXPECT_EQ(DemoPjInfoTbl[kNew].Gain[5], PjInfoTbl[kNew].Gain[5].GainValue);
+}
+
+// Refresh reads every piece of information again and every field shows it.
+TEST_F(SingleCtlWindow, RefreshShowsEveryField)
+{
+    std::vector<std::string> before, after;
+    std::string remark;
+    const auto rows = [] {
+        std::vector<std::string> r;
+        for (int i = 0; i < 12; ++i) r.push_back(Label(SC::kLblPjInfo + i));
+        return r;
+    };
+    driver->Look([&](HWND) {
+        before = rows();
+        DemoPjInfoTbl[kOld].Power = kTrue;
+        DemoPjInfoTbl[kOld].Name = "Aula";
+    });
+    driver->Click(SC::kCmdRefresh);
+    driver->WaitUntil([] { return CommandDone() && PjInfoTbl[kOld].Sts.Power != 0; }, "refresh");
+    driver->Look([&](HWND) {
+        after = rows();
+        remark = Label(SC::kTxtPjErrMsg);
+    });
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kOld, 30000), 0);
+    ASSERT_EQ(after.size(), 12u);
+    const auto expected = InfoRowsOf(kOld);
+    for (int i = 0; i < 12; ++i)
+        if (i != 4 || PjInfoTbl[kOld].TimeInfo.Lamp2RemainType != 9) {
+            EXPECT_EQ(after[i], expected[i].text) << i;
+        }
+    EXPECT_EQ(after[0], "Aula");
+    EXPECT_EQ(before[8], "---");
+    EXPECT_NE(after[8], "---");
+    EXPECT_EQ(remark.rfind("No errors occurred.", 0), 0u) << remark;
+}
+
+// A lamp time never read shows "---".
+TEST_F(SingleCtlWindow, LampNeverReadShowsDashes)
+{
+    PjInfoTbl[kNew].AcqFlg = {true, true, false};
+    PjInfoTbl[kNew].TimeInfo.LampRemainType = 9;
+    PjInfoTbl[kNew].TimeInfo.Lamp2RemainType = 9;
+    std::string lamp;
+    bool lamp2 = true;
+    driver->Look([&](HWND w) {
+        lamp = Label(SC::kLblPjInfo + 3);
+        SendMessageA(GetDlgItem(w, SC::kTbsPjInfo), TCM_SETCURSEL, 1, 0);
+        NMHDR n{GetDlgItem(w, SC::kTbsPjInfo), UINT_PTR(SC::kTbsPjInfo), UINT(TCN_SELCHANGE)};
+        SendMessageA(w, WM_NOTIFY, SC::kTbsPjInfo, reinterpret_cast<LPARAM>(&n));
+        lamp2 = testui::IsShown(w, SC::kLblPjInfoName + 4);
+    });
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kNew), 0);
+    EXPECT_EQ(lamp, "---");
+    EXPECT_FALSE(lamp2) << "no second lamp: its row is hidden";
+    EXPECT_EQ(reads, 0);
 }
 
 }  // namespace
