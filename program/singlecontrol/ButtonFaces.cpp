@@ -25,10 +25,14 @@ struct Look {
 Look LookOf(char state)
 {
     switch (state) {
-        case '1': return {RGB(40, 150, 70), RGB(255, 255, 255), false};
-        case '2': return {RGB(170, 170, 170), RGB(20, 20, 20), true};
-        case '3': return {RGB(25, 110, 50), RGB(255, 255, 255), true};
-        default: return {RGB(225, 225, 225), RGB(20, 20, 20), false};
+        case '1':
+            return {RGB(40, 150, 70), RGB(255, 255, 255), false};
+        case '2':
+            return {RGB(170, 170, 170), RGB(20, 20, 20), true};
+        case '3':
+            return {RGB(25, 110, 50), RGB(255, 255, 255), true};
+        default:
+            return {RGB(225, 225, 225), RGB(20, 20, 20), false};
     }
 }
 
@@ -53,9 +57,20 @@ HICON DrawFace(const std::string& key, int w, int h)
         if (look.pressed) OffsetRect(&r, 1, 1);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, look.text);
-        HFONT font = CreateFontA(-(h * 11 / 20 > 9 ? 11 : 9), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                                 "Arial");
-        HGDIOBJ oldFont = SelectObject(dc, font);
+        // The largest size up to 11 px at which the name fits the face.
+        HFONT font = nullptr;
+        HGDIOBJ oldFont = nullptr;
+        for (int size = 11; size >= 6; --size) {
+            if (font) {
+                SelectObject(dc, oldFont);
+                DeleteObject(font);
+            }
+            font = CreateFontA(-size, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+            oldFont = SelectObject(dc, font);
+            RECT need{0, 0, 0, 0};
+            DrawTextA(dc, label.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            if (need.right <= w - 4) break;
+        }
         DrawTextA(dc, label.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, oldFont);
         DeleteObject(font);
@@ -101,8 +116,8 @@ std::vector<std::string> InputFaceKeys(bool newModels)
     for (const char* o : {"OPTION11", "OPTION12", "OPTION21", "OPTION22"}) AddFour(keys, o);
     AddNumbered(keys, "COMPUTER", newModels ? 3 : 2);
     if (newModels)
-        for (const char* f : {"LAN", "TESTPATTERN", "RGB", "VIDEO", "S-VIDEO", "COMPONENT", "DIGITAL", "COMPUTER",
-                              "LAN1", "LAN2", "NETWORK", "HDMI"})
+        for (const char* f : {"LAN", "TESTPATTERN", "RGB", "VIDEO", "S-VIDEO", "COMPONENT", "DIGITAL",
+                              "COMPUTER", "LAN1", "LAN2", "NETWORK", "HDMI"})
             AddFour(keys, f);
     // The face for anything else has no lit forms.
     keys.push_back("UNKNOWN_0");

@@ -31,15 +31,22 @@ int Div(double a, int b)
 int FieldShift(int kind)
 {
     switch (kind) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 4;
-        case 4: return 6;
-        case 6: return 10;
+        case 1:
+            return 0;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        case 4:
+            return 6;
+        case 6:
+            return 10;
         case 7:
         case 8:
-        case 9: return 12;
-        default: return -1;
+        case 9:
+            return 12;
+        default:
+            return -1;
     }
 }
 
@@ -52,22 +59,30 @@ std::string FaceName(const PjInfo& pj, int code)
             return pj.SetInfo.SubType >= 4 && (family == 2 || family == 3 || family == 5 || family == 6)
                        ? "COMPUTER"
                        : "RGB";
-        case 2: return "VIDEO";
-        case 3: return "SVIDEO";
-        case 4: return "COMPO";
-        case 6: return "DIGITAL";
-        case 7: return "VIEWER";
-        case 8: return "OPTION1";
-        case 9: return "OPTION2";
-        default: return "UNKNOWN";
+        case 2:
+            return "VIDEO";
+        case 3:
+            return "SVIDEO";
+        case 4:
+            return "COMPO";
+        case 6:
+            return "DIGITAL";
+        case 7:
+            return "VIEWER";
+        case 8:
+            return "OPTION1";
+        case 9:
+            return "OPTION2";
+        default:
+            return "UNKNOWN";
     }
 }
 
 std::vector<uint8_t> Codes(const PjInfo& pj)
 {
     const PjTermInfo& t = pj.TermInfo;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max<int16_t>(t.TermCount, 0)),
-                                                 t.TermCode.size());
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<int16_t>(t.TermCount, 0)), t.TermCode.size());
     return {t.TermCode.begin(), t.TermCode.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
@@ -97,7 +112,8 @@ void SelSignalListMake(int16_t pjIndex)
     std::vector<uint8_t> codes;
     for (int16_t kind = 1; kind <= kKinds; ++kind)
         for (int16_t term = 1; term <= kTerminals; ++term)
-            if (InputTerminalCheck(pj, term, kind) > 0) codes.push_back(static_cast<uint8_t>((kind - 1) * 5 + term));
+            if (InputTerminalCheck(pj, term, kind) > 0)
+                codes.push_back(static_cast<uint8_t>((kind - 1) * 5 + term));
     t.TermCount = static_cast<int16_t>(codes.size());
     if (codes.empty()) return;
     t.TermName.clear();
@@ -109,7 +125,8 @@ std::string SelSignalFaceTag(const PjInfo& pj, int i)
 {
     const PjTermInfo& t = pj.TermInfo;
     if (pj.SetInfo.SubType >= 6) {
-        std::string name = i >= 0 && static_cast<std::size_t>(i) < t.TermNameEng.size() ? t.TermNameEng[i] : "";
+        std::string name =
+            i >= 0 && static_cast<std::size_t>(i) < t.TermNameEng.size() ? t.TermNameEng[i] : "";
         // Upper case of the ANSI letters only: a double-byte character stays as it is.
         for (char& ch : name)
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
@@ -143,7 +160,8 @@ SelSignalGrid SelSignalGridMake(const PjInfo& pj, const SelSignalArea& a, int fi
 
     g.displayPos.resize(static_cast<std::size_t>(g.count));
     for (int i = 0; i < g.count; ++i)
-        g.displayPos[i] = static_cast<int>(std::find(display.begin(), display.end(), codes[i]) - display.begin());
+        g.displayPos[i] =
+            static_cast<int>(std::find(display.begin(), display.end(), codes[i]) - display.begin());
 
     g.tabIndex.assign(static_cast<std::size_t>(g.count), 9999);
     int t = firstTab;

@@ -21,16 +21,16 @@ std::string SelSignalFaceTag(const PjInfo& pj, int i);
 
 // Where the input buttons go: pure arithmetic in twips of the control page.
 struct SelSignalGrid {
-    int rows = 1;     // R, at least 1
-    int gap = 0;      // twips
-    int count = 0;    // buttons placed (the list bounded to two columns)
+    int rows = 1;                 // R, at least 1
+    int gap = 0;                  // twips
+    int count = 0;                // buttons placed (the list bounded to two columns)
     std::vector<int> displayPos;  // per button: its place in display order
     std::vector<int> tabIndex;    // per button
 };
 struct SelSignalArea {
-    double tx = 15, ty = 15;  // twips per pixel
-    double roomTwips = 0;     // from the top of the power buttons to the separator's lower end
-    double areaTwips = 0;     // x of the right separator minus x of the left one
+    double tx = 15, ty = 15;        // twips per pixel
+    double roomTwips = 0;           // from the top of the power buttons to the separator's lower end
+    double areaTwips = 0;           // x of the right separator minus x of the left one
     double faceW = 62, faceH = 32;  // pixels
 };
 SelSignalGrid SelSignalGridMake(const PjInfo& pj, const SelSignalArea& area, int firstTab);

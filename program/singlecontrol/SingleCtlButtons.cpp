@@ -55,11 +55,15 @@ void SetButtonFace(ui::PictureButtons& group, int index, bool pressed)
 int MuteWalk(int i, int vk)
 {
     switch (vk) {
-        case VK_UP: return i == 0 ? 4 : i == 1 ? 5 : i - 2;
-        case VK_DOWN: return i == 4 ? 0 : i == 5 ? 1 : i + 2;
+        case VK_UP:
+            return i == 0 ? 4 : i == 1 ? 5 : i - 2;
+        case VK_DOWN:
+            return i == 4 ? 0 : i == 5 ? 1 : i + 2;
         case VK_LEFT:
-        case VK_RIGHT: return i % 2 == 0 ? i + 1 : i - 1;
-        default: return i;
+        case VK_RIGHT:
+            return i % 2 == 0 ? i + 1 : i - 1;
+        default:
+            return i;
     }
 }
 

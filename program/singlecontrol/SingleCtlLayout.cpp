@@ -112,8 +112,8 @@ LayoutOut SingleCtlLayoutCalc(const LayoutIn& in)
     }
 
     const TwipsRect& t = o.tabStrip;
-    o.cmdExit = {t.left + t.width - kCmdW - mX, t.top + t.height + Half(in.innerH - t.top - t.height - kCmdH), kCmdW,
-                 kCmdH};
+    o.cmdExit = {t.left + t.width - kCmdW - mX, t.top + t.height + Half(in.innerH - t.top - t.height - kCmdH),
+                 kCmdW, kCmdH};
     o.cmdRefresh = {o.cmdExit.left - kCmdW - mX, o.cmdExit.top, kCmdW, kCmdH};
     return o;
 }

@@ -13,16 +13,16 @@ struct TwipsRect {
 };
 
 struct LayoutIn {
-    double tx = 15, ty = 15;        // twips per pixel
-    double innerW = 0, innerH = 0;  // client area of the window
-    double clientW = 0, clientH = 0;  // the tab strip's client rectangle (CW, CH)
+    double tx = 15, ty = 15;                  // twips per pixel
+    double innerW = 0, innerH = 0;            // client area of the window
+    double clientW = 0, clientH = 0;          // the tab strip's client rectangle (CW, CH)
     double powerFaceW = 30, powerFaceH = 17;  // pixels
     bool lamp2Shown = true;
     std::array<double, 4> controlCaptionW{1200, 1200, 1596, 1320};
 };
 
 struct LayoutOut {
-    TwipsRect tabStrip;  // window coordinates
+    TwipsRect tabStrip;                           // window coordinates
     std::array<TwipsRect, 2> linBlack, linWhite;  // vertical: width 1 px
     TwipsRect linMainBlackH, linMainWhiteH;
     std::array<TwipsRect, 4> lblControl;

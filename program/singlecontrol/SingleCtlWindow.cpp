@@ -27,7 +27,8 @@ constexpr COLORREF kDarkGreen = RGB(0, 128, 0);
 
 bool OnInfoPage(int id)
 {
-    return (id >= F::kLblPjInfoName && id <= F::kTxtPjErrMsg) || (id >= F::kLinInfoBlack && id < F::kShpFocus);
+    return (id >= F::kLblPjInfoName && id <= F::kTxtPjErrMsg) ||
+           (id >= F::kLinInfoBlack && id < F::kShpFocus);
 }
 
 bool OnControlPage(int id)
@@ -47,7 +48,8 @@ bool OwnVisible(int id)
 std::vector<int> ChildIds()
 {
     std::vector<int> ids;
-    for (HWND h = GetWindow(W.Hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) ids.push_back(GetDlgCtrlID(h));
+    for (HWND h = GetWindow(W.Hwnd(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        ids.push_back(GetDlgCtrlID(h));
     return ids;
 }
 
@@ -89,7 +91,8 @@ void PlaceIn(int id, const TwipsRect& r, const TwipsRect& frame, const Page& p)
 void TabOrderApply(const std::vector<std::pair<int, HWND>>& stops)
 {
     auto order = stops;
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     HWND after = HWND_TOP;
     for (const auto& [tab, hwnd] : order) {
         if (!hwnd) continue;
@@ -121,9 +124,12 @@ void Skip(Step&& step)
 void frmSingleCtlForm::CreateWindowControls()
 {
     std::vector<ui::ControlSpec> rows;
-    rows.push_back({ui::Bind(ui::kTabs, tbsPjInfo), kTbsPjInfo, 90, 90, 9720, 5700, WS_TABSTOP | WS_CLIPSIBLINGS});
-    for (int i = 0; i < 4; ++i) rows.push_back({ui::Bind(ui::kLabel), kLblControl + i, 0, 0, 1200, 276, SS_CENTER});
-    for (int i = 0; i < 3; ++i) rows.push_back({ui::Bind(ui::kLabel), kLblMute + i, 0, 0, 1275, 270, SS_CENTER});
+    rows.push_back(
+        {ui::Bind(ui::kTabs, tbsPjInfo), kTbsPjInfo, 90, 90, 9720, 5700, WS_TABSTOP | WS_CLIPSIBLINGS});
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({ui::Bind(ui::kLabel), kLblControl + i, 0, 0, 1200, 276, SS_CENTER});
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({ui::Bind(ui::kLabel), kLblMute + i, 0, 0, 1275, 270, SS_CENTER});
     for (int i = 0; i < 2; ++i) {
         rows.push_back({ui::Bind(ui::kLabel), kLinBlack + i, 0, 0, 15, 15, SS_GRAYRECT});
         rows.push_back({ui::Bind(ui::kLabel), kLinWhite + i, 0, 0, 15, 15, SS_WHITERECT});
@@ -137,8 +143,8 @@ void frmSingleCtlForm::CreateWindowControls()
     rows.push_back({ui::Bind(picSelSignal), kPicSelSignal, 0, 0, 930, 480, 0, "", 0, true});
     for (int i = 0; i < 6; ++i) {
         rows.push_back({ui::Bind(ui::kLabel), kLblGain + i, 0, 0, 1200, 240, SS_LEFT | SS_NOPREFIX});
-        rows.push_back({ui::Bind(ui::kScroll, fsbGain[static_cast<std::size_t>(i)]), kFsbGain + i, 0, 0, 1200, 264,
-                        SBS_HORZ | WS_TABSTOP});
+        rows.push_back({ui::Bind(ui::kScroll, fsbGain[static_cast<std::size_t>(i)]), kFsbGain + i, 0, 0, 1200,
+                        264, SBS_HORZ | WS_TABSTOP});
         rows.push_back({ui::Bind(ui::kLabel), kLblGainVal + i, 0, 0, 570, 240, SS_RIGHT});
     }
     for (int i = 0; i < 12; ++i) {
@@ -147,7 +153,8 @@ void frmSingleCtlForm::CreateWindowControls()
     }
     rows.push_back({ui::Bind(ui::kLabel), kLblErrorTitle, 0, 0, 1200, 264, SS_LEFT});
     rows.push_back({ui::Bind(ui::kEdit, txtPjErrMsg), kTxtPjErrMsg, 0, 0, 1200, 1200,
-                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, "", WS_EX_CLIENTEDGE});
+                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, "",
+                    WS_EX_CLIENTEDGE});
     rows.push_back({ui::Bind(ui::kButton), kCmdRefresh, 0, 0, 1200, 300, BS_PUSHBUTTON | WS_TABSTOP});
     rows.push_back({ui::Bind(ui::kButton), kCmdExit, 0, 0, 1200, 300, BS_PUSHBUTTON | WS_TABSTOP});
     rows.push_back({ui::Bind(ui::kLabel), kShpFocus, 0, 0, 480, 285, SS_BLACKFRAME, "", 0, true});
@@ -166,24 +173,22 @@ void frmSingleCtlForm::CreateWindowControls()
 void SingleCtlResSet(int16_t pjIndex)
 {
     W.SetFont(SetFormFont(W.Hwnd()));
-    const std::string name = PjIndexValid(pjIndex) ? PjInfoTbl[static_cast<std::size_t>(pjIndex)].SetName : "";
+    const std::string name =
+        PjIndexValid(pjIndex) ? PjInfoTbl[static_cast<std::size_t>(pjIndex)].SetName : "";
     W.SetCaption(GetResString(1240) + " - " + name);
     std::vector<ui::TextEntry> texts = {
-        {ui::TabCaption(W.tbsPjInfo, 0), 1241},
-        {ui::TabCaption(W.tbsPjInfo, 1), 1242},
-        {ui::ControlText(W, F::kLblControl), 1276},
-        {ui::ControlText(W, F::kLblControl + 1), 1277},
-        {ui::ControlText(W, F::kLblMute), 1280},
-        {ui::ControlText(W, F::kLblMute + 1), 1281},
-        {ui::ControlText(W, F::kLblMute + 2), 1282},
-        {ui::ControlText(W, F::kLblControl + 2), 1278},
+        {ui::TabCaption(W.tbsPjInfo, 0), 1241},         {ui::TabCaption(W.tbsPjInfo, 1), 1242},
+        {ui::ControlText(W, F::kLblControl), 1276},     {ui::ControlText(W, F::kLblControl + 1), 1277},
+        {ui::ControlText(W, F::kLblMute), 1280},        {ui::ControlText(W, F::kLblMute + 1), 1281},
+        {ui::ControlText(W, F::kLblMute + 2), 1282},    {ui::ControlText(W, F::kLblControl + 2), 1278},
         {ui::ControlText(W, F::kLblControl + 3), 1279},
     };
     for (int i = 0; i < 12; ++i) texts.push_back({ui::ControlText(W, F::kLblPjInfoName + i), 1243 + i});
     texts.push_back({ui::ControlText(W, F::kLblErrorTitle), 1255});
     for (int i = 0; i < 6; ++i)
         if (GainItemTbl[static_cast<std::size_t>(i)].GainResId >= 0)
-            texts.push_back({ui::ControlText(W, F::kLblGain + i), GainItemTbl[static_cast<std::size_t>(i)].GainResId});
+            texts.push_back(
+                {ui::ControlText(W, F::kLblGain + i), GainItemTbl[static_cast<std::size_t>(i)].GainResId});
     texts.push_back({ui::ControlText(W, F::kCmdRefresh), 714});
     texts.push_back({ui::ControlText(W, F::kCmdExit), 1257});
     ui::ApplyTexts(texts, GetResString);

@@ -23,10 +23,10 @@ class frmSingleCtlForm : public ui::Form {
  public:
     enum ControlId : int {
         kTbsPjInfo = 101,
-        kLblControl = 110,     // 4: POWER, MUTE, SOURCE SELECT, ADJUSTMENT
-        kLblMute = 120,        // 3: picture, sound, on-screen
-        kLinBlack = 130,       // 2
-        kLinWhite = 132,       // 2
+        kLblControl = 110,  // 4: POWER, MUTE, SOURCE SELECT, ADJUSTMENT
+        kLblMute = 120,     // 3: picture, sound, on-screen
+        kLinBlack = 130,    // 2
+        kLinWhite = 132,    // 2
         kLinMainBlackH = 134,
         kLinMainWhiteH = 135,
         kLinInfoBlack = 136,  // 2

@@ -97,7 +97,10 @@ class Poll : public ::testing::Test {
     {
         return std::find(io.log.begin(), io.log.end(), what) != io.log.end();
     }
-    int Count(const std::string& what) const { return static_cast<int>(std::count(io.log.begin(), io.log.end(), what)); }
+    int Count(const std::string& what) const
+    {
+        return static_cast<int>(std::count(io.log.begin(), io.log.end(), what));
+    }
     RunStsPoll poll;
     ScriptIo io;
 };

@@ -76,8 +76,12 @@ TEST_F(SingleCtlLogic, InputFacesByModel)
         const char* eng;
         const char* tag;
     } cases[] = {
-        {1, 3, 2, "", "RGB1_0"},       {2, 4, 2, "", "COMPUTER2_0"}, {1, 4, 4, "", "RGB1_0"},
-        {37, 0, 1, "", "OPTION12_0"},  {22, 0, 1, "", "UNKNOWN_0"},  {11, 0, 1, "", "SVIDEO1_0"},
+        {1, 3, 2, "", "RGB1_0"},
+        {2, 4, 2, "", "COMPUTER2_0"},
+        {1, 4, 4, "", "RGB1_0"},
+        {37, 0, 1, "", "OPTION12_0"},
+        {22, 0, 1, "", "UNKNOWN_0"},
+        {11, 0, 1, "", "SVIDEO1_0"},
         {1, 6, 1, "Computer1", "COMPUTER1_0"},
     };
     for (const auto& c : cases) {
@@ -95,7 +99,7 @@ TEST_F(SingleCtlLogic, InputFacesByModel)
 TEST_F(SingleCtlLogic, InputGridPlacesAndOrders)
 {
     SelSignalArea area;
-    area.roomTwips = 4000;   // 6 rows of 32 px with 8 px between fit, 7 do not
+    area.roomTwips = 4000;  // 6 rows of 32 px with 8 px between fit, 7 do not
     area.areaTwips = 2550;  // 170 px
     PjInfo p = WithCodes({11, 1, 6});
     SelSignalGrid g = SelSignalGridMake(p, area, 9);
@@ -193,8 +197,8 @@ TEST_F(SingleCtlLogic, WhatTheRecordShows)
         int32_t remain, pct;
         const char* text;
         bool red;
-    } lamps[] = {{0, 0, 0, "0 [H]", true},     {0, 3599, 0, "0 [H]", true}, {0, 3600, 0, "1 [H]", false},
-                 {1, 0, 35, "35 %", false},    {2, 12, 0, "12 [H]", false}, {9, 0, 0, "---", false}};
+    } lamps[] = {{0, 0, 0, "0 [H]", true},  {0, 3599, 0, "0 [H]", true}, {0, 3600, 0, "1 [H]", false},
+                 {1, 0, 35, "35 %", false}, {2, 12, 0, "12 [H]", false}, {9, 0, 0, "---", false}};
     for (const auto& l : lamps) {
         const InfoText t = LampRemainText(l.type, l.remain, l.pct);
         EXPECT_EQ(t.text, l.text) << int(l.type) << " " << l.remain;

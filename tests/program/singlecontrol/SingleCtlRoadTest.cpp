@@ -88,13 +88,16 @@ TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
     driver->Look([&](HWND) { power.push_back(frmSingleCtl.picPower.Tag(0)); });
     Press([] { return frmSingleCtl.picSelSignal.Hwnd(4); }, [this] { return State("input") == 6; }, "input");
     driver->Look([&](HWND) { inputs.push_back(frmSingleCtl.picSelSignal.Tag(4)); });
-    Press([] { return frmSingleCtl.picMute.Hwnd(2); }, [this] { return State("sound_mute") == 1; }, "sound on");
-    Press([] { return frmSingleCtl.picMute.Hwnd(3); }, [this] { return State("sound_mute") == 0; }, "sound off");
+    Press([] { return frmSingleCtl.picMute.Hwnd(2); }, [this] { return State("sound_mute") == 1; },
+          "sound on");
+    Press([] { return frmSingleCtl.picMute.Hwnd(3); }, [this] { return State("sound_mute") == 0; },
+          "sound off");
     driver->Look([&](HWND) {
         mutes.push_back(frmSingleCtl.picMute.Tag(2));
         mutes.push_back(frmSingleCtl.picMute.Tag(3));
         HWND bar = frmSingleCtl.fsbGain[1].Hwnd();
-        for (int i = 0; i < 4; ++i) SendMessageA(GetParent(bar), WM_HSCROLL, SB_PAGERIGHT, reinterpret_cast<LPARAM>(bar));
+        for (int i = 0; i < 4; ++i)
+            SendMessageA(GetParent(bar), WM_HSCROLL, SB_PAGERIGHT, reinterpret_cast<LPARAM>(bar));
         final = frmSingleCtl.fsbGain[1].Value();
         moved = true;
     });
@@ -151,8 +154,10 @@ TEST_P(SingleCtlRoad, StopEndsTheCompletionPoll)
         sim.SetState(target, 1, "status", "128");
         MouseClick(frmSingleCtl.picPower.Hwnd(0));
     });
-    driver->WaitUntil([] { return frmDevOpenWait.IsLoaded() && frmSingleCtl.RunStsProc() == kPollPoll; }, "polling");
-    driver->Look([](HWND) { PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdStop), BM_CLICK, 0, 0); });
+    driver->WaitUntil([] { return frmDevOpenWait.IsLoaded() && frmSingleCtl.RunStsProc() == kPollPoll; },
+                      "polling");
+    driver->Look(
+        [](HWND) { PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdStop), BM_CLICK, 0, 0); });
     Until([] { return frmSingleCtl.RunStsProc() == kPollCancelled; }, "stopped");
     driver->Look([this](HWND) { sim.SetState(target, 1, "status", "0"); });
     driver->Click(SC::kCmdExit);

@@ -117,8 +117,8 @@ TEST_F(SingleCtlWindow, LayoutForTwoModels)
         std::string caption;
         bool otherDisabled = false;
     };
-    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     for (int16_t pj : {kNew, kOld}) {
         Seen s;
         driver->Look([&](HWND w) {
@@ -264,7 +264,8 @@ TEST_F(SingleCtlWindow, InputsAndEachMute)
             // by the keyboard: Space on the focused button
             driver->Look([i](HWND) { frmSingleCtl.picMute.SetFocus(i); });
             driver->Key(VK_SPACE);
-            driver->WaitUntil([] { return CommandDone() && frmSingleCtl.picMute.Tag(3) == "OFF_1"; }, "space");
+            driver->WaitUntil([] { return CommandDone() && frmSingleCtl.picMute.Tag(3) == "OFF_1"; },
+                              "space");
         } else {
             Press([i] { return frmSingleCtl.picMute.Hwnd(i); }, "mute " + std::to_string(i));
         }
@@ -313,7 +314,8 @@ TEST_F(SingleCtlWindow, SlidersSendAtTheThrottledRate)
         dragged = true;
     });
     // Steps that pump serve the driver's timer: the waits keep the next steps back.
-    driver->WaitUntil([&] { return dragged && CommandDone() && DemoPjInfoTbl[kNew].Gain[0] == final; }, "the rest");
+    driver->WaitUntil([&] { return dragged && CommandDone() && DemoPjInfoTbl[kNew].Gain[0] == final; },
+                      "the rest");
     driver->Look([&](HWND) {
         for (int i = 0; i < 3; ++i) {
             step(5);
