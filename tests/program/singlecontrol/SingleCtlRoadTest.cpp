@@ -9,6 +9,7 @@
 #include "SingleCtlFixture.h"
 #include "command/PjCtl.h"
 #include "core/Fonts.h"
+#include "singlecontrol/SingleCtlPollIo.h"
 
 namespace {
 
@@ -82,10 +83,19 @@ class SingleCtlRoad : public CommRoad, public ::testing::WithParamInterface<Line
 TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
 {
     int final = 0;
-    bool moved = false;
+    bool moved = false, ownConnection = false;
     std::vector<std::string> power, mutes, inputs;
     Press([] { return frmSingleCtl.picPower.Hwnd(0); }, [this] { return State("power") == 1; }, "power on");
-    driver->Look([&](HWND) { power.push_back(frmSingleCtl.picPower.Tag(0)); });
+    driver->Look([&](HWND) {
+        power.push_back(frmSingleCtl.picPower.Tag(0));
+        // The poll reads over the projector's own connection, whatever the
+        // current one is meanwhile.
+        const int32_t current = CurCommHandle;
+        CurCommHandle = kNoHandle;
+        SingleCtlPollIo io(index);
+        ownConnection = io.Connected() && io.ReadRunSts(0) == 0 && io.Record().flags == kStsPowerOn;
+        CurCommHandle = current;
+    });
     Press([] { return frmSingleCtl.picSelSignal.Hwnd(4); }, [this] { return State("input") == 6; }, "input");
     driver->Look([&](HWND) { inputs.push_back(frmSingleCtl.picSelSignal.Tag(4)); });
     Press([] { return frmSingleCtl.picMute.Hwnd(2); }, [this] { return State("sound_mute") == 1; },
@@ -112,6 +122,7 @@ TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
     EXPECT_EQ(inputs, std::vector<std::string>{"VIDEO_1"});
     EXPECT_EQ(mutes, (std::vector<std::string>{"ON_0", "OFF_1"}));
     EXPECT_NE(final, 0);
+    EXPECT_TRUE(ownConnection);
     EXPECT_TRUE(seen.count(kPollSettle)) << "power on and input settle before they count as reached";
     EXPECT_TRUE(messages.count("The projector is cooling the lamp.")) << "the poll followed the cooling";
     EXPECT_TRUE(messages.count("The projector is in the process of power-on."));
