@@ -83,7 +83,7 @@ class SingleCtlRoad : public CommRoad, public ::testing::WithParamInterface<Line
 TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
 {
     int final = 0;
-    bool moved = false, ownConnection = false;
+    bool moved = false, ownConnection = false, checked = false;
     std::vector<std::string> power, mutes, inputs;
     Press([] { return frmSingleCtl.picPower.Hwnd(0); }, [this] { return State("power") == 1; }, "power on");
     driver->Look([&](HWND) {
@@ -95,7 +95,10 @@ TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
         SingleCtlPollIo io(index);
         ownConnection = io.Connected() && io.ReadRunSts(0) == 0 && io.Record().flags == kStsPowerOn;
         CurCommHandle = current;
+        checked = true;
     });
+    // The read pumps messages, and with them the driver: its next step waits.
+    driver->WaitUntil([&] { return checked; }, "the read");
     Press([] { return frmSingleCtl.picSelSignal.Hwnd(4); }, [this] { return State("input") == 6; }, "input");
     driver->Look([&](HWND) { inputs.push_back(frmSingleCtl.picSelSignal.Tag(4)); });
     Press([] { return frmSingleCtl.picMute.Hwnd(2); }, [this] { return State("sound_mute") == 1; },

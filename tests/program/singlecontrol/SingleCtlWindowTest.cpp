@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -327,6 +328,25 @@ TEST_F(SingleCtlWindow, SlidersSendAtTheThrottledRate)
         slowDone = true;
     });
     driver->WaitUntil([&] { return slowDone && CommandDone(); }, "the slow moves");
+    // The other five moved at once go out in one command.
+    std::array<int, 6> values{};
+    bool all = false;
+    driver->Look([&](HWND) {
+        values[0] = final;
+        for (int i = 1; i < 6; ++i) {
+            step(i);
+            values[static_cast<std::size_t>(i)] = frmSingleCtl.fsbGain[static_cast<std::size_t>(i)].Value();
+        }
+        all = true;
+    });
+    driver->WaitUntil(
+        [&] {
+            bool sent = true;
+            for (int i = 0; i < 6; ++i)
+                sent = sent && DemoPjInfoTbl[kNew].Gain[i] == values[static_cast<std::size_t>(i)];
+            return all && CommandDone() && sent;
+        },
+        "every slider");
     driver->Click(SC::kCmdExit);
     EXPECT_EQ(Open(kNew, 30000), 0);
     EXPECT_EQ(seenFast.size(), 1u) << "nothing sent during the drag";
