@@ -414,3 +414,41 @@ TEST_F(SingleCtlWindow, LampNeverReadShowsDashes)
 }
 
 }  // namespace
+
+namespace {
+
+// A refresh that finds another model lays the window out again for it; the
+// same model is refreshed without a rebuild.
+TEST_F(SingleCtlWindow, AnotherModelRebuildsTheWindow)
+{
+    int buttonsBefore = 0, buttonsAfter = 0, mutesAfter = 0;
+    std::vector<std::string> tags;
+    int32_t modelAfter = 0;
+    HWND firstBefore = nullptr, firstSame = nullptr;
+    driver->Look([&](HWND w) {
+        buttonsBefore = frmSingleCtl.picSelSignal.Count();
+        firstBefore = frmSingleCtl.picSelSignal.Hwnd(1);
+        frmDevOpenWait.single.SingleCtlDispUpdate(kOld);
+        firstSame = frmSingleCtl.picSelSignal.Hwnd(1);
+        PjInfo& pj = PjInfoTbl[kOld];
+        pj.SetInfo.SubType = 6;
+        pj.SetInfo.Variant = 200;
+        pj.TermInfo = {3, {1, 6, 11}, {"a", "b", "c"}, {"HDMI", "Video", "Nothing"}};
+        frmDevOpenWait.single.SingleCtlDispUpdate(kOld);
+        buttonsAfter = frmSingleCtl.picSelSignal.Count();
+        modelAfter = frmSingleCtl.ModelNo();
+        for (int i = 0; i < 6; ++i) mutesAfter += testui::IsShown(w, SC::kPicMute + i) ? 1 : 0;
+        tags = Tags(frmSingleCtl.picSelSignal);
+    });
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kOld), 0);
+    EXPECT_EQ(buttonsBefore, 7);
+    EXPECT_EQ(firstSame, firstBefore) << "the same model: no rebuild";
+    EXPECT_EQ(buttonsAfter, 3);
+    EXPECT_EQ(modelAfter, PjModelCode(PjInfoTbl[kOld]));
+    EXPECT_EQ(modelAfter & 0xFF00, 200 << 8);
+    EXPECT_EQ(mutesAfter, 6);
+    EXPECT_EQ(tags, (std::vector<std::string>{"HDMI_0", "VIDEO_0", "UNKNOWN_0"}));
+}
+
+}  // namespace
