@@ -452,3 +452,64 @@ TEST_F(SingleCtlWindow, AnotherModelRebuildsTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+int FocusId()
+{
+    return GetDlgCtrlID(GetFocus());
+}
+
+// Arrows walk the groups, the focus frame follows, and a press that loses the
+// focus is released without a command.
+TEST_F(SingleCtlWindow, KeysOfThePictureButtons)
+{
+    std::vector<int> focus;
+    RECT frame{}, button{};
+    bool frameShown = false;
+    std::string pressed, released;
+    driver->Look([](HWND) { frmSingleCtl.picMute.SetFocus(0); });
+    driver->Key(VK_UP);
+    driver->Look([&](HWND) { focus.push_back(FocusId()); });
+    driver->Key(VK_RIGHT);
+    driver->Look([&](HWND w) {
+        focus.push_back(FocusId());
+        frameShown = testui::IsShown(w, SC::kShpFocus);
+        GetWindowRect(GetDlgItem(w, SC::kShpFocus), &frame);
+        GetWindowRect(GetFocus(), &button);
+        frmSingleCtl.picPower.SetFocus(0);
+    });
+    driver->Key(VK_DOWN);
+    driver->Look([&](HWND) { focus.push_back(FocusId()); });
+    driver->Key(VK_LEFT);
+    driver->Look([&](HWND) {
+        focus.push_back(FocusId());
+        frmSingleCtl.picSelSignal.SetFocus(0);  // code 1: the first in the tab order
+    });
+    driver->Key(VK_LEFT);
+    driver->Look([&](HWND) {
+        focus.push_back(FocusId());
+        // Space down on a mute button, then the focus goes elsewhere.
+        frmSingleCtl.picMute.SetFocus(2);
+        SendMessageA(frmSingleCtl.picMute.Hwnd(2), WM_KEYDOWN, VK_SPACE, 1);
+        pressed = frmSingleCtl.picMute.Tag(2);
+        frmSingleCtl.picMute.SetFocus(3);
+        SendMessageA(frmSingleCtl.picMute.Hwnd(3), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        released = frmSingleCtl.picMute.Tag(2);
+    });
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kOld), 0);
+    const std::vector<int> expected = {SC::kPicMute + 4, SC::kPicMute + 5, SC::kPicPower, SC::kPicPower + 1,
+                                       SC::kPicSelSignal + 6};
+    EXPECT_EQ(focus, expected) << "Up from the picture row, Right in the row, Down on power, Left on power, "
+                                  "Left before the first input";
+    EXPECT_TRUE(frameShown);
+    EXPECT_EQ(frame.left, button.left - 2);
+    EXPECT_EQ(frame.bottom, button.bottom + 2);
+    EXPECT_EQ(pressed, "ON_2");
+    EXPECT_EQ(released, "ON_0");
+    EXPECT_FALSE(DemoPjInfoTbl[kOld].Mute[1]) << "no command";
+    EXPECT_TRUE(BoxRecorder::Boxes().empty());
+}
+
+}  // namespace
