@@ -11,8 +11,7 @@
 #include "command/PjSet.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
-
-void (*SelSignalListMake)(int16_t pjIndex) = nullptr;
+#include "singlecontrol/SelSignal.h"
 
 namespace {
 
@@ -338,7 +337,7 @@ int32_t PjInputTermGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
 {
     PjInfo& pj = Rec(pjIndex);
     if (pj.SetInfo.SubType == 0) {
-        if (SelSignalListMake) SelSignalListMake(pjIndex);
+        SelSignalListMake(pjIndex);
         return 0;
     }
     std::array<uint8_t, kTermBuf> codes{};

@@ -31,6 +31,8 @@ class frmDevOpenWaitForm : public ui::Form {
 
     // What the runs need of the single-projector window; it sets them.
     SingleCtlCalls single;
+    // The bar with its percentage tip, for the single-projector window's poll.
+    BarProgress PollBar() { return BarProgress(pbrPrgBar, &m_tips); }
 
     int16_t ExecState = 0;
     int32_t ExecResult = 0;
