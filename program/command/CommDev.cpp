@@ -525,6 +525,21 @@ VBool LanAddressCheck(int16_t pjIndex, VBool showError)
     return kTrue;
 }
 
+namespace {
+
+// The running operation's connections: its current one and those of the multi
+// list. Closing one under it would fail the projector it is following.
+bool InUseByOperation(int32_t handle)
+{
+    if (!ExecBusy || handle == kNoHandle) return false;
+    if (handle == CurCommHandle) return true;
+    for (const MultiPjRec& m : MultiPjList)
+        if (m.MultiSts >= kMultiConnected && m.CommHandle == handle) return true;
+    return false;
+}
+
+}  // namespace
+
 bool ConnectionIdleTick()
 {
     if (OffLine) return false;
@@ -549,7 +564,8 @@ bool ConnectionIdleTick()
                 pj.IdleTime = 0;
             }
         }
-        if (pj.IdleTime > RunningConnectTime && pj.OpenSts != kOpenOpening) {
+        if (pj.IdleTime > RunningConnectTime && pj.OpenSts != kOpenOpening &&
+            !InUseByOperation(pj.CommHandle)) {
             CommDevClose(kFalse, pj.CommHandle);
             continue;
         }
