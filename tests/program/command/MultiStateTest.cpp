@@ -137,6 +137,7 @@ class MultiState : public ::testing::Test {
     void SetUp() override
     {
         GlobalInit();
+        ResIdOffset = 4000;  // English texts, readable in any code page
         PowerOffWaitTime = 0;
         PowerOffModelTbl.clear();
         PowerOffModelCount = 0;
