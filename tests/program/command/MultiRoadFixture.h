@@ -55,8 +55,11 @@ class MultiRoad : public CommRoad {
         MultiPowerOnDelay = 0;
         PowerOffWaitTime = 0;
         CmdExecBusy = ExecBusy = kFalse;
-        // The seconds of the power-on delay and of the power-off wait pass quickly.
+        // The operation's seconds (power-on delay, power-off wait) pass quickly;
+        // the pauses between LAN open attempts keep their length, so that a
+        // silent projector is not hammered with opens.
         core::Clock().waitSec = [](int16_t s) {
+            if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);
             waits().push_back(s);
             ui::PumpFor(20);
         };

@@ -127,8 +127,9 @@ TEST_F(MultiRoad, PowerOnDelayCountsDownForConnectedProjectorsOnly)
 {
     static std::vector<std::string> countdown;
     countdown.clear();
-    core::Clock().waitSec = [](int16_t) {
-        if (frmDevOpenWait.ExecState == 2) countdown.push_back(Row(3));  // not the LAN open's pauses
+    core::Clock().waitSec = [](int16_t s) {
+        if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);  // the LAN open's pauses
+        countdown.push_back(Row(3));
         ui::PumpFor(20);
     };
     MultiPowerOnDelay = 2;
