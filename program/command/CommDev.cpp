@@ -536,6 +536,21 @@ int32_t IdleSeconds(uint32_t now, uint32_t last)
     return elapsed <= 0 ? 0 : elapsed / 1000;
 }
 
+namespace {
+
+// The running operation's connections: its current one and those of the multi
+// list. Closing one under it would fail the projector it is following.
+bool InUseByOperation(int32_t handle)
+{
+    if (!ExecBusy || handle == kNoHandle) return false;
+    if (handle == CurCommHandle) return true;
+    for (const MultiPjRec& m : MultiPjList)
+        if (m.MultiSts >= kMultiConnected && m.CommHandle == handle) return true;
+    return false;
+}
+
+}  // namespace
+
 bool ConnectionIdleTick()
 {
     if (OffLine) return false;
@@ -559,7 +574,8 @@ bool ConnectionIdleTick()
                 pj.IdleTime = 0;
             }
         }
-        if (pj.IdleTime > RunningConnectTime && pj.OpenSts != kOpenOpening) {
+        if (pj.IdleTime > RunningConnectTime && pj.OpenSts != kOpenOpening &&
+            !InUseByOperation(pj.CommHandle)) {
             CommDevClose(kFalse, pj.CommHandle);
             continue;
         }

@@ -6,6 +6,7 @@
 #include "command/PjRefresh.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
+#include "core/InputCheck.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
 #include "core/Wait.h"
@@ -29,11 +30,23 @@ class WaitCount {
     int16_t& m_count;
 };
 
-// The multi operations are not run here.
+// Every operation runs here: the refresh of one projector or of the selected
+// tree node (PjNo -1) and operations 2 to 9.
 bool Runs(int32_t procMode, int16_t pjNo)
 {
-    return (procMode == 1 && pjNo >= -1) || (procMode >= 2 && procMode <= 6);
+    return (procMode == 1 && pjNo >= -1) || (procMode >= 2 && procMode <= 9);
 }
+
+bool IsMulti(int32_t procMode)
+{
+    return procMode >= 7 && procMode <= 9;
+}
+
+// Window client sizes, twips.
+constexpr int kSingleWidth = 4800;
+constexpr int kSingleHeight = 1500;
+constexpr int kMultiWidth = 9000;
+constexpr int kMultiHeight = 4560;
 
 }  // namespace
 
@@ -41,12 +54,14 @@ void DevOpenWaitResSet()
 {
     frmDevOpenWait.SetFont(SetFormFont(frmDevOpenWait.Hwnd()));
     using F = frmDevOpenWaitForm;
+    if (AsianFontUse) SetLangFont(frmDevOpenWait.Item(F::kLvwMultiList));
     const ui::TextEntry texts[] = {
         {ui::FormCaption(frmDevOpenWait), 3},
         {ui::ControlText(frmDevOpenWait, F::kLblMsg), 1238},
         {ui::ControlText(frmDevOpenWait, F::kCmdStop), 1239},
         {ui::ControlText(frmDevOpenWait, F::kCmdClose), 1265},
         {ui::ControlText(frmDevOpenWait, F::kCmdExec), 1264},
+        {ui::ColumnHeader(frmDevOpenWait.lvwMultiList, KeyMultiSts), 1283},
     };
     ui::ApplyTexts(texts, GetResString);
 }
@@ -56,6 +71,10 @@ frmDevOpenWaitForm::frmDevOpenWaitForm()
     tmrWait.OnTick([this] { tmrWait_Timer(); });
     tmrClose.SetOneShot(true);
     tmrClose.OnTick([this] { tmrClose_Timer(); });
+    tmrMulti.OnTick([this] { tmrMulti_Timer(); });
+    tmrUsbCnt.OnTick([] {
+        if (UsbCntSec < INT16_MAX) ++UsbCntSec;  // saturates: a 9-hour run stays counted as long
+    });
 }
 
 frmDevOpenWaitForm::~frmDevOpenWaitForm()
@@ -80,13 +99,13 @@ int16_t frmDevOpenWaitForm::DevOpenAndExec(int16_t pjNo, int32_t procMode, int16
     PjNo = pjNo;
     ProcMode = procMode;
     DevOpen = devOpen;
-    if (procMode == 1 || procMode == 3) ExecOnOff = Data1 != 0;
+    if (procMode == 1 || procMode == 3 || procMode == 7) ExecOnOff = Data1 != 0;
     if (procMode == 2) {
         m_dataByte = static_cast<uint8_t>(Data1);
         m_dataText = Data2;
     }
-    if (procMode == 4) ExecInput = Data1;
-    if (procMode == 5) ExecMuteCode = Data1;
+    if (procMode == 4 || procMode == 8) ExecInput = Data1;
+    if (procMode == 5 || procMode == 9) ExecMuteCode = Data1;
     ExecStopReq = kFalse;
     AbortRequest = kFalse;
 
@@ -94,8 +113,8 @@ int16_t frmDevOpenWaitForm::DevOpenAndExec(int16_t pjNo, int32_t procMode, int16
     spec.className = "KestruneFrmDevOpenWait";
     spec.style = WS_POPUP | WS_DLGFRAME;
     spec.exStyle = WS_EX_TOOLWINDOW;
-    spec.widthTwips = 4800;
-    spec.heightTwips = 1500;
+    spec.widthTwips = IsMulti(procMode) ? kMultiWidth : kSingleWidth;
+    spec.heightTwips = IsMulti(procMode) ? kMultiHeight : kSingleHeight;
     spec.center = true;
     spec.keyPreview = true;
     if (Load(spec)) {
@@ -122,12 +141,19 @@ void frmDevOpenWaitForm::OnLoad()
          true},
         {ui::Bind(ui::kButton, cmdClose), kCmdClose, 420, 960, 1320, 360, BS_PUSHBUTTON | WS_TABSTOP, "", 0,
          true},
+        {ui::Bind(lvwMultiList), kLvwMultiList, 180, 150, 8640, 2700, LVS_SHOWSELALWAYS, "", 0, true},
     };
     ui::CreateControls(*this, controls);
+    for (const ui::Button* b : {&cmdStop, &cmdExec, &cmdClose}) ImeOff(b->Hwnd());
     m_tips.Create(Hwnd());
+    lvwMultiList.AddColumn(KeyMultiSts, "", static_cast<int>(3000 / TwipsPerPixelX()));
     DevOpenWaitResSet();
-    EnableWindow(cmdClose.Hwnd(), FALSE);
+    const bool multi = IsMulti(ProcMode);
+    DevOpenWaitLayout(multi ? 1 : 0);
+    if (multi) MultiListFill();
+    EnableWindow(cmdClose.Hwnd(), multi ? TRUE : FALSE);
     OnClick(kCmdStop, [this] { cmdStop_Click(); });
+    OnClick(kCmdExec, [this] { cmdExec_Click(); });
     OnClick(kCmdClose, [this] { cmdClose_Click(); });
     pbrPrgBar.SetRange(0, kBarMax);
     BarProgress(pbrPrgBar, &m_tips).Set(0);
@@ -141,6 +167,7 @@ void frmDevOpenWaitForm::OnUnload()
     AbortRequest = kFalse;
     ExecStopReq = kFalse;
     if (DevOpen == 1) IdleTimeReset(kByHandle, kCurHandle);
+    if (DevOpen == 2) MultiIdleReset();
     CmdExecBusy = kFalse;
     WaitTimerBusy = false;
     ExecBusy = kFalse;
@@ -149,6 +176,7 @@ void frmDevOpenWaitForm::OnUnload()
 int32_t frmDevOpenWaitForm::FormUnload()
 {
     WindowClosing = true;
+    tmrMulti.SetEnabled(false);
     tmrWait.SetEnabled(false);
     if (IsLoaded())
         Unload();
@@ -181,6 +209,11 @@ void frmDevOpenWaitForm::cmdClose_Click()
         ExecState = -999;
         tmrClose.SetEnabled(true);
         EnableWindow(cmdClose.Hwnd(), FALSE);
+        return;
+    }
+    if (tmrMulti.Enabled()) {
+        WindowClosing = true;
+        tmrClose.SetEnabled(true);
         return;
     }
     tmrWait.SetEnabled(false);
@@ -217,8 +250,31 @@ void frmDevOpenWaitForm::Message(const std::string& text)
     if (IsLoaded()) SetWindowTextA(lblMsg.Hwnd(), text.c_str());
 }
 
+std::string frmDevOpenWaitForm::MessageText() const
+{
+    char buf[512] = {};
+    if (IsLoaded()) GetWindowTextA(lblMsg.Hwnd(), buf, sizeof buf);
+    return buf;
+}
+
 bool frmDevOpenWaitForm::ConnectionPhase()
 {
+    if (IsMulti(ProcMode)) {
+        if (DevOpen != 2) return false;
+        const int16_t r = MultiDevOpen();
+        if (WindowClosing || UsbChangeReq) {
+            ExecState = -999;  // unloaded below, with no failure of its own
+            return false;
+        }
+        if (r == 0) {
+            ExecState = 2;
+            SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        } else {
+            ExecState = -1;
+            CmdExecBusy = kFalse;
+        }
+        return true;
+    }
     if (DevOpen == 1 && PjNo >= 0) {
         BarProgress bar(pbrPrgBar, &m_tips);
         if (!CommDevParamSet(PjNo, kTrue) || CommDevOpen(PjNo, 0, &bar, kFalse, kTrue) < 0) {
@@ -230,8 +286,9 @@ bool frmDevOpenWaitForm::ConnectionPhase()
     return true;
 }
 
-void frmDevOpenWaitForm::OperationPhase()
+bool frmDevOpenWaitForm::OperationPhase()
 {
+    if (IsMulti(ProcMode)) return MultiOperation();
     BarProgress bar(pbrPrgBar, &m_tips);
     AcqView view;
     view.bar = &bar;
@@ -258,6 +315,7 @@ void frmDevOpenWaitForm::OperationPhase()
         default:
             break;
     }
+    return false;
 }
 
 void frmDevOpenWaitForm::tmrWait_Timer()
@@ -265,18 +323,18 @@ void frmDevOpenWaitForm::tmrWait_Timer()
     if (WaitTimerBusy) return;
     if (ExecState != 1 && ExecState != 2) return;
     WaitTimerBusy = true;
-    bool close = true;
+    bool stay = false;
     try {
         if (ExecState == 1) {
-            close = !ConnectionPhase();
-            if (close) {
+            stay = ConnectionPhase();
+            if (!stay && ExecState == 1) {
                 ExecResult = -1;
                 if (ProcMode == 6 && single.ClearGainOutReq)
                     for (int32_t i = 0; i < kGainCount; ++i) single.ClearGainOutReq(i);
             }
         } else {
             ui::PumpPending();
-            OperationPhase();
+            stay = OperationPhase();
         }
     } catch (const std::exception& e) {
         ExecResult = -1;
@@ -286,5 +344,5 @@ void frmDevOpenWaitForm::tmrWait_Timer()
         ui::ReportHandlerError("unknown exception");
     }
     WaitTimerBusy = false;
-    if ((close || m_unloadAfterStep) && IsLoaded()) Unload();
+    if ((!stay || m_unloadAfterStep) && IsLoaded()) Unload();
 }

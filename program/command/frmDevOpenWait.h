@@ -1,25 +1,39 @@
 #pragma once
-// The modal execute-and-wait window in which a single-projector operation
-// runs: DevOpenAndExec queues a request behind a running one, shows the window
-// and returns the request's result once the window has closed. The 200 ms
-// tmrWait opens the connection at its first tick and runs the operation at the
-// next. This window runs the refresh of one projector or of the selected tree
-// node (1, PjNo -1) and operations 2 to 6; the multi operations (7 to 9) are
-// refused with -1 before anything is shown.
+// The modal execute-and-wait window in which every operation runs:
+// DevOpenAndExec queues a request behind a running one, shows the window and
+// returns the request's result once the window has closed. The 200 ms tmrWait
+// opens the connection (or every connection of the multi list) at its first
+// tick and runs the operation at the next; a multi operation then follows each
+// projector with tmrMulti, one row per projector in lvwMultiList. The refresh
+// covers one projector or the selected tree node (1 with PjNo -1).
 #include <cstdint>
 #include <string>
 
 #include "command/CommDev.h"
+#include "command/MultiState.h"
 #include "command/PjRun.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/ListView.h"
+#include "ui/Texts.h"
 #include "ui/Timer.h"
+
+UI_KEY(KeyMultiSts);
 
 class frmDevOpenWaitForm : public ui::Form {
  public:
-    enum ControlId : int { kLblMsg = 101, kPbrPrgBar = 102, kCmdStop = 103, kCmdExec = 104, kCmdClose = 105 };
+    enum ControlId : int {
+        kLblMsg = 101,
+        kPbrPrgBar = 102,
+        kCmdStop = 103,
+        kCmdExec = 104,
+        kCmdClose = 105,
+        kLvwMultiList = 106,
+    };
     static constexpr ui::TimerId kTmrWait{1};
     static constexpr ui::TimerId kTmrClose{2};
+    static constexpr ui::TimerId kTmrMulti{3};
+    static constexpr ui::TimerId kTmrUsbCnt{4};
     frmDevOpenWaitForm();
     ~frmDevOpenWaitForm() override;
 
@@ -37,6 +51,10 @@ class frmDevOpenWaitForm : public ui::Form {
     int16_t ExecState = 0;
     int32_t ExecResult = 0;
 
+    // Row (from 1) of lvwMultiList, column 1.
+    void MultiRowText(int16_t row, const std::string& text, bool scroll = true);
+    ui::ListView lvwMultiList;
+
  protected:
     void OnLoad() override;
     bool OnQueryUnload() override { return false; }  // no close box: Stop, Esc, Close
@@ -46,14 +64,27 @@ class frmDevOpenWaitForm : public ui::Form {
  private:
     void tmrWait_Timer();
     void tmrClose_Timer();
+    void tmrMulti_Timer();
     void cmdStop_Click();
+    void cmdExec_Click();
     void cmdClose_Click();
+    void MultiListFill();
+    // True: the window stays (next phase, or the continue question).
     bool ConnectionPhase();
-    void OperationPhase();
+    // True: the window stays with the results of a multi operation.
+    bool OperationPhase();
+    bool MultiOperation();
+    int16_t MultiDevOpen();
+    void MultiExecRun(int32_t code);
     void Message(const std::string& text);
+    std::string MessageText() const;
+    friend class DevOpenWaitMulti;
+    friend void DevOpenWaitLayout(int16_t multi);
 
     ui::FormTimer tmrWait{*this, kTmrWait, 200};
     ui::FormTimer tmrClose{*this, kTmrClose, 10000};
+    ui::FormTimer tmrMulti{*this, kTmrMulti, 100};
+    ui::FormTimer tmrUsbCnt{*this, kTmrUsbCnt, 1000};
     ui::Control lblMsg;
     ui::ProgressBar pbrPrgBar;
     ui::Button cmdStop, cmdExec, cmdClose;
@@ -72,7 +103,11 @@ class frmDevOpenWaitForm : public ui::Form {
     int16_t ExecMuteCode = 0;
     uint8_t m_dataByte = 0;
     std::string m_dataText;
+    MultiRunState m_run;
 };
 extern frmDevOpenWaitForm frmDevOpenWait;
 
 void DevOpenWaitResSet();
+// multi 0: the small window of one projector (no list, no Close); else the
+// list, the message line, the bar and the buttons below. Continue stays hidden.
+void DevOpenWaitLayout(int16_t multi);

@@ -124,11 +124,19 @@ TEST_F(DevOpenWait, JapaneseTexts)
 TEST_F(DevOpenWait, OperationsNotRunHereAreRefusedWithoutAWindow)
 {
     EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(-1, 1, 1, 0, ""), -1) << "refresh of a tree node";
-    for (int32_t mode : {0, 7, 8, 9, 10}) {
+    for (int32_t mode : {0, 10}) {
         EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(1, mode, 1, 0, ""), -1) << mode;
         EXPECT_FALSE(frmDevOpenWait.IsLoaded());
         EXPECT_FALSE(ExecBusy);
         EXPECT_EQ(frmDevOpenWait.GetExecWaitCount(), 0);
+    }
+    // A multi operation needs the multi list: any other connection mode fails at the first tick.
+    for (int32_t mode : {7, 8, 9}) {
+        for (int16_t devOpen : {0, 1}) {
+            EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(-1, mode, devOpen, 0, ""), -1) << mode;
+            EXPECT_FALSE(frmDevOpenWait.IsLoaded());
+            EXPECT_FALSE(ExecBusy);
+        }
     }
     EXPECT_EQ(frmDevOpenWait.DevOpenAndExec(1, 2, 1, 7, "x"), 0) << "operation 2 does nothing";
 }

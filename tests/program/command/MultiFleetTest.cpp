@@ -1,0 +1,151 @@
+// Multi operations on a fleet of 50 simulated projectors, 40 on loopback TCP
+// and 10 on serial lines COM120-129: some slow to warm up, one silent, one that
+// closes its connection once, one that refuses the command, one serial one
+// that falls silent after connecting. Each operation runs from MultiCtlStart
+// through the continue question to the end of the run; every row's final text
+// and every projector's state are checked.
+#include "MultiRoadFixture.h"
+
+namespace {
+
+using Form = frmDevOpenWaitForm;
+
+constexpr int kLanCount = 40;
+constexpr int kSerialCount = 10;
+constexpr int kFleet = kLanCount + kSerialCount;
+// Rows (from 1) of the projectors with a part to play.
+constexpr int kSlowRow = 3;
+constexpr int kSilentRow = 6;
+constexpr int kClosingRow = 8;
+constexpr int kRefusingRow = 10;
+constexpr int kLostRow = kLanCount + 5;  // serial
+
+class MultiFleet : public MultiRoad {
+ protected:
+    void SetUp() override
+    {
+        MultiRoad::SetUp();
+        if (HasFatalFailure()) return;
+        RunningConnectTime = 180;
+    }
+    // The fleet, every projector on or off; the faults laid for a command whose
+    // set frame is setCmd and whose polls go out as pollCmd.
+    void Build(bool on, int setCmd, int pollCmd, int errorCode)
+    {
+        targets.clear();
+        for (int n = 0; n < kLanCount; ++n) targets.push_back(Lan(n, on));
+        for (int n = 0; n < kSerialCount; ++n) targets.push_back(Serial(120 + n, on));
+        SelectAll();
+        sim.SetState(Target(kSlowRow), 1, "warm_ms", "8000");
+        sim.SetState(Target(kSlowRow + 1), 1, "warm_ms", "5000");
+        sim.SetFault(Target(kSilentRow), Fault("silent", -1));
+        sim.SetFault(Target(kClosingRow), Fault("close", pollCmd, 1));
+        sim.SetFault(Target(kRefusingRow),
+                     Fault("reply", setCmd, 0,
+                           ErrorReplyHex(0x02, static_cast<uint8_t>(setCmd & 0xFF), 1, errorCode)));
+        sim.SetFault(Target(kLostRow), Fault("silent", pollCmd));
+    }
+    const std::string& Target(int row) const { return targets.at(static_cast<std::size_t>(row - 1)); }
+    // Runs code to its end through the continue question; the final rows.
+    std::vector<std::string> RunToEnd(int32_t code, int16_t param = 0)
+    {
+        std::vector<std::string> rows;
+        std::string message;
+        int bar = 0;
+        driver.WaitUntil([] { return frmDevOpenWait.ExecState == -1; }, "the continue question")
+            .Look([](HWND) { EXPECT_EQ(Row(kSilentRow), S(170)); })
+            .Click(Form::kCmdExec)
+            .WaitUntil(RunEnded, "the end of the run")
+            .Look([&](HWND w) {
+                for (int r = 1; r <= kFleet; ++r) rows.push_back(Row(r));
+                message = testui::TextOf(w, Form::kLblMsg);
+                bar = static_cast<int>(SendMessageA(GetDlgItem(w, Form::kPbrPrgBar), PBM_GETPOS, 0, 0));
+            })
+            .Click(Form::kCmdClose);
+        EXPECT_EQ(Start(driver, code, param, 600000), 0);
+        EXPECT_EQ(message, S(1272));
+        EXPECT_EQ(bar, kMultiBarMax);
+        EXPECT_EQ(static_cast<int>(rows.size()), kFleet);
+        return rows;
+    }
+    // Every row but those with a part reads `normal`; the state key of their projectors is `value`.
+    void ExpectFleet(const std::vector<std::string>& rows, const std::string& normal, const char* key,
+                     const char* value)
+    {
+        for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+            if (r == kSilentRow || r == kRefusingRow || r == kLostRow) continue;
+            EXPECT_EQ(rows[static_cast<std::size_t>(r - 1)], normal) << "row " << r;
+            EXPECT_EQ(State(Target(r), key), value) << "row " << r;
+        }
+        EXPECT_EQ(rows[kSilentRow - 1], S(170));
+        EXPECT_EQ(rows[kLostRow - 1], S(1271)) << "silent after connecting: closed, reopen failed";
+    }
+    std::vector<std::string> targets;
+};
+
+TEST_F(MultiFleet, PowerOn)
+{
+    Build(false, 0x0200, 0x0301, 33);
+    const auto rows = RunToEnd(12);
+    ExpectFleet(rows, S(1270), "power", "1");
+    EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
+    EXPECT_EQ(State(Target(kRefusingRow), "power"), "0");
+    EXPECT_TRUE(std::find(updated().begin(), updated().end(), kClosingRow) != updated().end());
+}
+
+TEST_F(MultiFleet, PowerOnWithADelay)
+{
+    static int delayed = 0;
+    delayed = 0;
+    core::Clock().waitSec = [](int16_t s) {
+        if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);
+        ++delayed;
+        ui::PumpFor(10);
+    };
+    MultiPowerOnDelay = 1;
+    Build(false, 0x0200, 0x0301, 33);
+    const auto rows = RunToEnd(12);
+    ExpectFleet(rows, S(1270), "power", "1");
+    EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
+    EXPECT_EQ(delayed, kFleet - 2) << "one second before each connected projector but the first";
+}
+
+TEST_F(MultiFleet, PowerOffThroughCooling)
+{
+    Build(true, 0x0200, 0x0301, 33);
+    const auto rows = RunToEnd(13);
+    ExpectFleet(rows, S(1270), "power", "0");
+    EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
+    EXPECT_EQ(State(Target(kRefusingRow), "power"), "1");
+}
+
+TEST_F(MultiFleet, InputSelection)
+{
+    Build(true, 0x0201, 0x0301, 13);
+    const auto rows = RunToEnd(14, 26);
+    ExpectFleet(rows, S(1270), "input", "26");
+    EXPECT_EQ(rows[kRefusingRow - 1], S(1275));
+    EXPECT_NE(State(Target(kRefusingRow), "input"), "26");
+}
+
+TEST_F(MultiFleet, EachMute)
+{
+    const struct {
+        int32_t code;
+        int setCmd;
+        const char* key;
+    } mutes[] = {{15, 0x0202, "picture_mute"}, {17, 0x0203, "sound_mute"}, {19, 0x0204, "osd_mute"}};
+    for (const auto& m : mutes) {
+        SCOPED_TRACE(m.key);
+        ASSERT_TRUE(sim.Reset());
+        PjInfoTbl.clear();
+        mainForm().list.Clear();
+        Build(true, m.setCmd, 0x0300, 10);
+        const auto rows = RunToEnd(m.code);
+        ExpectFleet(rows, S(1270), m.key, "1");
+        EXPECT_EQ(rows[kRefusingRow - 1], S(1275));
+        EXPECT_EQ(State(Target(kRefusingRow), m.key), "0");
+    }
+}
+
+}  // namespace
