@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 #include "UserDriver.h"
 #include "settings/DevSettingModel.h"
@@ -134,6 +133,22 @@ TEST_F(LanSearch, CallbackFillsTheTableWithinItsBounds)
     EXPECT_EQ(PjSearchCount(), 0);
 }
 
+struct LateAnswers {
+    std::atomic<bool> run;
+    std::atomic<int> sent;
+    FakeTessvik* f;
+    static DWORD WINAPI Run(void* p)
+    {
+        auto* l = static_cast<LateAnswers*>(p);
+        const auto info = SearchInfo(1, "127.0.0.9", "old");
+        while (l->run) {
+            l->f->callback(l->f->handle, 0, info.data());
+            ++l->sent;
+        }
+        return 0;
+    }
+};
+
 // A library whose stop does not wait for its thread: answers still arrive
 // while and after the table is emptied. None of them may land there.
 TEST_F(LanSearch, AnswersAfterAStopNeverReachTheNextSearch)
@@ -142,23 +157,20 @@ TEST_F(LanSearch, AnswersAfterAStopNeverReachTheNextSearch)
     f.stopDeliversEnd = false;
     ASSERT_TRUE(PjSearchOpen("127.0.0.1", "255.0.0.0", 5320));
     ASSERT_TRUE(PjSearchBegin());
-    std::atomic<bool> run{true};
-    std::atomic<int> sent{0};
-    std::thread late([&] {
-        const auto info = SearchInfo(1, "127.0.0.9", "old");
-        while (run) {
-            f.callback(f.handle, 0, info.data());
-            ++sent;
-        }
-    });
+    // A Win32 thread, as the library's own would be.
+    LateAnswers late{{true}, {0}, &f};
+    HANDLE thread = CreateThread(nullptr, 0, LateAnswers::Run, &late, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    auto& sent = late.sent;
     while (sent < 1000) Sleep(1);
     EXPECT_TRUE(PjSearchEnd()) << "no end event: emptied after a second all the same";
     EXPECT_EQ(PjSearchCount(), 0);
     const int before = sent;
     while (sent < before + 1000) Sleep(1);
     EXPECT_EQ(PjSearchCount(), 0) << "answers of the stopped search were taken";
-    run = false;
-    late.join();
+    late.run = false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
     ASSERT_TRUE(PjSearchBegin());
     f.Answer(1, "127.0.0.10", "new");
     ASSERT_EQ(PjSearchCount(), 1);
