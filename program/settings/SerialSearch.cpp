@@ -50,7 +50,6 @@ std::vector<int> SerialSearchPorts()
 
 int16_t ComPortPjCheck(int16_t portIndex, int32_t speed, uint8_t (&name)[257])
 {
-    if (AbortRequest) return 0;
     if (OffLine && portIndex > 1) return -1;
     uint8_t port[11]{};
     uint8_t param[11]{};
@@ -126,7 +125,8 @@ SerialSearch::Outcome SerialSearch::Step()
     if (port < 256) {
         m_ack(1000, 0);
         uint8_t name[257]{};
-        result = m_probe(port, speed, name);
+        // A stop request opens nothing.
+        result = AbortRequest ? 0 : m_probe(port, speed, name);
         m_ack(SerialAckTimeout, SerialReSendCount);
         if (m_abandoned) {
             m_running = false;
