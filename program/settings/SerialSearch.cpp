@@ -15,10 +15,14 @@ namespace settings {
 
 namespace {
 
+// COM1 to COM256; offline only the first two can answer, so the others are
+// not visited at all.
 std::vector<int> DefaultPorts()
 {
     if (OffLine) return {1, 2};
-    return SystemComPorts();
+    std::vector<int> all(kComPortCount);
+    for (int i = 0; i < kComPortCount; ++i) all[static_cast<std::size_t>(i)] = i + 1;
+    return all;
 }
 
 void SetSerialAck(int32_t ackTimeoutMs, int32_t reSendCount)

@@ -18,8 +18,9 @@ using SerialProbeFn = int16_t (*)(int16_t portIndex, int32_t speed, uint8_t (&na
 // The serial acknowledge time-out and resend count for what follows.
 using SerialAckFn = void (*)(int32_t ackTimeoutMs, int32_t reSendCount);
 
-// The ports a search visits (1 = COM1), ascending. By default the ports the
-// system lists; offline COM1 and COM2, the only ones the simulation answers on.
+// The ports a search visits (1 = COM1), ascending. By default COM1 to COM256
+// (a port that is not there fails at once, without a pause); offline COM1 and
+// COM2, the only ones the simulation answers on. Tests give their own ports.
 using SerialPortsFn = std::vector<int> (*)();
 SerialPortsFn& SerialSearchPortsHook();
 std::vector<int> SerialSearchPorts();

@@ -316,12 +316,10 @@ TEST_F(AutoSearchWindow, CloseBoxStopsARunningSearchAndEscClosesAtOnce)
 {
     bool refused = false;
     UserDriver d(SearchWindow);
-    d.Click(A::kCmdStart)
-        .WaitUntil([] { return Probes().size() >= 1; }, "the first probe")
-        .Look([&](HWND w) {
-            SendMessageA(w, WM_CLOSE, 0, 0);
-            refused = frmAutoSearch.IsLoaded() && AbortRequest == kTrue;
-        });
+    d.Click(A::kCmdStart).WaitUntil([] { return Probes().size() >= 1; }, "the first probe").Look([&](HWND w) {
+        SendMessageA(w, WM_CLOSE, 0, 0);
+        refused = frmAutoSearch.IsLoaded() && AbortRequest == kTrue;
+    });
     int16_t target = 0;
     auto errors = d.Run([&] { frmAutoSearch.FormLoad(target, nullptr); });
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
