@@ -12,6 +12,7 @@ struct PcViewerLinks {
     void (*makePjManegerTree)() = nullptr;    // load: the group tree from the group table
     void (*groupMenuEnabledSet)() = nullptr;  // load: Group menu as for a focused tree
     void (*managerViewShow)() = nullptr;      // load: ManagerViewShow(1)
+    void (*pjListBuild)() = nullptr;          // device settings accepted: PjListBuild
     void (*toolbarMultiVisible)() = nullptr;  // load
     void (*toolbarStateSet)() = nullptr;      // start-up, tmrTbar
     void (*refresh)() = nullptr;              // View > Refresh, F5: DevOpenAndExec(-1, 1, 1, 0, "")

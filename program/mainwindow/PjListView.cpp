@@ -390,6 +390,7 @@ void PjListRoutes(frmPcViewerForm& f)
     f.OnClick(f.MenuId(mnuFileExport), mnuFileExport_Click);
     PcViewerLinks& l = Links();
     if (!l.managerViewShow) l.managerViewShow = [] { ManagerViewShow(1); };
+    if (!l.pjListBuild) l.pjListBuild = PjListBuild;
     if (!l.toolbarMultiVisible) l.toolbarMultiVisible = ToolbarMultiVisible;
     if (!l.toolbarStateSet) l.toolbarStateSet = ToolbarStateSet;
 }

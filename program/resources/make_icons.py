@@ -204,6 +204,34 @@ def icons():
         projector(c, 12, 56, 56, 32)
 
     make("MultiSelect", 96, many)
+
+    # Rows of the device-setting list: a setting with a file behind it and one without.
+    def filer(c):
+        c.rect(9, 1, 15, 9, WHITE)
+        c.frame(9, 1, 15, 9, DARK)
+        c.line(11, 4, 14, 4, DARK)
+        c.line(11, 6, 14, 6, DARK)
+        projector(c, 0, 6, 12, 8)
+
+    make("FilerIcon", 16, filer)
+    make("NoFilerIcon", 16, lambda c: projector(c, 1, 4, 14, 8))
+
+    # The serial search's animation: a dot circling a port, one eighth per image.
+    def searching(step):
+        def draw(c):
+            c.disc(16, 16, 13, (220, 228, 240))
+            c.rect(10, 13, 21, 19, BODY)
+            c.frame(10, 13, 21, 19, DARK)
+            for k in range(8):
+                ang = math.pi * 2 * k / 8 - math.pi / 2
+                x, y = 16 + 11 * math.cos(ang), 16 + 11 * math.sin(ang)
+                lit = (k - step) % 8
+                colour = LENS if lit == 0 else ((120, 160, 210) if lit == 7 else (180, 190, 205))
+                c.disc(x, y, 2.6 if lit == 0 else 1.8, colour)
+        return draw
+
+    for step in range(8):
+        make("AniImage%d" % (step + 1), 32, searching(step))
     return out
 
 

@@ -100,6 +100,11 @@ std::array<int32_t, kComPortCount> ComPortStates(const std::vector<int>& existin
     return states;
 }
 
+std::array<int32_t, kComPortCount> ComPortStatesOf(const std::vector<int>& existing)
+{
+    return ComPortStates(existing, ProbePort, ClosePort);
+}
+
 std::array<int32_t, kComPortCount> ComPortStatesNow()
 {
     if (OffLine) {
@@ -107,7 +112,7 @@ std::array<int32_t, kComPortCount> ComPortStatesNow()
         all.fill(707);
         return all;
     }
-    return ComPortStates(SystemComPorts(), ProbePort, ClosePort);
+    return ComPortStatesOf(SystemComPorts());
 }
 
 }  // namespace settings

@@ -23,6 +23,10 @@ using ComCloseFn = void (*)(int32_t handle);
 std::array<int32_t, kComPortCount> ComPortStates(const std::vector<int>& existing, ComProbeFn probe,
                                                  ComCloseFn close);
 
+// The states of these ports (1..256) through the communication library; the
+// others are not installed.
+std::array<int32_t, kComPortCount> ComPortStatesOf(const std::vector<int>& existing);
+
 // The states now: offline every port is available and none is opened.
 std::array<int32_t, kComPortCount> ComPortStatesNow();
 

@@ -14,6 +14,8 @@
 #include "settings/DevSettingModel.h"
 #include "settings/GroupMembers.h"
 #include "settings/Groups.h"
+#include "settings/SearchDlg.h"
+#include "settings/frmAutoSearch.h"
 #include "settings/frmSetting.h"
 #include "ui/Layout.h"
 #include "ui/Scope.h"
@@ -23,6 +25,17 @@ frmDevSettingForm frmDevSetting;
 namespace {
 
 constexpr int kNameBytes = 32;
+constexpr int kRowIconPixels = 16;
+
+HICON RowIcon(const char* name)
+{
+    if (HANDLE h = LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, kRowIconPixels, kRowIconPixels, 0))
+        return static_cast<HICON>(h);
+    // Without the icon resource (a test without the program's icons) a blank one keeps the key.
+    std::vector<BYTE> andMask(kRowIconPixels * kRowIconPixels / 8, 0xFF), xorMask(andMask.size(), 0);
+    return CreateIcon(GetModuleHandleA(nullptr), kRowIconPixels, kRowIconPixels, 1, 1, andMask.data(),
+                      xorMask.data());
+}
 
 uint32_t QuestionStyle()
 {
@@ -39,6 +52,9 @@ void DevSettingResSet()
     using F = frmDevSettingForm;
     const ui::TextEntry texts[] = {
         {ui::FormCaption(f), 548},
+        {ui::ControlText(f, F::kFraAutoSearch), 739},
+        {ui::ControlText(f, F::kCmdAtSerch + 1), 702},
+        {ui::ControlText(f, F::kCmdAtSerch), 701},
         {ui::ControlText(f, F::kCmdNewSetting), 420},
         {ui::ControlText(f, F::kCmdDelSetting), 421},
         {ui::ControlText(f, F::kCmdMainEdit), 723},
@@ -110,6 +126,9 @@ void frmDevSettingForm::OnLoad()
         {Bind(ui::kButton), kCmdNewSetting, 6240, 120, 1380, 390, button},
         {Bind(ui::kButton), kCmdMainEdit, 6240, 600, 1380, 390, button},
         {Bind(ui::kButton), kCmdDelSetting, 6240, 1080, 1380, 390, button},
+        {Bind(ui::kButton), kFraAutoSearch, 6240, 1740, 1380, 1260, BS_GROUPBOX},
+        {Bind(ui::kButton), kCmdAtSerch, 6360, 2040, 1140, 390, button},
+        {Bind(ui::kButton), kCmdAtSerch + 1, 6360, 2520, 1140, 390, button},
         {Bind(ui::kButton), kChkConnectTimeout, 120, 3840, 4500, 540,
          WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE},
         {Bind(ui::kButton), kCmdMainOK, 4800, 3960, 1380, 390, WS_TABSTOP | BS_DEFPUSHBUTTON},
@@ -117,6 +136,15 @@ void frmDevSettingForm::OnLoad()
     };
     ui::CreateControls(*this, controls);
     lvwDevList.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    if (ilsPjSetting.Count() == 0) {
+        ilsPjSetting.Create(kRowIconPixels, kRowIconPixels);
+        for (const char* key : {"FilerIcon", "NoFilerIcon"}) {
+            HICON icon = RowIcon(key);
+            ilsPjSetting.Add(key, icon);
+            DestroyIcon(icon);
+        }
+    }
+    lvwDevList.SetImageList(&ilsPjSetting);
     lvwDevList.AddColumn(devlist::SetName, "", 1500);
     lvwDevList.AddColumn(devlist::Dev, "", 900);
     lvwDevList.AddColumn(devlist::Set, "", 1300);
@@ -159,9 +187,12 @@ void frmDevSettingForm::OnLoad()
     } else {
         DevSettingEnabledSet(-1);
     }
-    for (const int id :
-         {kCmdNewSetting, kCmdDelSetting, kCmdMainEdit, kCmdMainOK, kCmdMainCancel, kChkConnectTimeout})
-        ImeOff(Item(id));
+    const int imeOff[] = {kCmdAtSerch,  kCmdAtSerch + 1, kCmdNewSetting, kCmdDelSetting,
+                          kCmdMainEdit, kCmdMainOK,      kCmdMainCancel, kChkConnectTimeout};
+    for (const int id : imeOff) ImeOff(Item(id));
+
+    OnClick(kCmdAtSerch, [this] { AutoSearch(0); });
+    OnClick(kCmdAtSerch + 1, [this] { AutoSearch(1); });
 
     OnClick(kCmdNewSetting, [this] { NewSetting(); });
     OnClick(kCmdMainEdit, [this] { EditSetting(); });
@@ -250,6 +281,7 @@ void frmDevSettingForm::ShowRows()
         const int i = lvwDevList.AddRow(r.key, r.text);
         for (int c = 0; c < 4; ++c) lvwDevList.SetText(i, c + 1, r.sub[static_cast<std::size_t>(c)]);
         lvwDevList.SetChecked(i, r.checked);
+        if (!r.icon.empty() && ilsPjSetting.Index(r.icon) >= 0) lvwDevList.SetIcon(i, r.icon);
     }
     lvwDevList.EndUpdate();
     if (model.selected > 0 && model.selected <= lvwDevList.Count()) {
@@ -282,6 +314,25 @@ void frmDevSettingForm::NewSetting()
     SyncSelection();
     const std::size_t before = DevSettingItems.Count();
     DevSettingNew();
+    if (DevSettingItems.Count() != before) ShowRows();
+    DevSettingEnabledSet(lvwDevList.NextSelected());
+}
+
+// The finds of a search are in the collection and the model's rows when its
+// window has closed.
+void frmDevSettingForm::AutoSearch(int index)
+{
+    if (m_dialogBusy) return;
+    ui::BusyScope<bool> busy(m_dialogBusy);
+    SyncSelection();
+    const std::size_t before = DevSettingItems.Count();
+    if (index == 0) {
+        int16_t target = 0;
+        frmAutoSearch.FormLoad(target, Hwnd());
+    } else {
+        SearchDlg.FormShow();
+    }
+    if (!IsLoaded()) return;
     if (DevSettingItems.Count() != before) ShowRows();
     DevSettingEnabledSet(lvwDevList.NextSelected());
 }
@@ -452,7 +503,10 @@ void frmDevSettingForm::OnUnload()
         DevSetFormWidth = static_cast<float>(r.width);
         DevSetFormHeight = static_cast<float>(r.height);
     }
-    if (m_okClosing) mainwindow::LinkCall(mainwindow::Links().managerViewShow);
+    if (m_okClosing) {
+        mainwindow::LinkCall(mainwindow::Links().managerViewShow);
+        mainwindow::LinkCall(mainwindow::Links().pjListBuild);
+    }
     m_okClosing = false;
     settings::DevList().Clear();
 }
@@ -467,6 +521,7 @@ void frmDevSettingForm::UsbDevChange()
     }
     m_usbChanged = true;
     if (DevSettingOpen && IsLoaded()) {
+        frmAutoSearch.FormCancel();
         if (frmSetting.IsLoaded()) frmSetting.Unload();
         SyncSelection();
         UsbDevListUpdate();

@@ -30,6 +30,8 @@ class frmDevSettingForm : public ui::Form {
         kChkConnectTimeout = 105,
         kCmdMainOK = 106,
         kCmdMainCancel = 107,
+        kFraAutoSearch = 108,
+        kCmdAtSerch = 110,   // (0) serial, (1) LAN: ids 110, 111
         kMnuPopTvwPj = 120,  // (0) to (7), command ids 120..127
     };
 
@@ -65,6 +67,7 @@ class frmDevSettingForm : public ui::Form {
     void DeleteSetting();
     bool OkSequence();
     bool RowIsUsb(int index);
+    void AutoSearch(int index);
 
     bool m_okPressed = false;
     bool m_okClosing = false;
@@ -77,6 +80,7 @@ class frmDevSettingForm : public ui::Form {
     void PopupChosen(int index);
     bool m_sortAscending = false;
     ui::ListView lvwDevList;
+    ui::ImageList ilsPjSetting;
     ui::Menu mnuPopTvwPj{false};
 };
 

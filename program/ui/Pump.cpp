@@ -10,7 +10,13 @@ struct FilterEntry {
     HWND hwnd;
     MessageFilter* filter;  // null: plain dialog keys
 };
-thread_local std::vector<FilterEntry> g_filters;
+// At the end of the program the thread's list can go before the global
+// forms whose destructors unregister themselves: after that they find nothing.
+thread_local bool g_filtersGone = false;
+struct FilterList : std::vector<FilterEntry> {
+    ~FilterList() { g_filtersGone = true; }
+};
+thread_local FilterList g_filters;
 thread_local bool g_quitSeen = false;
 thread_local int g_quitCode = 0;
 
@@ -147,6 +153,7 @@ void RegisterDialogKeys(HWND hwnd)
 
 void UnregisterDialogKeys(HWND hwnd)
 {
+    if (g_filtersGone) return;
     std::erase_if(g_filters, [&](const FilterEntry& e) { return e.hwnd == hwnd && !e.filter; });
 }
 
@@ -158,6 +165,7 @@ void AddMessageFilter(HWND hwnd, MessageFilter* filter)
 
 void RemoveMessageFilter(MessageFilter* filter)
 {
+    if (g_filtersGone) return;
     std::erase_if(g_filters, [&](const FilterEntry& e) { return e.filter == filter; });
 }
 

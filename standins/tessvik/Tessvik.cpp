@@ -13,8 +13,29 @@ namespace {
 
 constexpr int kMaxSearches = 16;
 
+// Where requests may go, from KESTRUNE_TESSVIK_DEST (docs/standins-commands.md):
+// unset, only 127.0.0.0/8; "loopback", a destination outside it is replaced
+// by the loopback broadcast (scripts/run --fleet); "any", anywhere.
+enum class DestRule { LoopbackOnly, RedirectToLoopback, Any };
+
+DestRule ReadDestRule()
+{
+    char value[32] = {};
+    const DWORD n = GetEnvironmentVariableA("KESTRUNE_TESSVIK_DEST", value, sizeof value);
+    if (n == 0 || n >= sizeof value) return DestRule::LoopbackOnly;
+    if (lstrcmpiA(value, "any") == 0) return DestRule::Any;
+    if (lstrcmpiA(value, "loopback") == 0) return DestRule::RedirectToLoopback;
+    return DestRule::LoopbackOnly;
+}
+
+bool IsLoopback(std::uint32_t netOrder)
+{
+    return (ntohl(netOrder) >> 24) == 127;
+}
+
 struct Search {
     bool used = false;
+    bool sendAllowed = true;  // false: the search listens and ends without sending
     SOCKET sock = INVALID_SOCKET;
     HANDLE thread = nullptr;
     HANDLE stop = nullptr;
@@ -38,6 +59,7 @@ Search* Find(int handle)
 
 void SendRequest(const Search& s)
 {
+    if (!s.sendAllowed) return;
     char req[PJSEARCH_REQUEST_SIZE] = {'Q', 'P', 'J', 'S', static_cast<char>(s.version), 0, 0, 0};
     sendto(s.sock, req, sizeof req, 0, reinterpret_cast<const sockaddr*>(&s.dest), sizeof s.dest);
 }
@@ -140,6 +162,9 @@ int WINAPI PjSearchCreate(const PjSearchNicRec* nic)
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = nic->Address;
+    // Unless any destination is allowed, nothing outside loopback can answer.
+    if (ReadDestRule() != DestRule::Any && !IsLoopback(nic->Address))
+        local.sin_addr.s_addr = htonl(0x7F000001);
     BOOL on = TRUE;
     if (sock == INVALID_SOCKET ||
         setsockopt(sock, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
@@ -165,6 +190,19 @@ int WINAPI PjSearchStart2(int handle, int version, int oncePerAddress, const PjS
     s->dest.sin_family = AF_INET;
     s->dest.sin_port = dest->Port;
     s->dest.sin_addr.s_addr = dest->Address;
+    s->sendAllowed = true;
+    if (!IsLoopback(dest->Address)) {
+        switch (ReadDestRule()) {
+            case DestRule::Any:
+                break;
+            case DestRule::RedirectToLoopback:
+                s->dest.sin_addr.s_addr = htonl(0x7FFFFFFF);
+                break;
+            case DestRule::LoopbackOnly:
+                s->sendAllowed = false;
+                break;
+        }
+    }
     s->version = version & 0xFF;
     s->oncePerAddress = oncePerAddress != 0;
     s->intervalMs = static_cast<DWORD>(std::clamp(intervalMs, 10, 10000));
