@@ -149,7 +149,7 @@ void frmDevOpenWaitForm::OnLoad()
     lvwMultiList.AddColumn(KeyMultiSts, "", static_cast<int>(3000 / TwipsPerPixelX()));
     DevOpenWaitResSet();
     const bool multi = IsMulti(ProcMode);
-    DevOpenWaitLayout(multi ? 1 : 0);
+    DevOpenWaitPlace(multi ? 1 : 0);
     if (multi) MultiListFill();
     EnableWindow(cmdClose.Hwnd(), multi ? TRUE : FALSE);
     OnClick(kCmdStop, [this] { cmdStop_Click(); });

@@ -79,7 +79,7 @@ class frmDevOpenWaitForm : public ui::Form {
     void Message(const std::string& text);
     std::string MessageText() const;
     friend class DevOpenWaitMulti;
-    friend void DevOpenWaitLayout(int16_t multi);
+    friend void DevOpenWaitPlace(int16_t multi);
 
     ui::FormTimer tmrWait{*this, kTmrWait, 200};
     ui::FormTimer tmrClose{*this, kTmrClose, 10000};
@@ -110,4 +110,4 @@ extern frmDevOpenWaitForm frmDevOpenWait;
 void DevOpenWaitResSet();
 // multi 0: the small window of one projector (no list, no Close); else the
 // list, the message line, the bar and the buttons below. Continue stays hidden.
-void DevOpenWaitLayout(int16_t multi);
+void DevOpenWaitPlace(int16_t multi);

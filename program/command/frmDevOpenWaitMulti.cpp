@@ -101,7 +101,7 @@ class DevOpenWaitMulti final : public MultiIo, public MultiView {
     BarProgress m_bar;
 };
 
-void DevOpenWaitLayout(int16_t multi)
+void DevOpenWaitPlace(int16_t multi)
 {
     frmDevOpenWaitForm& f = frmDevOpenWait;
     if (!f.IsLoaded()) return;

@@ -32,11 +32,6 @@ ui::ListView& List()
     return frmPcViewer.lvwPjManeger;
 }
 
-void PjListSelectedSet(bool on)
-{
-    GroupTbl.PjListSelected = on ? kTrue : kFalse;
-}
-
 void ErrorBox(int32_t id, const std::string& param = "")
 {
     std::string text = GetResString(id);
