@@ -513,3 +513,16 @@ TEST_F(SingleCtlWindow, KeysOfThePictureButtons)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SingleCtlWindow, AnInterruptedReadIsMadeAgain)
+{
+    PjInfoTbl[kNew].AcqFlg = {true, false, true};
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kNew), 0);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(PjInfoTbl[kNew].AcqFlg.AcqOk);
+}
+
+}  // namespace
