@@ -526,3 +526,32 @@ TEST_F(SingleCtlWindow, AnInterruptedReadIsMadeAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// The main window's USB-change handling ends a running poll and closes the
+// window; the command reports that it did not end normally.
+TEST_F(SingleCtlWindow, UsbChangeEndsThePollAndTheWindow)
+{
+    bool ended = false;
+    driver->Look([](HWND) { MouseClick(Power(0)); });
+    driver->WaitUntil(
+        [&] {
+            if (frmSingleCtl.RunStsProc() == kPollPoll && !ended) {
+                ended = true;
+                frmSingleCtl.RunStsProc(kPollNoProgress);
+                frmSingleCtl.Unload();
+            }
+            return ended;
+        },
+        "the poll");
+    Open(kNew);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(frmSingleCtl.RunStsProc(), kPollNoProgress);
+    EXPECT_TRUE(CommandDone()) << "the command returned";
+    bool told = false;
+    for (const auto& b : BoxRecorder::Boxes()) told = told || b.text == "Process was not ended normally.";
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
