@@ -173,6 +173,7 @@ void frmSingleCtlForm::CreateWindowControls()
 void SingleCtlResSet(int16_t pjIndex)
 {
     W.SetFont(SetFormFont(W.Hwnd()));
+    W.gainBold.fill(false);  // the form font went to every label: the next refresh marks defaults again
     const std::string name =
         PjIndexValid(pjIndex) ? PjInfoTbl[static_cast<std::size_t>(pjIndex)].SetName : "";
     W.SetCaption(GetResString(1240) + " - " + name);

@@ -513,3 +513,45 @@ TEST_F(SingleCtlWindow, KeysOfThePictureButtons)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SingleCtlWindow, AnInterruptedReadIsMadeAgain)
+{
+    PjInfoTbl[kNew].AcqFlg = {true, false, true};
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kNew), 0);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(PjInfoTbl[kNew].AcqFlg.AcqOk);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's USB-change handling ends a running poll and closes the
+// window; the command reports that it did not end normally.
+TEST_F(SingleCtlWindow, UsbChangeEndsThePollAndTheWindow)
+{
+    bool ended = false;
+    driver->Look([](HWND) { MouseClick(Power(0)); });
+    driver->WaitUntil(
+        [&] {
+            if (frmSingleCtl.RunStsProc() == kPollPoll && !ended) {
+                ended = true;
+                frmSingleCtl.RunStsProc(kPollNoProgress);
+                frmSingleCtl.Unload();
+            }
+            return ended;
+        },
+        "the poll");
+    Open(kNew);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(frmSingleCtl.RunStsProc(), kPollNoProgress);
+    EXPECT_TRUE(CommandDone()) << "the command returned";
+    bool told = false;
+    for (const auto& b : BoxRecorder::Boxes()) told = told || b.text == "Process was not ended normally.";
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
