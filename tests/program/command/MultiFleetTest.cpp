@@ -1,9 +1,11 @@
 // Multi operations on a fleet of 50 simulated projectors, 40 on loopback TCP
-// and 10 on serial lines COM120-129: some slow to warm up, one silent, one that
-// closes its connection once, one that refuses the command, one serial one
-// that falls silent after connecting. Each operation runs from MultiCtlStart
-// through the continue question to the end of the run; every row's final text
-// and every projector's state are checked.
+// and 10 on serial lines COM120-129: some slow to warm up, one silent for a
+// while (closed and reopened), one that closes its connection once, one that
+// refuses the command, one serial one that falls silent for good after
+// connecting. Each operation runs from MultiCtlStart to the end of the run;
+// every row's final text and every projector's state are checked. (A
+// projector silent from the start, with the continue question, is in
+// MultiWindowTest.)
 #include "MultiRoadFixture.h"
 
 namespace {
@@ -38,23 +40,25 @@ class MultiFleet : public MultiRoad {
         SelectAll();
         sim.SetState(Target(kSlowRow), 1, "warm_ms", "8000");
         sim.SetState(Target(kSlowRow + 1), 1, "warm_ms", "5000");
-        sim.SetFault(Target(kSilentRow), Fault("silent", -1));
+        sim.SetFault(Target(kSilentRow), Fault("silent", pollCmd, 3));
         sim.SetFault(Target(kClosingRow), Fault("close", pollCmd, 1));
         sim.SetFault(Target(kRefusingRow),
                      Fault("reply", setCmd, 0,
                            ErrorReplyHex(0x02, static_cast<uint8_t>(setCmd & 0xFF), 1, errorCode)));
-        sim.SetFault(Target(kLostRow), Fault("silent", pollCmd));
+        lostFault = Fault("silent", pollCmd);
     }
     const std::string& Target(int row) const { return targets.at(static_cast<std::size_t>(row - 1)); }
-    // Runs code to its end through the continue question; the final rows.
+    // Runs code to its end; the final rows.
     std::vector<std::string> RunToEnd(int32_t code, int16_t param = 0)
     {
         std::vector<std::string> rows;
         std::string message;
         int bar = 0;
-        driver.WaitUntil([] { return frmDevOpenWait.ExecState == -1; }, "the continue question")
-            .Look([](HWND) { EXPECT_EQ(Row(kSilentRow), S(170)); })
-            .Click(Form::kCmdExec)
+        driver.WaitUntil([] { return frmDevOpenWait.ExecState == 2; }, "the operation phase")
+            .Look([&](HWND) {
+                EXPECT_EQ(Row(kLostRow), S(1266));
+                sim.SetFault(Target(kLostRow), lostFault);  // connected: now it falls silent
+            })
             .WaitUntil(RunEnded, "the end of the run")
             .Look([&](HWND w) {
                 for (int r = 1; r <= kFleet; ++r) rows.push_back(Row(r));
@@ -73,14 +77,14 @@ class MultiFleet : public MultiRoad {
                      const char* value)
     {
         for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-            if (r == kSilentRow || r == kRefusingRow || r == kLostRow) continue;
+            if (r == kRefusingRow || r == kLostRow) continue;
             EXPECT_EQ(rows[static_cast<std::size_t>(r - 1)], normal) << "row " << r;
             EXPECT_EQ(State(Target(r), key), value) << "row " << r;
         }
-        EXPECT_EQ(rows[kSilentRow - 1], S(170));
         EXPECT_EQ(rows[kLostRow - 1], S(1271)) << "silent after connecting: closed, reopen failed";
     }
     std::vector<std::string> targets;
+    SimFault lostFault;
 };
 
 TEST_F(MultiFleet, PowerOn)
@@ -107,7 +111,7 @@ TEST_F(MultiFleet, PowerOnWithADelay)
     const auto rows = RunToEnd(12);
     ExpectFleet(rows, S(1270), "power", "1");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
-    EXPECT_EQ(delayed, kFleet - 2) << "one second before each connected projector but the first";
+    EXPECT_EQ(delayed, kFleet - 1) << "one second before every projector but the first";
 }
 
 TEST_F(MultiFleet, PowerOffThroughCooling)
