@@ -20,6 +20,8 @@
 #include "command/PjCtl.h"
 #include "command/PjInfo.h"
 #include "command/PjOp.h"
+#include "command/PjQuery.h"
+#include "command/PjSet.h"
 #include "command/frmDevOpenWait.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"

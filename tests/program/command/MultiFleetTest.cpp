@@ -31,8 +31,10 @@ class MultiFleet : public MultiRoad {
         RunningConnectTime = 180;
     }
     // The fleet, every projector on or off; the faults laid for a command whose
-    // set frame is setCmd and whose polls go out as pollCmd.
-    void Build(bool on, int setCmd, int pollCmd, int errorCode)
+    // set frame is setCmd and whose polls go out as pollCmd. A power slot is
+    // closed at its first unanswered poll and given up at the second; input and
+    // mute slots wait three.
+    void Build(bool on, int setCmd, int pollCmd, int errorCode, int silentPolls = 3)
     {
         targets.clear();
         for (int n = 0; n < kLanCount; ++n) targets.push_back(Lan(n, on));
@@ -40,7 +42,7 @@ class MultiFleet : public MultiRoad {
         SelectAll();
         sim.SetState(Target(kSlowRow), 1, "warm_ms", "8000");
         sim.SetState(Target(kSlowRow + 1), 1, "warm_ms", "5000");
-        sim.SetFault(Target(kSilentRow), Fault("silent", pollCmd, 3));
+        sim.SetFault(Target(kSilentRow), Fault("silent", pollCmd, silentPolls));
         sim.SetFault(Target(kClosingRow), Fault("close", pollCmd, 1));
         sim.SetFault(Target(kRefusingRow),
                      Fault("reply", setCmd, 0,
@@ -54,7 +56,8 @@ class MultiFleet : public MultiRoad {
         std::vector<std::string> rows;
         std::string message;
         int bar = 0;
-        driver.WaitUntil([] { return frmDevOpenWait.ExecState == 2; }, "the operation phase")
+        testui::UserDriver user{[] { return frmDevOpenWait.Hwnd(); }};
+        user.WaitUntil([] { return frmDevOpenWait.ExecState == 2; }, "the operation phase")
             .Look([&](HWND) {
                 EXPECT_EQ(Row(kLostRow), S(1266));
                 sim.SetFault(Target(kLostRow), lostFault);  // connected: now it falls silent
@@ -66,7 +69,7 @@ class MultiFleet : public MultiRoad {
                 bar = static_cast<int>(SendMessageA(GetDlgItem(w, Form::kPbrPrgBar), PBM_GETPOS, 0, 0));
             })
             .Click(Form::kCmdClose);
-        EXPECT_EQ(Start(driver, code, param, 600000), 0);
+        EXPECT_EQ(Start(user, code, param, 600000), -1) << "the run went to its end";
         EXPECT_EQ(message, S(1272));
         EXPECT_EQ(bar, kMultiBarMax);
         EXPECT_EQ(static_cast<int>(rows.size()), kFleet);
@@ -89,7 +92,7 @@ class MultiFleet : public MultiRoad {
 
 TEST_F(MultiFleet, PowerOn)
 {
-    Build(false, 0x0200, 0x0301, 33);
+    Build(false, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(12);
     ExpectFleet(rows, S(1270), "power", "1");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
@@ -103,11 +106,12 @@ TEST_F(MultiFleet, PowerOnWithADelay)
     delayed = 0;
     core::Clock().waitSec = [](int16_t s) {
         if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);
-        ++delayed;
+        // The delay's seconds, while the message line carries the delay (not a reopen's pauses).
+        if (testui::TextOf(frmDevOpenWait.Hwnd(), Form::kLblMsg).find('\r') != std::string::npos) ++delayed;
         ui::PumpFor(10);
     };
     MultiPowerOnDelay = 1;
-    Build(false, 0x0200, 0x0301, 33);
+    Build(false, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(12);
     ExpectFleet(rows, S(1270), "power", "1");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
@@ -116,7 +120,7 @@ TEST_F(MultiFleet, PowerOnWithADelay)
 
 TEST_F(MultiFleet, PowerOffThroughCooling)
 {
-    Build(true, 0x0200, 0x0301, 33);
+    Build(true, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(13);
     ExpectFleet(rows, S(1270), "power", "0");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
