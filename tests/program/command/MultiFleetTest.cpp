@@ -59,7 +59,7 @@ class MultiFleet : public MultiRoad {
         testui::UserDriver user{[] { return frmDevOpenWait.Hwnd(); }};
         user.WaitUntil([] { return frmDevOpenWait.ExecState == 2; }, "the operation phase")
             .Look([&](HWND) {
-                EXPECT_EQ(Row(kLostRow), S(1266));
+                EXPECT_EQ(MultiPjList[kLostRow - 1].MultiSts, kMultiConnected);
                 sim.SetFault(Target(kLostRow), lostFault);  // connected: now it falls silent
             })
             .WaitUntil(RunEnded, "the end of the run")
