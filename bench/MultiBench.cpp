@@ -75,15 +75,21 @@ class MainForm : public ui::Form {
 MainForm g_main;
 
 // Clicks Close once the run has ended (Continue should never be needed).
-Clock::time_point g_runEnd;
+Clock::time_point g_runEnd, g_opStart;
+double g_opCpu = 0, g_endCpu = 0;
 bool g_closed = false;
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     if (!frmDevOpenWait.IsLoaded() || g_closed) return;
+    if (frmDevOpenWait.ExecState == 2 && g_opCpu == 0) {
+        g_opStart = Clock::now();
+        g_opCpu = CpuMs();
+    }
     if (frmDevOpenWait.ExecState == -1)
         PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdExec), BM_CLICK, 0, 0);
     if (frmDevOpenWait.ExecState == -999) {
         g_runEnd = Clock::now();
+        g_endCpu = CpuMs();
         g_closed = true;
         PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdClose), BM_CLICK, 0, 0);
     }
@@ -149,7 +155,8 @@ void MultiPowerOn(SimClient& sim, int n)
     const double pacing = line + n * 10 * 100.0 + 2 * 200.0;
     const double cpu = CpuMs();
     const auto t = Clock::now();
-    g_runEnd = t;
+    g_runEnd = g_opStart = t;
+    g_opCpu = g_endCpu = 0;
     g_closed = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, Watch);
     MultiCtlStart(12, 0);
@@ -158,12 +165,15 @@ void MultiPowerOn(SimClient& sim, int n)
     const double used = CpuMs() - cpu;
     int normal = 0;
     for (int16_t i = 0; i < n; ++i) normal += PjInfoTbl[static_cast<std::size_t>(i)].Sts.Power != 0;
+    const double opMs = std::chrono::duration<double, std::milli>(g_runEnd - g_opStart).count();
     std::printf(
-        "multi power on, %d LAN projectors: %.0f ms (run ended at %.0f ms); pacing %.0f ms (line time %.0f ms "
+        "multi power on, %d LAN projectors: %.0f ms (run ended at %.0f ms); pacing %.0f ms (line time %.0f "
+        "ms "
         "+ %d slot turns of 100 ms + 2 ticks): ratio %.2f (target 1.2); CPU %.0f ms, %.1f%% of a core; "
-        "%d of %d on\n",
+        "operation phase %.0f ms, CPU %.1f%% of a core; %d of %d on\n",
         n, total, std::chrono::duration<double, std::milli>(g_runEnd - t).count(), pacing, line, n * 10,
-        total / pacing, used, 100.0 * used / total, normal, n);
+        total / pacing, used, 100.0 * used / total, opMs,
+        opMs > 0 ? 100.0 * (g_endCpu - g_opCpu) / opMs : 0.0, normal, n);
     CommDevCloseAll();
 }
 

@@ -353,6 +353,7 @@ void Advance(MultiRunState& run, MultiIo& io)
         if (!Final(run.slots[static_cast<std::size_t>(run.MultiCurSlot)].MultiState)) return;
     }
     run.MultiDone = true;
+    run.MultiCompleted = true;
     io.StopTimers(false);
     io.RunEnded();
 }

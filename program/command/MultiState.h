@@ -45,6 +45,7 @@ struct MultiRunState {
     int16_t MultiShare = 0;
     uint32_t MultiNowTick = 0;
     bool MultiDone = false;
+    bool MultiCompleted = false;  // every slot reached a final state (not stopped or closed)
     int32_t PowerOffWaitDone = 0;
     int16_t ExecInput = 0;  // the requested input code of a multi input selection
 };

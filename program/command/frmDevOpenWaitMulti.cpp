@@ -262,6 +262,8 @@ bool frmDevOpenWaitForm::MultiOperation()
     if (run) {
         MultiExecRun(code);
         if (IsLoaded()) BarProgress(pbrPrgBar, &m_tips).Set(kMultiBarMax);
+        // A run that went to its end is a success, whatever each projector's own result.
+        if (m_run.MultiCompleted) ExecResult = 0;
     }
     tmrWait.SetEnabled(false);
     if (WindowClosing || AbortRequest || !IsLoaded()) return false;

@@ -1,9 +1,11 @@
 // Multi operations on a fleet of 50 simulated projectors, 40 on loopback TCP
-// and 10 on serial lines COM120-129: some slow to warm up, one silent, one that
-// closes its connection once, one that refuses the command, one serial one
-// that falls silent after connecting. Each operation runs from MultiCtlStart
-// through the continue question to the end of the run; every row's final text
-// and every projector's state are checked.
+// and 10 on serial lines COM120-129: some slow to warm up, one silent for a
+// while (closed and reopened), one that closes its connection once, one that
+// refuses the command, one serial one that falls silent for good after
+// connecting. Each operation runs from MultiCtlStart to the end of the run;
+// every row's final text and every projector's state are checked. (A
+// projector silent from the start, with the continue question, is in
+// MultiWindowTest.)
 #include "MultiRoadFixture.h"
 
 namespace {
@@ -29,8 +31,10 @@ class MultiFleet : public MultiRoad {
         RunningConnectTime = 180;
     }
     // The fleet, every projector on or off; the faults laid for a command whose
-    // set frame is setCmd and whose polls go out as pollCmd.
-    void Build(bool on, int setCmd, int pollCmd, int errorCode)
+    // set frame is setCmd and whose polls go out as pollCmd. A power slot is
+    // closed at its first unanswered poll and given up at the second; input and
+    // mute slots wait three.
+    void Build(bool on, int setCmd, int pollCmd, int errorCode, int silentPolls = 3)
     {
         targets.clear();
         for (int n = 0; n < kLanCount; ++n) targets.push_back(Lan(n, on));
@@ -38,23 +42,26 @@ class MultiFleet : public MultiRoad {
         SelectAll();
         sim.SetState(Target(kSlowRow), 1, "warm_ms", "8000");
         sim.SetState(Target(kSlowRow + 1), 1, "warm_ms", "5000");
-        sim.SetFault(Target(kSilentRow), Fault("silent", -1));
+        sim.SetFault(Target(kSilentRow), Fault("silent", pollCmd, silentPolls));
         sim.SetFault(Target(kClosingRow), Fault("close", pollCmd, 1));
         sim.SetFault(Target(kRefusingRow),
                      Fault("reply", setCmd, 0,
                            ErrorReplyHex(0x02, static_cast<uint8_t>(setCmd & 0xFF), 1, errorCode)));
-        sim.SetFault(Target(kLostRow), Fault("silent", pollCmd));
+        lostFault = Fault("silent", pollCmd);
     }
     const std::string& Target(int row) const { return targets.at(static_cast<std::size_t>(row - 1)); }
-    // Runs code to its end through the continue question; the final rows.
+    // Runs code to its end; the final rows.
     std::vector<std::string> RunToEnd(int32_t code, int16_t param = 0)
     {
         std::vector<std::string> rows;
         std::string message;
         int bar = 0;
-        driver.WaitUntil([] { return frmDevOpenWait.ExecState == -1; }, "the continue question")
-            .Look([](HWND) { EXPECT_EQ(Row(kSilentRow), S(170)); })
-            .Click(Form::kCmdExec)
+        testui::UserDriver user{[] { return frmDevOpenWait.Hwnd(); }};
+        user.WaitUntil([] { return frmDevOpenWait.ExecState == 2; }, "the operation phase")
+            .Look([&](HWND) {
+                EXPECT_EQ(MultiPjList[kLostRow - 1].MultiSts, kMultiConnected);
+                sim.SetFault(Target(kLostRow), lostFault);  // connected: now it falls silent
+            })
             .WaitUntil(RunEnded, "the end of the run")
             .Look([&](HWND w) {
                 for (int r = 1; r <= kFleet; ++r) rows.push_back(Row(r));
@@ -62,7 +69,7 @@ class MultiFleet : public MultiRoad {
                 bar = static_cast<int>(SendMessageA(GetDlgItem(w, Form::kPbrPrgBar), PBM_GETPOS, 0, 0));
             })
             .Click(Form::kCmdClose);
-        EXPECT_EQ(Start(driver, code, param, 600000), 0);
+        EXPECT_EQ(Start(user, code, param, 600000), -1) << "the run went to its end";
         EXPECT_EQ(message, S(1272));
         EXPECT_EQ(bar, kMultiBarMax);
         EXPECT_EQ(static_cast<int>(rows.size()), kFleet);
@@ -73,19 +80,19 @@ class MultiFleet : public MultiRoad {
                      const char* value)
     {
         for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-            if (r == kSilentRow || r == kRefusingRow || r == kLostRow) continue;
+            if (r == kRefusingRow || r == kLostRow) continue;
             EXPECT_EQ(rows[static_cast<std::size_t>(r - 1)], normal) << "row " << r;
             EXPECT_EQ(State(Target(r), key), value) << "row " << r;
         }
-        EXPECT_EQ(rows[kSilentRow - 1], S(170));
         EXPECT_EQ(rows[kLostRow - 1], S(1271)) << "silent after connecting: closed, reopen failed";
     }
     std::vector<std::string> targets;
+    SimFault lostFault;
 };
 
 TEST_F(MultiFleet, PowerOn)
 {
-    Build(false, 0x0200, 0x0301, 33);
+    Build(false, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(12);
     ExpectFleet(rows, S(1270), "power", "1");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
@@ -99,20 +106,21 @@ TEST_F(MultiFleet, PowerOnWithADelay)
     delayed = 0;
     core::Clock().waitSec = [](int16_t s) {
         if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);
-        ++delayed;
+        // The delay's seconds, while the message line carries the delay (not a reopen's pauses).
+        if (testui::TextOf(frmDevOpenWait.Hwnd(), Form::kLblMsg).find('\r') != std::string::npos) ++delayed;
         ui::PumpFor(10);
     };
     MultiPowerOnDelay = 1;
-    Build(false, 0x0200, 0x0301, 33);
+    Build(false, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(12);
     ExpectFleet(rows, S(1270), "power", "1");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));
-    EXPECT_EQ(delayed, kFleet - 2) << "one second before each connected projector but the first";
+    EXPECT_EQ(delayed, kFleet - 1) << "one second before every projector but the first";
 }
 
 TEST_F(MultiFleet, PowerOffThroughCooling)
 {
-    Build(true, 0x0200, 0x0301, 33);
+    Build(true, 0x0200, 0x0301, 33, 1);
     const auto rows = RunToEnd(13);
     ExpectFleet(rows, S(1270), "power", "0");
     EXPECT_EQ(rows[kRefusingRow - 1], S(1287));

@@ -283,6 +283,7 @@ TEST_F(MultiState, StatusSequencesOfEveryCode)
         EXPECT_EQ(Run(), c.states);
         EXPECT_TRUE(run.MultiDone);
         EXPECT_TRUE(io.ended) << "the normal end of the run";
+        EXPECT_TRUE(run.MultiCompleted);
         EXPECT_EQ(io.rows[1], S(c.finalText));
         EXPECT_EQ(io.bar, kMultiBarMax);
     }
@@ -365,6 +366,7 @@ TEST_F(MultiState, StopDuringAStepEndsTheRun)
     io.duringQuery = [] { ExecStopReq = kTrue; };
     Run(4);
     EXPECT_TRUE(run.MultiDone);
+    EXPECT_FALSE(run.MultiCompleted);
     EXPECT_FALSE(ExecStopReq);
     EXPECT_TRUE(io.waitStopped);
     EXPECT_FALSE(io.ended) << "interrupted, not completed";

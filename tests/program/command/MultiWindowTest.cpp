@@ -43,7 +43,7 @@ TEST_F(MultiRoad, ContinueWithTheProjectorsThatConnected)
             EXPECT_FALSE(CmdExecBusy);
         })
         .Click(Form::kCmdClose);
-    EXPECT_EQ(Start(driver, 15), 0) << "the window reports -1 for a multi operation";
+    EXPECT_EQ(Start(driver, 15), -1) << "a run that went to its end is a success";
     EXPECT_EQ(heads, (std::vector<std::string>{S(1283), "Device", "Setting", "Kind", "Port"}));
     EXPECT_EQ(State(a, "picture_mute"), "1");
     EXPECT_EQ(State(c, "picture_mute"), "1");
@@ -87,7 +87,7 @@ TEST_F(MultiRoad, StopDuringTheConnectionPhase)
             EXPECT_FALSE(testui::IsEnabled(w, Form::kCmdStop));
         })
         .Click(Form::kCmdClose);
-    EXPECT_EQ(Start(driver, 15), 0);
+    EXPECT_EQ(Start(driver, 15), 0) << "interrupted: the window reports the failure";
     EXPECT_EQ(MultiPjList[1].MultiSts, kMultiNotAttempted);
     EXPECT_EQ(State(a, "picture_mute"), "1");
     EXPECT_EQ(State(b, "picture_mute"), "0");
@@ -145,7 +145,7 @@ TEST_F(MultiRoad, PowerOnDelayCountsDownForConnectedProjectorsOnly)
             EXPECT_EQ(Row(3), S(1270));
         })
         .Click(Form::kCmdClose);
-    EXPECT_EQ(Start(driver, 12), 0);
+    EXPECT_EQ(Start(driver, 12), -1);
     std::string two = S(1285), one = S(1285);
     ReplaceParam(two, "2");
     ReplaceParam(one, "1");
