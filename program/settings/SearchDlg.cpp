@@ -65,9 +65,10 @@ void SearchDlgForm::OnLoad()
     };
     ui::CreateControls(*this, controls);
     ProjectorList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    ProjectorList.AddColumn(searchdlg::KeyName, "", 2400);
-    ProjectorList.AddColumn(searchdlg::KeyAddress, "", 1800);
-    ProjectorList.AddColumn(searchdlg::KeyStatus, "", 1800);
+    const auto twips = [this](int w) { return static_cast<int>(w / TwipsPerPixelX()); };
+    ProjectorList.AddColumn(searchdlg::KeyName, "", twips(2580));
+    ProjectorList.AddColumn(searchdlg::KeyAddress, "", twips(1800));
+    ProjectorList.AddColumn(searchdlg::KeyStatus, "", twips(1620));
     m_listed.clear();
     m_sortAscending = true;
 

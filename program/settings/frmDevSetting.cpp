@@ -145,11 +145,13 @@ void frmDevSettingForm::OnLoad()
         }
     }
     lvwDevList.SetImageList(&ilsPjSetting);
-    lvwDevList.AddColumn(devlist::SetName, "", 1500);
-    lvwDevList.AddColumn(devlist::Dev, "", 900);
-    lvwDevList.AddColumn(devlist::Set, "", 1300);
-    lvwDevList.AddColumn(devlist::Port, "", 800);
-    lvwDevList.AddColumn(devlist::PjName, "", 1400);
+    // Widths in twips, as the window is drawn.
+    const auto twips = [this](int w) { return static_cast<int>(w / TwipsPerPixelX()); };
+    lvwDevList.AddColumn(devlist::SetName, "", twips(1500));
+    lvwDevList.AddColumn(devlist::Dev, "", twips(900));
+    lvwDevList.AddColumn(devlist::Set, "", twips(1300));
+    lvwDevList.AddColumn(devlist::Port, "", twips(800));
+    lvwDevList.AddColumn(devlist::PjName, "", twips(1400));
 
     if (!mnuPopTvwPj.Has(devlist::mnuPopTvwPjSel)) {
         static const char* const design[] = {"New",       "Delete", "All Delete", "Edit",

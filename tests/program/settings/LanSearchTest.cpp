@@ -221,6 +221,21 @@ TEST_F(LanSearch, WindowSearchesTheAdapterThePositionNames)
     EXPECT_EQ(FakeTessvik::Get().destroys, 2) << "every way of closing destroys the search";
 }
 
+// A library without the create call: the window says so and closes; the
+// program and its settings go on.
+TEST_F(LanSearch, WindowClosesWithAMessageWhenTheLibraryCannotBeBound)
+{
+    static const settings::TessvikApi broken{nullptr, FakeTessvik::Start2, FakeTessvik::Stop, FakeTessvik::Destroy};
+    settings::TessvikApiHook() = &broken;
+    FakeNics() = {{MIB_IF_TYPE_ETHERNET, "NIC", "127.0.0.1", "255.0.0.0", ""}};
+    UserDriver d(DialogWindow);
+    const auto errors = d.Run([] { SearchDlg.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(SearchDlg.IsLoaded());
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_NE(BoxRecorder::Boxes()[0].text.find("PjSearchCreate"), std::string::npos);
+}
+
 TEST_F(LanSearch, WindowWithoutAdaptersSearchesNothing)
 {
     FakeNics() = {{MIB_IF_TYPE_LOOPBACK, "Loopback", "127.0.0.1", "255.0.0.0", ""}};
