@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "command/CommDev.h"
+#include "command/MultiCtl.h"
 #include "command/DispStr.h"
 #include "command/Offline.h"
 #include "command/PjInfo.h"
@@ -20,11 +21,16 @@
 #include "core/ResString.h"
 #include "core/StatusPanels.h"
 #include "core/Wait.h"
+#include "mainwindow/GroupMenus.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/PcViewerTree.h"
 #include "mainwindow/PjListView.h"
 #include "mainwindow/ToolbarState.h"
 #include "mainwindow/frmPcViewer.h"
+#include "mainwindow/frmVerInfo.h"
 #include "settings/Groups.h"
+#include "singlecontrol/frmImageSensor.h"
+#include "singlecontrol/frmSingleCtl.h"
 #include "ui/Pump.h"
 
 namespace mainwindow {
@@ -351,6 +357,18 @@ void PcViewerCommandRoutes(frmPcViewerForm& f)
         return 0;
     });
     if (!MultiSignalMenuShow) MultiSignalMenuShow = MultiSignalMenuMake;
+    PcViewerLinks& l = Links();
+    if (!l.singleCtlFormLoad) l.singleCtlFormLoad = [](int16_t pj) { frmSingleCtl.FormLoad(pj); };
+    if (!l.imageSensorFormShow) l.imageSensorFormShow = [](int16_t pj) { frmImageSensor.FormShow(pj); };
+    if (!l.multiCtlStart) l.multiCtlStart = MultiCtlStart;
+    if (!l.verInfoShow) l.verInfoShow = VerInfoShow;
+    if (!l.treeLostFocus) l.treeLostFocus = tvwMngTree_LostFocus;
+    if (!l.popupGroupEditMenuEnable)
+        l.popupGroupEditMenuEnable = [] {
+            EntryGroupEditMenuEnable(frmPcViewer.tvwMngTree, GroupTbl.PjListSelected,
+                                     frmPcViewer.mnuPopManegerSel, kPopEntryMenuKeys,
+                                     ToVBool(GroupTbl.GroupClipTbl[0] != 0));
+        };
 }
 
 }  // namespace mainwindow

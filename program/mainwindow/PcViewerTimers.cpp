@@ -3,6 +3,7 @@
 #include "command/CommDev.h"
 #include "core/Globals.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "singlecontrol/frmSingleCtl.h"
 #include "mainwindow/frmPcViewer.h"
 
 namespace {
@@ -38,6 +39,12 @@ void PcViewerTimersRoute(frmPcViewerForm& f)
     f.tmrDevOpnChk.OnTick(tmrDevOpnChk_Timer);
     f.tmrUSB.OnTick(tmrUSB_Timer);
     f.tmrProcUSB.OnTick(UsbDevSettingRefresh);
+    PcViewerLinks& l = Links();
+    if (!l.singleCtlUsbStop)
+        l.singleCtlUsbStop = [] {
+            frmSingleCtl.RunStsProc(-1);
+            frmSingleCtl.Unload();
+        };
     // Only while the window is up: set without it, the switch would become the timer's design state.
     ConnectionTimerEnable = [] {
         if (frmPcViewer.IsLoaded()) frmPcViewer.tmrConnection.SetEnabled(true);

@@ -16,11 +16,12 @@
 #include "singlecontrol/SingleCtlPollIo.h"
 #include "ui/Layout.h"
 #include "ui/Scope.h"
+#include "command/PjRefresh.h"
 
 frmSingleCtlForm frmSingleCtl;
 
 int16_t (*SingleCtlInfoRead)(int16_t pjIndex) = [](int16_t pjIndex) -> int16_t {
-    return frmDevOpenWait.DevOpenAndExec(pjIndex, 1, 1, 1, "");
+    return PjOpenAndRefresh(pjIndex, true, true);
 };
 
 namespace {

@@ -1,26 +1,37 @@
-// Multi operations on a fleet of 50 simulated projectors, 40 on loopback TCP
-// and 10 on serial lines COM120-129: some slow to warm up, one silent for a
+// Multi operations on a fleet of simulated projectors (in full 50: 40 on
+// loopback TCP and 10 on serial lines COM120-129): some slow to warm up, one silent for a
 // while (closed and reopened), one that closes its connection once, one that
 // refuses the command, one serial one that falls silent for good after
 // connecting. Each operation runs from MultiCtlStart to the end of the run;
 // every row's final text and every projector's state are checked. (A
 // projector silent from the start, with the continue question, is in
 // MultiWindowTest.)
+#include <cstdlib>
+
 #include "MultiRoadFixture.h"
 
 namespace {
 
 using Form = frmDevOpenWaitForm;
 
-constexpr int kLanCount = 40;
-constexpr int kSerialCount = 10;
-constexpr int kFleet = kLanCount + kSerialCount;
+// The full fleet takes a quarter of an hour; the suite runs a smaller one
+// with every part below (KESTRUNE_FLEET_LAN / KESTRUNE_FLEET_SERIAL, see the
+// test's entry). Serial lines stay within COM120-129.
+int FleetSize(const char* name, int full, int least, int most)
+{
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : full;
+    return n < least ? least : (n > most ? most : n);
+}
+const int kLanCount = FleetSize("KESTRUNE_FLEET_LAN", 40, 11, 200);
+const int kSerialCount = FleetSize("KESTRUNE_FLEET_SERIAL", 10, 6, 10);
+const int kFleet = kLanCount + kSerialCount;
 // Rows (from 1) of the projectors with a part to play.
 constexpr int kSlowRow = 3;
 constexpr int kSilentRow = 6;
 constexpr int kClosingRow = 8;
 constexpr int kRefusingRow = 10;
-constexpr int kLostRow = kLanCount + 5;  // serial
+const int kLostRow = kLanCount + 5;  // serial
 
 class MultiFleet : public MultiRoad {
  protected:
