@@ -34,12 +34,17 @@ class BarProgress : public OpenProgress {
     void Set(int value) override
     {
         m_bar.SetValue(value);
-        if (m_tips) m_tips->SetTip(m_bar.Hwnd(), std::to_string(value / 300) + "%");
+        // The tip changes every 300 units; re-setting it each step costs a tool-tip update under Wine.
+        if (m_tips && value / 300 != m_tipShown) {
+            m_tipShown = value / 300;
+            m_tips->SetTip(m_bar.Hwnd(), std::to_string(m_tipShown) + "%");
+        }
     }
 
  private:
     ui::ProgressBar m_bar;
     ui::ToolTips* m_tips;
+    int m_tipShown = -1;
 };
 
 // Seconds of the running LAN wait (elapsed time).

@@ -8,6 +8,7 @@
 #include "command/PjOp.h"
 #include "command/PjQuery.h"
 #include "command/frmDevOpenWait.h"
+#include "mainwindow/WindowLayouts.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
 #include "core/Wait.h"
@@ -110,20 +111,22 @@ void DevOpenWaitPlace(int16_t multi)
     if (multi == 0) {
         ShowWindow(f.lvwMultiList.Hwnd(), SW_HIDE);
         ShowWindow(f.cmdClose.Hwnd(), SW_HIDE);
-        ui::MoveControlTwips(f, F::kLblMsg, 180, 150, 4440, 270);
-        ui::MoveControlTwips(f, F::kPbrPrgBar, 180, 510, 4440, 300);
-        ui::MoveControlTwips(f, F::kCmdStop, 3300, 960, 1320, 360);
+        // One row: the single window is 1248 twips high outside.
+        ui::MoveControlTwips(f, F::kLblMsg, 180, 90, 5400, 270);
+        ui::MoveControlTwips(f, F::kPbrPrgBar, 180, 420, 3900, 300);
+        ui::MoveControlTwips(f, F::kCmdStop, 4260, 390, 1320, 360);
+        DevOpenWaitLayout(multi);
         return;
     }
     ui::MoveControlTwips(f, F::kLvwMultiList, 180, 150, 8640, 2700);
     ui::MoveControlTwips(f, F::kLblMsg, 180, 2970, 8640, 480);
-    ui::MoveControlTwips(f, F::kPbrPrgBar, 180, 3540, 8640, 300);
-    // Continue takes Stop's place while the continue question stands.
-    ui::MoveControlTwips(f, F::kCmdStop, 6000, 3990, 1320, 360);
-    ui::MoveControlTwips(f, F::kCmdExec, 6000, 3990, 1320, 360);
+    // Stop comes up beside the bar; Close stays below it.
+    ui::MoveControlTwips(f, F::kPbrPrgBar, 180, 3540, 5640, 300);
+    ui::MoveControlTwips(f, F::kCmdStop, 6000, 3540, 1320, 360);
     ui::MoveControlTwips(f, F::kCmdClose, 7500, 3990, 1320, 360);
     ShowWindow(f.lvwMultiList.Hwnd(), SW_SHOW);
     ShowWindow(f.cmdClose.Hwnd(), SW_SHOW);
+    DevOpenWaitLayout(multi);
 }
 
 void frmDevOpenWaitForm::MultiRowText(int16_t row, const std::string& text, bool scroll)

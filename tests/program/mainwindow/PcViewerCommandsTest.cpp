@@ -206,7 +206,10 @@ TEST_F(Commands, MultiCommandsFromMenusPopupsAndToolbar)
 
 TEST_F(Commands, RenameEditsTheOneSelectedRowFromTheMenuAndThePopup)
 {
-    Fill(Fleet());
+    // Only a projector that was read can be renamed.
+    std::vector<PjInfo> fleet = Fleet();
+    for (PjInfo& pj : fleet) pj.AcqFlg = {true, true, false};
+    Fill(fleet);
     for (const char* key : {"mnuPjNameEdit", "mnuPopManegerNameEdit"}) {
         SCOPED_TRACE(key);
         Select({0, 1});
@@ -219,7 +222,10 @@ TEST_F(Commands, RenameEditsTheOneSelectedRowFromTheMenuAndThePopup)
         char text[64] = {};
         GetWindowTextA(edit, text, sizeof text);
         EXPECT_STREQ(text, "Lobby");
-        SendMessageA(List().Hwnd(), LVM_CANCELEDITLABEL, 0, 0);
+        // The user leaves the edit with Esc, which ends it as a cancelled rename.
+        PostMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+        ui::PumpFor(200);
+        EXPECT_EQ(List().EditControl(), nullptr);
     }
 }
 
