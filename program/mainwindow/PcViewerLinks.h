@@ -16,7 +16,6 @@ struct PcViewerLinks {
     void (*toolbarMultiVisible)() = nullptr;  // load
     void (*toolbarStateSet)() = nullptr;      // start-up, tmrTbar
     void (*refresh)() = nullptr;              // View > Refresh, F5: DevOpenAndExec(-1, 1, 1, 0, "")
-    void (*menuStateSet)() = nullptr;         // list's right-button release: MenuStateSet, the list's popup
     void (*pjOpenAndRefreshAll)() =
         nullptr;  // list build with unread records: PjOpenAndRefresh(-1, true, false)
     void (*singleCtlUsbStop)() = nullptr;  // USB change: RunStsProc -1, then frmSingleCtl unloaded

@@ -222,17 +222,8 @@ void ListMouseMove(const ui::MouseArgs& e)
 
 void ListMouseUp(const ui::MouseArgs& e)
 {
+    // The right button is the popup's (NM_RCLICK, with the main-window commands).
     frmPcViewerForm& f = frmPcViewer;
-    if (e.button & 2) {
-        ui::ListView& list = List();
-        const int cur = list.Current();
-        if (cur >= 0) {
-            PjListSelChange(static_cast<int16_t>(cur));
-            LinkCall(Links().toolbarStateSet);
-            GroupTbl.PjListSelected = kTrue;
-        }
-        LinkCall(Links().menuStateSet);
-    }
     if (e.button != 1 || !f.inDragStart) return;
     POINT client{};
     if (f.inDrag != 0 && TreePoint(ScreenOf(List().Hwnd(), e.x, e.y), client)) {
