@@ -25,6 +25,7 @@
 #include "mainwindow/ToolbarState.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/Groups.h"
+#include "singlecontrol/frmImageSensor.h"
 
 namespace mainwindow {
 
@@ -306,7 +307,8 @@ void ManegerListSortMain(int16_t sortType, bool toggle)
             ManegerListSortCol = sortType;
         }
     }
-    PjInfoTblSort(ManegerListSortCol, g_sortDescending);
+    // The image sensor keeps its projector's index beside the table.
+    PjInfoTblSort(ManegerListSortCol, g_sortDescending, {&frmImageSensor.ISensDevNo});
     SortMenuCheckSet();
     // The same records again, in the table's new order.
     const std::string key = TreeGroupKey();

@@ -9,6 +9,7 @@
 #include "core/RegSettings.h"
 #include "core/ResString.h"
 #include "mainwindow/PcViewerLinks.h"
+#include "mainwindow/WindowLayouts.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/DevSettingAccept.h"
 #include "settings/DevSettingModel.h"
@@ -116,6 +117,11 @@ bool frmDevSettingForm::FormShow()
     return m_okPressed;
 }
 
+void frmDevSettingForm::OnResize(int, int, UINT)
+{
+    DevSettingLayout();
+}
+
 void frmDevSettingForm::OnLoad()
 {
     using ui::Bind;
@@ -178,6 +184,7 @@ void frmDevSettingForm::OnLoad()
     m_dialogBusy = false;
     if (DevSetFormWidth > 0 && DevSetFormHeight > 0)
         MoveTwips({DevSetFormLeft, DevSetFormTop, DevSetFormWidth, DevSetFormHeight});
+    DevSettingLayout();
     DevSettingResSet();
     settings::DevSettingEditBegin();
     ShowRows();

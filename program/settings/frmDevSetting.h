@@ -55,6 +55,7 @@ class frmDevSettingForm : public ui::Form {
 
  protected:
     void OnLoad() override;
+    void OnResize(int cx, int cy, UINT kind) override;
     bool OnQueryUnload() override;
     void OnUnload() override;
 

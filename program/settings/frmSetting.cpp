@@ -10,6 +10,7 @@
 #include "core/InputCheck.h"
 #include "core/MsgBox.h"
 #include "core/ResString.h"
+#include "mainwindow/WindowLayouts.h"
 #include "settings/ComPorts.h"
 #include "ui/Layout.h"
 #include "ui/Texts.h"
@@ -220,7 +221,7 @@ bool frmSettingForm::FormLoad(DevSetting& dev, HWND owner)
     spec.className = "KestruneFrmSetting";
     spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     spec.widthTwips = 5520;
-    spec.heightTwips = 7260;
+    spec.heightTwips = 5400;
     spec.center = true;
     spec.owner = owner;
     spec.dialogKeys = true;
@@ -255,15 +256,16 @@ void frmSettingForm::OnLoad()
         {Bind(txtIpHost), kTxtIpHost, 2040, 2280, 2850, 300, box},
         {Bind(ui::kLabel), kLblPort, 360, 2880, 1560, 270, SS_LEFT},
         {Bind(txtPort), kTxtPort, 2040, 2850, 1200, 300, box},
-        {Bind(ui::kButton), kFraSetDevice + 1, 120, 3360, 5280, 3240, BS_GROUPBOX},
-        {Bind(ui::kLabel), kLblSelPort, 360, 3660, 1800, 270, SS_LEFT},
-        {Bind(ui::kCombo, cboSelPort), kCboSelPort, 2280, 3600, 1800, 3000,
+        // The serial frame waits beside the window; the layout lays it on the LAN frame.
+        {Bind(ui::kButton), kFraSetDevice + 1, 5640, 1440, 5280, 3240, BS_GROUPBOX},
+        {Bind(ui::kLabel), kLblSelPort, 5880, 1740, 1800, 270, SS_LEFT},
+        {Bind(ui::kCombo, cboSelPort), kCboSelPort, 7800, 1680, 1800, 3000,
          WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST},
-        {Bind(ui::kButton), kFraSetPort, 240, 4080, 5040, 2400, BS_GROUPBOX},
-        {Bind(lvwComSts), kLvwComSts, 360, 4320, 4800, 2040,
+        {Bind(ui::kButton), kFraSetPort, 5760, 2160, 5040, 2400, BS_GROUPBOX},
+        {Bind(lvwComSts), kLvwComSts, 5880, 2400, 4800, 2040,
          WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-        {Bind(ui::kButton), kCmdOk, 2520, 6720, 1320, 390, WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {Bind(ui::kButton), kCmdCancel, 3960, 6720, 1320, 390, WS_TABSTOP | BS_PUSHBUTTON},
+        {Bind(ui::kButton), kCmdOk, 2520, 4860, 1320, 390, WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {Bind(ui::kButton), kCmdCancel, 3960, 4860, 1320, 390, WS_TABSTOP | BS_PUSHBUTTON},
     };
     ui::CreateControls(*this, controls);
     txtIpInp.Attach(*this, kTxtIpInp, 4);
@@ -316,6 +318,7 @@ void frmSettingForm::OnLoad()
     SetDefaultButton(kCmdOk);
     SetCancelButton(kCmdCancel);
 
+    SettingLayout();
     SettingResSet();
     ImeOff(txtIpHost.Hwnd());
     ImeOff(txtPort.Hwnd());
@@ -331,12 +334,10 @@ void frmSettingForm::IpTextSet(DevSetting& dev)
 {
     if (dev.DeviceSel != 0) {
         optSelDevice.SetValue(0);
-        fraSetDevice0.SetEnabled(true);
-        fraSetDevice1.SetEnabled(false);
+        ShowKind(true);
     } else {
         optSelDevice.SetValue(1);
-        fraSetDevice0.SetEnabled(false);
-        fraSetDevice1.SetEnabled(true);
+        ShowKind(false);
     }
     optIpHost.SetValue(dev.LanType != 0 ? 1 : 0);
     IpTextSplit(dev.IpAddress);
@@ -349,15 +350,22 @@ void frmSettingForm::ChooseDevice(int index)
 {
     if (!m_dev) return;
     if (index == 0) {
-        fraSetDevice0.SetEnabled(true);
-        fraSetDevice1.SetEnabled(false);
+        ShowKind(true);
         m_dev->DeviceSel = kDeviceLan;
     } else {
         if (!fraSetDevice1.Enabled()) ComPortListSet();
-        fraSetDevice1.SetEnabled(true);
-        fraSetDevice0.SetEnabled(false);
+        ShowKind(false);
         m_dev->DeviceSel = kDeviceSerial;
     }
+}
+
+// The two frames lie on each other: the one in use is enabled and the only one shown.
+void frmSettingForm::ShowKind(bool lan)
+{
+    fraSetDevice0.SetEnabled(lan);
+    fraSetDevice1.SetEnabled(!lan);
+    fraSetDevice0.SetVisible(lan);
+    fraSetDevice1.SetVisible(!lan);
 }
 
 void frmSettingForm::ChooseAddressKind(int index)

@@ -53,6 +53,7 @@ class frmSettingForm : public ui::Form {
     friend bool SettingInputCheck();
     void IpTextSet(DevSetting& dev);
     void ChooseDevice(int index);
+    void ShowKind(bool lan);
     void ChooseAddressKind(int index);
     void SettingSave(int16_t& error);
     void LanSettingSet();

@@ -72,6 +72,15 @@ void Frame::SetEnabled(bool on)
     Apply();
 }
 
+void Frame::SetVisible(bool on)
+{
+    if (!m_form) return;
+    const int show = on ? SW_SHOWNA : SW_HIDE;
+    if (m_hwnd) ShowWindow(m_hwnd, show);
+    for (int id : m_members) ShowWindow(m_form->Item(id), show);
+    for (Frame* inner : m_inner) inner->SetVisible(on);
+}
+
 void Frame::SetItemEnabled(int id, bool on)
 {
     m_memberOwn[id] = on;

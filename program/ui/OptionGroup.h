@@ -46,6 +46,8 @@ class Frame : public Control {
 
     void SetEnabled(bool on);
     bool Enabled() const { return m_own; }  // own flag, as set
+    // Shows or hides the box with its members and inner frames.
+    void SetVisible(bool on);
     // A member's own flag; the screen follows the frames around it.
     void SetItemEnabled(int id, bool on);
     bool ItemEnabled(int id) const;

@@ -23,6 +23,7 @@
 #include "mainwindow/PjListView.h"
 #include "mainwindow/frmPcViewer.h"
 #include "settings/Groups.h"
+#include "singlecontrol/frmImageSensor.h"
 #include "ui/Pump.h"
 
 using namespace mainwindow;
@@ -273,7 +274,9 @@ TEST_F(PjListWindow, SortsByEachColumnBothWaysKeepingTheSelection)
             List().SetSelected(pickA, true);
             List().SetSelected(pickB, true);
             List().SetCurrent(0);
+            frmImageSensor.ISensDevNo = static_cast<int16_t>(List().Tag(pickB));
             ColumnClick(col);
+            EXPECT_EQ(PjInfoTbl[frmImageSensor.ISensDevNo].StoreIdx, 17) << "the sensor's projector follows";
             EXPECT_EQ(ManegerListSortCol, col);
             EXPECT_EQ(ManegerListSortDescending(), desc);
             EXPECT_TRUE(frmPcViewer.menuBar.Checked(col == 0 ? "mnuDspMLSortProjectorName"
@@ -295,6 +298,7 @@ TEST_F(PjListWindow, SortsByEachColumnBothWaysKeepingTheSelection)
             EXPECT_TRUE(List().Selected(List().FindKey("Key17")));
         }
     }
+    frmImageSensor.ISensDevNo = -1;
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -46,54 +46,122 @@ TEST(WindowLayouts, PortColumnsAreHalfTheRoundedWidthLess200)
     for (const Case& c : cases) EXPECT_EQ(mainwindow::SettingColumnTwips(c.width), c.column) << c.width;
 }
 
-// The two connection-kind frames lie on each other below the kind choice, each
-// with its controls, and the port columns share the list.
-TEST(WindowLayouts, SettingDialogStacksItsFrames)
+struct FrameLook {
+    RECT sel{}, lan{}, serial{}, ok{};
+    POINT combo{}, list{}, ipBox{};  // offsets from their frame's corner
+    bool lanShown = false, serialShown = false, lanEnabled = false, serialEnabled = false;
+    bool comboShown = false, ipShown = false;
+    int columns[2] = {};
+    double listTwips = 0, twipsPerPixel = 15;
+};
+
+POINT Offset(const RECT& frame, const RECT& item)
+{
+    return {item.left - frame.left, item.top - frame.top};
+}
+
+FrameLook LookAtFrames(HWND w)
+{
+    FrameLook f;
+    f.sel = At(w, S::kFraSelDevice);
+    f.lan = At(w, S::kFraSetDevice);
+    f.serial = At(w, S::kFraSetDevice + 1);
+    f.ok = At(w, S::kCmdOk);
+    f.combo = Offset(f.serial, At(w, S::kCboSelPort));
+    const RECT list = At(w, S::kLvwComSts);
+    f.list = Offset(f.serial, list);
+    f.ipBox = Offset(f.lan, At(w, S::kTxtIpInp));
+    f.lanShown = IsWindowVisible(GetDlgItem(w, S::kFraSetDevice));
+    f.serialShown = IsWindowVisible(GetDlgItem(w, S::kFraSetDevice + 1));
+    f.lanEnabled = IsWindowEnabled(GetDlgItem(w, S::kFraSetDevice));
+    f.serialEnabled = IsWindowEnabled(GetDlgItem(w, S::kFraSetDevice + 1));
+    f.comboShown = IsWindowVisible(GetDlgItem(w, S::kCboSelPort));
+    f.ipShown = IsWindowVisible(GetDlgItem(w, S::kTxtIpInp));
+    f.twipsPerPixel = frmSetting.TwipsPerPixelX();
+    f.listTwips = (list.right - list.left) * f.twipsPerPixel;
+    HWND lv = GetDlgItem(w, S::kLvwComSts);
+    for (int c = 0; c < 2; ++c) f.columns[c] = static_cast<int>(SendMessageA(lv, LVM_GETCOLUMNWIDTH, c, 0));
+    return f;
+}
+
+// Pixels of a designed twips offset, as the form converts them.
+int Px(int twips)
+{
+    return static_cast<int>(std::lround(twips / frmSetting.TwipsPerPixelX()));
+}
+
+// At load the two connection-kind frames lie on each other below the kind
+// choice, each with its controls; only the kind in use is shown, and switching
+// the kind shows the other. The port columns share the list.
+TEST(WindowLayouts, SettingDialogStacksItsFramesAndShowsOne)
 {
     BoxRecorder boxes;
     DevSetting dev;
     dev.DevSettingName = "Setting1";
     dev.DeviceSel = kDeviceLan;
     dev.PortNo = 7142;
-    struct Frame {
-        RECT box{}, member{};
-    };
-    Frame lanBefore, lanAfter, serialBefore, serialAfter;
-    RECT sel{};
-    int columns[2] = {};
-    double listTwips = 0, twipsPerPixel = 15;
+    FrameLook atLoad, again, serial;
     testui::UserDriver d([] { return frmSetting.Hwnd(); });
     d.Look([&](HWND w) {
-         lanBefore = {At(w, S::kFraSetDevice), At(w, S::kTxtIpInp)};
-         serialBefore = {At(w, S::kFraSetDevice + 1), At(w, S::kLvwComSts)};
-         SettingLayout();
-         sel = At(w, S::kFraSelDevice);
-         lanAfter = {At(w, S::kFraSetDevice), At(w, S::kTxtIpInp)};
-         serialAfter = {At(w, S::kFraSetDevice + 1), At(w, S::kLvwComSts)};
-         twipsPerPixel = frmSetting.TwipsPerPixelX();
-         listTwips = (serialAfter.member.right - serialAfter.member.left) * twipsPerPixel;
-         HWND list = GetDlgItem(w, S::kLvwComSts);
-         for (int c = 0; c < 2; ++c)
-             columns[c] = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+         atLoad = LookAtFrames(w);
+         SettingLayout();  // a second call changes nothing
+         again = LookAtFrames(w);
+     })
+        .Click(S::kOptSelDevice + 1)
+        .Look([&](HWND w) { serial = LookAtFrames(w); })
+        .Click(S::kCmdCancel);
+    const auto errors = d.Run([&] { frmSetting.FormLoad(dev, nullptr); });
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+
+    EXPECT_EQ(atLoad.lan.left, atLoad.sel.left);
+    EXPECT_EQ(atLoad.lan.top, atLoad.sel.bottom + 8);
+    EXPECT_EQ(atLoad.serial.left, atLoad.lan.left) << "the serial frame lies on the LAN frame";
+    EXPECT_EQ(atLoad.serial.top, atLoad.lan.top);
+    EXPECT_EQ(atLoad.serial.right - atLoad.serial.left, Px(5280)) << "sizes stay";
+    EXPECT_EQ(atLoad.serial.bottom - atLoad.serial.top, Px(3240));
+    EXPECT_LE(atLoad.serial.bottom, atLoad.ok.top) << "the frames end above the buttons";
+    // The frame's controls moved with it.
+    EXPECT_EQ(atLoad.combo.x, Px(2160));
+    EXPECT_EQ(atLoad.combo.y, Px(240));
+    EXPECT_EQ(atLoad.list.x, Px(240));
+    EXPECT_EQ(atLoad.list.y, Px(960));
+    EXPECT_EQ(atLoad.ipBox.x, Px(1920));
+    EXPECT_EQ(atLoad.ipBox.y, Px(480));
+    EXPECT_TRUE(SameRect(again.lan, atLoad.lan) && SameRect(again.serial, atLoad.serial));
+    EXPECT_EQ(again.list.x, atLoad.list.x);
+    EXPECT_EQ(again.list.y, atLoad.list.y);
+
+    EXPECT_TRUE(atLoad.lanShown && atLoad.ipShown && atLoad.lanEnabled);
+    EXPECT_FALSE(atLoad.serialShown || atLoad.comboShown || atLoad.serialEnabled);
+    EXPECT_TRUE(serial.serialShown && serial.comboShown && serial.serialEnabled);
+    EXPECT_FALSE(serial.lanShown || serial.ipShown || serial.lanEnabled);
+
+    const int expected =
+        static_cast<int>(std::lround(mainwindow::SettingColumnTwips(atLoad.listTwips) / atLoad.twipsPerPixel));
+    EXPECT_EQ(atLoad.columns[0], expected);
+    EXPECT_EQ(atLoad.columns[1], expected);
+}
+
+// A serial setting opens with its own frame shown.
+TEST(WindowLayouts, SettingDialogOpensOnTheSerialFrame)
+{
+    BoxRecorder boxes;
+    DevSetting dev;
+    dev.DevSettingName = "Serial1";
+    dev.DeviceSel = kDeviceSerial;
+    dev.CommPort = 2;
+    FrameLook look;
+    int port = -1;
+    testui::UserDriver d([] { return frmSetting.Hwnd(); });
+    d.Look([&](HWND w) {
+         look = LookAtFrames(w);
+         port = static_cast<int>(SendMessageA(GetDlgItem(w, S::kCboSelPort), CB_GETCURSEL, 0, 0));
      }).Click(S::kCmdCancel);
     const auto errors = d.Run([&] { frmSetting.FormLoad(dev, nullptr); });
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
-    EXPECT_EQ(lanAfter.box.left, sel.left);
-    EXPECT_EQ(lanAfter.box.top, sel.bottom + 8);
-    EXPECT_EQ(serialAfter.box.left, lanAfter.box.left);
-    EXPECT_EQ(serialAfter.box.top, lanAfter.box.top);
-    EXPECT_EQ(serialAfter.box.right - serialAfter.box.left, serialBefore.box.right - serialBefore.box.left)
-        << "sizes stay";
-    for (const auto& [before, after] :
-         {std::pair{lanBefore, lanAfter}, std::pair{serialBefore, serialAfter}}) {
-        EXPECT_EQ(after.member.left - after.box.left, before.member.left - before.box.left)
-            << "a frame's controls move with it";
-        EXPECT_EQ(after.member.top - after.box.top, before.member.top - before.box.top);
-    }
-    const int expected =
-        static_cast<int>(std::lround(mainwindow::SettingColumnTwips(listTwips) / twipsPerPixel));
-    EXPECT_EQ(columns[0], expected);
-    EXPECT_EQ(columns[1], expected);
+    EXPECT_TRUE(look.serialShown && look.comboShown);
+    EXPECT_FALSE(look.lanShown || look.ipShown);
+    EXPECT_EQ(port, 2);
 }
 
 class DevOpenWaitLayoutTest : public testing::Test {

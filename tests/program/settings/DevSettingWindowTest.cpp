@@ -4,6 +4,10 @@
 #include "SettingsFixture.h"
 
 #include <commctrl.h>
+
+#include <iterator>
+#include <vector>
+
 #include "UserDriver.h"
 #include "command/PjInfo.h"
 #include "mainwindow/PcViewerLinks.h"
@@ -307,6 +311,42 @@ TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
     EXPECT_FALSE(frmDevSetting.IsLoaded());
     EXPECT_EQ(DevStoreCount(), 1);
     EXPECT_EQ(StoreName(0), "Hall");
+}
+
+// Its controls keep their designed places whatever size the window takes.
+TEST_F(DevSettingWindowTest, ResizeKeepsTheDesignedPlaces)
+{
+    const int ids[] = {D::kLvwDevList, D::kCmdNewSetting, D::kFraAutoSearch, D::kCmdMainOK, D::kCmdMainCancel};
+    auto places = [&ids](HWND w) {
+        std::vector<RECT> out;
+        for (int id : ids) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(w, id), &r);
+            MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+            out.push_back(r);
+        }
+        return out;
+    };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!EqualRect(&a[i], &b[i])) return false;
+        return a.size() == b.size();
+    };
+    std::vector<RECT> before;
+    bool bigger = false, smaller = false;
+    UserDriver d(ListWindow);
+    d.Look([&](HWND w) {
+         before = places(w);
+         SetWindowPos(w, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+         bigger = same(places(w), before);
+         SetWindowPos(w, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER);
+         smaller = same(places(w), before);
+     }).Click(D::kCmdMainCancel);
+    const auto errors = d.Run([&] { frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    ASSERT_EQ(before.size(), std::size(ids));
+    EXPECT_TRUE(bigger);
+    EXPECT_TRUE(smaller);
 }
 
 }  // namespace

@@ -121,8 +121,7 @@ TEST_F(LanSearchRoad, FiftyProjectorsAreEachListedOnceWithNameAndStatus)
     EXPECT_EQ(shown, expected);
 }
 
-// Any adapter outside loopback: the stand-in sends nothing, unless told to
-// send anywhere (which shows that this listener would have heard it).
+// Any adapter outside loopback: the stand-in sends nothing and finds nothing.
 TEST_F(LanSearchRoad, AnAdapterOutsideLoopbackSendsNothingAndFindsNothing)
 {
     ASSERT_GT(sim.AddTcpProjector("127.0.0.2", 0, {{1, 0, 0, ""}}), 0);
@@ -143,10 +142,12 @@ TEST_F(LanSearchRoad, AnAdapterOutsideLoopbackSendsNothingAndFindsNothing)
     EXPECT_EQ(received, 0);
     EXPECT_EQ(rows, 0);
 
-    SetEnvironmentVariableA("KESTRUNE_TESSVIK_DEST", "any");
-    UserDriver any(DialogWindow);
-    any.WaitUntil([&] { return listener.Received() > 0; }, "a request").Click(W::kCancelBtn);
-    errors = any.Run([] { SearchDlg.FormShow(); });
+    // The same listener hears a search the stand-in may send (its own address as
+    // the adapter's broadcast), so the silence above is the rule's doing.
+    FakeNics() = {{MIB_IF_TYPE_ETHERNET, "Loopback stand-in", "127.0.0.1", "255.255.255.255", ""}};
+    UserDriver heard(DialogWindow);
+    heard.WaitUntil([&] { return listener.Received() > 0; }, "a request").Click(W::kCancelBtn);
+    errors = heard.Run([] { SearchDlg.FormShow(); });
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
