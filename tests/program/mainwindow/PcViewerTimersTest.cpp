@@ -152,6 +152,39 @@ TEST_F(PcViewerTimers, OpeningIsSparedAndOfflineStopsTheTimer)
     OffLine = kFalse;
 }
 
+// A running operation's connections are never idle: its current one and the
+// connected rows of the multi list stay through any count; they go at the
+// first tick after the operation has ended.
+TEST_F(PcViewerTimers, ARunningOperationKeepsItsConnections)
+{
+    ASSERT_TRUE(sim.AddSerialLine(193, 9600, {{1, 0, 4, ""}})) << sim.LastError();
+    ASSERT_TRUE(sim.AddSerialLine(194, 9600, {{1, 0, 4, ""}})) << sim.LastError();
+    const int16_t current = AddSerial(193, 9600);
+    const int16_t listed = AddSerial(194, 9600);
+    const int16_t lan = LanProjector("127.0.0.193");
+    ASSERT_GE(Open(current), 0);
+    ASSERT_GE(Open(listed), 0);
+    ASSERT_EQ(Open(lan), 0);
+    AutoTimeOut = 1;
+    FakeClock::Install(LastTraffic(PjInfoTbl[lan].CommHandle) + 600000);
+    CurCommHandle = PjInfoTbl[current].CommHandle;
+    MultiPjList.assign(2, MultiPjRec{});
+    MultiPjList[0] = {kMultiConnected, "", PjInfoTbl[listed].CommHandle, 1, listed};
+    MultiPjList[1] = {kMultiConnected, "", PjInfoTbl[lan].CommHandle, 2, lan};
+    ExecBusy = kTrue;
+    for (const int16_t i : {current, listed, lan}) PjInfoTbl[i].IdleTime = 500;
+    Tick(frmPcViewer.tmrConnection);
+    Tick(frmPcViewer.tmrConnection);
+    for (const int16_t i : {current, listed, lan}) EXPECT_EQ(PjInfoTbl[i].OpenSts, kOpenOpen) << i;
+    EXPECT_TRUE(frmPcViewer.tmrConnection.Enabled());
+
+    ExecBusy = kFalse;
+    Tick(frmPcViewer.tmrConnection);
+    for (const int16_t i : {current, listed, lan}) EXPECT_TRUE(Closed(PjInfoTbl[i])) << i;
+    EXPECT_FALSE(frmPcViewer.tmrConnection.Enabled());
+    MultiPjList.clear();
+}
+
 // While a LAN open waits for its connection, tmrDevOpnChk runs and counts
 // seconds; the wait's end switches it off.
 TEST_F(PcViewerTimers, TheLanWaitRunsTheWaitTimer)
