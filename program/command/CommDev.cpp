@@ -357,10 +357,16 @@ int32_t CommDevOpenMain(int16_t pjIndex, int32_t openOption, OpenProgress* progr
     if (r >= 0) {
         ProcessNo = kStepOpened;
         if (progressBar) {
+            uint32_t lastPump = core::Clock().tickCount();
             while (progressBar->Value() <= 10000 && progressBar->Value() + 100 <= progressBar->Max()) {
                 progressBar->Set(progressBar->Value() + 100);
-                PumpMessages();
+                // Each pump paints the bar; one a frame is as smooth as one a step.
+                if (core::Clock().tickCount() - lastPump >= 16) {
+                    PumpMessages();
+                    lastPump = core::Clock().tickCount();
+                }
             }
+            PumpMessages();
         }
         return r;
     }

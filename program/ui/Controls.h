@@ -78,7 +78,21 @@ class ProgressBar : public Control {
     void SetRange(int min, int max) const { SendMessageA(m_hwnd, PBM_SETRANGE32, min, max); }
     int Min() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, TRUE, 0)); }
     int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
-    void SetValue(int v) const { SendMessageA(m_hwnd, PBM_SETPOS, v, 0); }
+    // The control repaints at once on every position under Wine (milliseconds
+    // each): the new position is drawn with the next paint instead.
+    void SetValue(int v) const
+    {
+        if (v == Value()) return;
+        // Redraw on would show a hidden bar; a hidden one paints nothing anyway.
+        if (!(GetWindowLongA(m_hwnd, GWL_STYLE) & WS_VISIBLE)) {
+            SendMessageA(m_hwnd, PBM_SETPOS, v, 0);
+            return;
+        }
+        SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
+        SendMessageA(m_hwnd, PBM_SETPOS, v, 0);
+        SendMessageA(m_hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
     int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
 };
 

@@ -68,6 +68,8 @@ class CommandsRoad : public MainWindowCommands {
     {
         for (int16_t i = 0; i < PjInfoCount; ++i)
             ASSERT_GE(CommDevOpen(i, 0, nullptr, kFalse, kFalse), 0) << i;
+        // The tests give the connection timer's ticks themselves.
+        frmPcViewer.tmrConnection.SetEnabled(false);
     }
     static bool Open(int i) { return PjInfoTbl[static_cast<size_t>(i)].OpenSts == kOpenOpen; }
     static bool Closed(int i)
