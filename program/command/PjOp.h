@@ -52,8 +52,8 @@ std::vector<uint8_t> MultiSignalCodes();
 // The main window shows MultiSignalTbl in its two multi input menus.
 extern void (*MultiSignalMenuShow)();
 
-// Refresh of one projector (the refresh of a whole tree node belongs to the
-// main list and is not here): its full read on the current connection, the
+// Refresh of one projector (a whole tree node's is PjInfoRefresh, PjRefresh.h):
+// its full read on the current connection, the
 // single-projector window redrawn when asked and the read was not a failure,
 // and MultiSignalTbl rebuilt.
 int16_t PjInfoRefreshOne(int16_t pjIndex, bool updateSingle, void (*dispUpdate)(int16_t),
