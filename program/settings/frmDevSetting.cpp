@@ -187,6 +187,9 @@ void frmDevSettingForm::OnLoad()
     DevSettingLayout();
     DevSettingResSet();
     settings::DevSettingEditBegin();
+    // Opened for a USB change: the collection's USB rows are those of the last
+    // load or OK. Rebuilt after the backup, so a refused close still restores them.
+    if (m_usbChanged) UsbDevListUpdate();
     ShowRows();
     DevSettingTimeOutLoad();
     SendMessageA(Item(kChkConnectTimeout), BM_SETCHECK, AutoTimeOut ? BST_CHECKED : BST_UNCHECKED, 0);

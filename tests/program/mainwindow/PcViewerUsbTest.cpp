@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "../core/BoxRecorder.h"
 #include "TestPaths.h"
 #include "UserDriver.h"
+#include "command/PjInfo.h"
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/Quorrane.h"
@@ -98,18 +103,24 @@ class PcViewerUsb : public testing::Test {
         DeleteFileA(UserListPath().c_str());
     }
     // The follow-up tick opens the device-setting list (it is closed); Cancel
-    // closes it, which applies a USB change. True when it was shown.
-    bool FollowUpShowsTheSettingList()
+    // closes it, which applies a USB change. True when it was shown; its rows
+    // go to `listed`. `whileOpen` acts as the user in the list before Cancel.
+    bool FollowUpShowsTheSettingList(const std::function<void()>& whileOpen = {})
     {
         bool shown = false;
+        listed.clear();
         testui::UserDriver d([] { return frmDevSetting.Hwnd(); });
         d.Look([&](HWND w) {
              shown = IsWindowVisible(w) && DevSettingOpen;
+             for (int i = 0; i < frmDevSetting.List().Count(); ++i)
+                 listed.push_back(frmDevSetting.List().Text(i));
+             if (whileOpen) whileOpen();
          }).Click(frmDevSettingForm::kCmdMainCancel);
         const auto errors = d.Run([] { Tick(frmPcViewer.tmrProcUSB); });
         EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
         return shown;
     }
+    std::vector<std::string> listed;
     BoxRecorder boxes;
 };
 
@@ -134,8 +145,20 @@ TEST_F(PcViewerUsb, PlugThenUnplugIsToldAndReachesTheSettingList)
     EXPECT_TRUE(frmPcViewer.tmrProcUSB.Enabled());
     EXPECT_FALSE(UsbChangeReq);
 
-    EXPECT_TRUE(FollowUpShowsTheSettingList());
+    // The user clears the new projector's row; Cancel applies that after a USB change.
+    EXPECT_TRUE(FollowUpShowsTheSettingList([] { frmDevSetting.List().SetChecked(1, false); }));
+    EXPECT_EQ(listed, (std::vector<std::string>{"PnP(USB1)", "PnP(USB2)"})) << "the plugged projector's row";
     EXPECT_FALSE(frmPcViewer.tmrProcUSB.Enabled()) << "one tick per switch-on";
+    ASSERT_EQ(DevStoreCount(), 2);
+    DevSettingRec usb2{};
+    DevStoreGet(1, usb2);
+    EXPECT_EQ(usb2.DeviceSel, kDeviceUsb);
+    EXPECT_EQ(usb2.PortNo, 2);
+    EXPECT_EQ(usb2.CurrentPj, 0);
+    EXPECT_TRUE(UsbPjList[0]);
+    EXPECT_FALSE(UsbPjList[1]) << "the cleared row leaves the second projector out";
+    EXPECT_EQ(PjInfoCount, 1);
+    EXPECT_EQ(PjInfoTbl.at(0).SetName, "PnP(USB1)");
 
     Tick(frmPcViewer.tmrUSB);
     EXPECT_EQ(BoxRecorder::Boxes().size(), 1u) << "a handled change is not told twice";
@@ -149,6 +172,9 @@ TEST_F(PcViewerUsb, PlugThenUnplugIsToldAndReachesTheSettingList)
     ASSERT_FALSE(UsbPjList.empty());
     EXPECT_FALSE(UsbPjList[0]) << "no USB projector: the first entry is off";
     EXPECT_TRUE(FollowUpShowsTheSettingList());
+    EXPECT_TRUE(listed.empty()) << "the unplugged ones' rows are gone: " << testing::PrintToString(listed);
+    EXPECT_EQ(DevStoreCount(), 0);
+    EXPECT_EQ(PjInfoCount, 0);
 }
 
 // With the device-setting list open the notice asks for nothing more, and the

@@ -30,6 +30,13 @@ HWND SettingWindow()
     return frmSetting.Hwnd();
 }
 
+std::vector<std::string> ListTexts()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < frmDevSetting.List().Count(); ++i) out.push_back(frmDevSetting.List().Text(i));
+    return out;
+}
+
 std::string StoreName(int16_t i)
 {
     uint8_t n[257];
@@ -297,20 +304,72 @@ TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)
             frmDevSetting.UsbDevChange();
         }
     };
+    std::vector<std::string> reopened;
     UserDriver d(ListWindow);
     d.Click(D::kCmdMainOK)
         .WaitUntil([] { return frmDevSetting.IsLoaded() && shows == 1; }, "window opened again")
-        .Look([](HWND) {})
+        .Look([&](HWND) { reopened = ListTexts(); })
         .Click(D::kCmdMainCancel);  // after a USB change, closing applies
     const auto errors = d.Run([] { frmDevSetting.FormShow(); });
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    // The change reopened the window once it had closed, and closing that one
-    // with Cancel applied the settings (the view refresh ran a second time).
+    // The change reopened the window once it had closed, with the plugged
+    // projector's row, and closing that one with Cancel applied the settings
+    // (the view refresh ran a second time).
+    EXPECT_EQ(reopened, (std::vector<std::string>{"Hall", "PnP(USB1)"}));
     EXPECT_EQ(shows, 2);
     EXPECT_FALSE(DevSettingOpen);
     EXPECT_FALSE(frmDevSetting.IsLoaded());
-    EXPECT_EQ(DevStoreCount(), 1);
+    ASSERT_EQ(DevStoreCount(), 2);
     EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(StoreName(1), "PnP(USB1)");
+}
+
+// A USB change while the window is closed opens it with the USB rows of the
+// projectors connected now; closing it, even with Cancel, applies them.
+TEST_F(DevSettingWindowTest, OpenedByAUsbChangeItShowsTheConnectedUsbRowsAndClosingApplies)
+{
+    struct Case {
+        int16_t now;  // USB projectors connected when the change is handed over
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {2, {"Hall", "PnP(USB1)", "PnP(USB2)"}},  // one plugged in
+        {0, {"Hall"}},                            // the one there was unplugged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        ResetSettingsState();
+        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
+        UsbPjCount = 1;
+        UsbPjList.assign(1, kTrue);
+        DevSettingLoad();  // the collection as start-up left it: Hall and PnP(USB1)
+        ASSERT_EQ(DevSettingItems.Count(), 2u);
+        UsbPjCount = c.now;
+        UsbPjList.assign(2001, kTrue);
+        if (c.now == 0) UsbPjList[0] = kFalse;
+
+        std::vector<std::string> rows;
+        bool editOnFirst = false;
+        UserDriver d(ListWindow);
+        d.Look([&](HWND w) {
+             rows = ListTexts();
+             editOnFirst = testui::IsEnabled(w, D::kCmdMainEdit);
+         }).Click(D::kCmdMainCancel);
+        const auto errors = d.Run([] { frmDevSetting.UsbDevChange(); });
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(editOnFirst) << "row 1, the LAN setting, is selected";
+        EXPECT_FALSE(DevSettingOpen);
+        ASSERT_EQ(DevStoreCount(), static_cast<int32_t>(c.rows.size()));
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(StoreName(static_cast<int16_t>(i)), c.rows[i]);
+            DevSettingRec r{};
+            DevStoreGet(static_cast<int16_t>(i), r);
+            EXPECT_EQ(r.DeviceSel, i == 0 ? kDeviceLan : kDeviceUsb);
+        }
+        EXPECT_EQ(PjInfoCount, static_cast<int16_t>(c.rows.size()));
+        EXPECT_EQ(SectionDeleteList, (std::vector<std::string>{""})) << "no user.lst section goes";
+    }
 }
 
 // Its controls keep their designed places whatever size the window takes.
