@@ -139,6 +139,114 @@ TEST_F(DevSettingWindowTest, RegisteredSettingAndItsGroupAreFoundAgainAfterASave
     RemoveTree(dir);
 }
 
+// Offline, choosing the serial kind fills the port states without opening a port.
+class OfflineScope {
+ public:
+    OfflineScope() : m_was(OffLine) { OffLine = kTrue; }
+    ~OfflineScope() { End(); }
+    void End() { OffLine = m_was; }
+
+ private:
+    VBool m_was;
+};
+
+TEST_F(DevSettingWindowTest, RegisterSerialThenOkAndSaveKeepsItsPort)
+{
+    constexpr int kPort = 104;  // COM105
+    OfflineScope offline;
+    bool onlySerialShown = false;
+    std::string portState;
+    std::vector<std::string> row;
+    UserDriver d(ListWindow);
+    // The selected LAN row makes the dialog start as a copy of it, on LAN.
+    d.Click(D::kCmdNewSetting)
+        .Switch(SettingWindow)
+        .WaitUntil([] { return frmSetting.IsLoaded(); }, "setting dialog")
+        .Click(S::kOptSelDevice + 1)
+        .Look([&](HWND w) {
+            onlySerialShown = testui::IsShown(w, S::kCboSelPort) && !testui::IsShown(w, S::kTxtIpInp) &&
+                              !testui::IsShown(w, S::kTxtPort);
+            portState = frmSetting.ComStatusList().Text(kPort, 1);
+            SendDlgItemMessageA(w, S::kCboSelPort, CB_SETCURSEL, kPort, 0);
+            SendMessageA(w, WM_COMMAND, MAKEWPARAM(S::kCboSelPort, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(w, S::kCboSelPort)));
+        })
+        .Click(S::kCmdOk)
+        .Switch(ListWindow)
+        .WaitUntil([] { return !frmSetting.IsLoaded(); }, "setting dialog closed")
+        .Look([&](HWND) {
+            offline.End();
+            for (int c = 0; c < 4; ++c) row.push_back(frmDevSetting.List().Text(1, c));
+        })
+        .Click(D::kCmdMainOK);
+    bool ok = false;
+    const auto errors = d.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(onlySerialShown);
+    EXPECT_EQ(portState, GetResString(707));
+    EXPECT_EQ(row, (std::vector<std::string>{"Setting1", GetResString(701), "38400", "COM105"}));
+
+    ASSERT_EQ(DevSetWorkCount, 2);
+    EXPECT_EQ(DevSetWorkNames[1], "Setting1");
+    EXPECT_EQ(DevSetWorkRecs[1].DeviceSel, kDeviceSerial);
+    EXPECT_EQ(DevSetWorkRecs[1].CommPort, kPort);
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(0), "Hall");
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevSettingRec r{};
+    DevStoreGet(1, r);
+    EXPECT_EQ(r.DeviceSel, kDeviceSerial);
+    EXPECT_EQ(r.CommPort, kPort);
+    EXPECT_EQ(r.HistSpeed, 38400);
+    EXPECT_EQ(r.CurrentPj, 1);
+    EXPECT_EQ(RecText(r.SectoinName), "Setting 002");
+    EXPECT_EQ(SettingGroupTbl[1].GroupKey[0], "All Projectors");
+    EXPECT_EQ(GroupTbl.GroupMemberTbl[0], 2);
+    ASSERT_EQ(PjInfoCount, 2);
+    const PjInfo* pj = nullptr;
+    for (int16_t i = 0; i < PjInfoCount; ++i)
+        if (PjInfoTbl[static_cast<std::size_t>(i)].StoreIdx == 1)
+            pj = &PjInfoTbl[static_cast<std::size_t>(i)];
+    ASSERT_NE(pj, nullptr);
+    EXPECT_EQ(pj->SetName, "Setting1");
+    EXPECT_EQ(pj->DevSet.DeviceSel, kDeviceSerial);
+    EXPECT_EQ(pj->DevSet.CommPort, kPort);
+    EXPECT_FALSE(DevSettingOpen);
+
+    // The save writes it as a serial section, and it reads back on its port.
+    const std::string dir = MakeScratchDir("devsetting-serial");
+    const std::string path = dir + "\\user.lst";
+    {
+        settings::UserListSession session(path);
+        ASSERT_TRUE(WriteSettingList(path));
+        GroupListDataSaveFile(path);
+        ASSERT_TRUE(session.Commit());
+    }
+    EXPECT_NE(ReadAll(path).find(
+                  "SettingName=Setting1\r\nDeviceType=Serial\r\nCommPort=COM105\r\nEnabled=True\r\n"),
+              std::string::npos)
+        << ReadAll(path);
+    ResetSettingsState();
+    DevSettingItems.Clear();
+    {
+        settings::UserListSession session(path);
+        GroupListDataLoadFile(path);
+        ASSERT_TRUE(ReadSettingList(path));
+    }
+    ASSERT_EQ(DevStoreCount(), 2);
+    EXPECT_EQ(StoreName(1), "Setting1");
+    DevStoreGet(1, r);
+    EXPECT_EQ(r.DeviceSel, kDeviceSerial);
+    EXPECT_EQ(r.CommPort, kPort);
+    const std::string section = RecText(r.SectoinName);
+    ASSERT_GT(section.size(), 8u);
+    const int groupRow = std::stoi(section.substr(8)) - 1;
+    EXPECT_LT(GroupListFind(SettingGroupTbl[static_cast<std::size_t>(groupRow)], "All Projectors", -1),
+              kGroupKeys);
+    RemoveTree(dir);
+}
+
 TEST_F(DevSettingWindowTest, CancelLeavesStoreAndTableAsTheyWere)
 {
     UserDriver d(ListWindow);
@@ -270,26 +378,57 @@ TEST_F(DevSettingWindowTest, HeaderSortFlipsAndPopupFollowsTheRow)
     EXPECT_TRUE(checkedAfterMenu);
 }
 
-TEST_F(DevSettingWindowTest, RenameInPlaceTakesAtMost32Bytes)
+// Only the length limits a name: another setting's name is taken as it is,
+// and the two settings stay apart by their sections.
+TEST_F(DevSettingWindowTest, RenameInPlaceTable)
 {
-    std::string shown32, shown33;
-    auto rename = [](const std::string& text) {
-        HWND edit = frmDevSetting.List().EditLabel(0);
-        SetWindowTextA(edit, text.c_str());
-        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string first, second;  // the names shown and stored afterwards
+        int32_t msg;                // 0: none
+    } cases[] = {
+        {"32 bytes", std::string(32, 'n'), std::string(32, 'n'), "Aisle", 0},
+        {"33 bytes", std::string(33, 'm'), "Hall", "Aisle", 753},
+        {"the other setting's name", "Aisle", "Aisle", "Aisle", 0},
     };
-    UserDriver d(ListWindow);
-    d.Look([&](HWND) { rename(std::string(32, 'n')); })
-        .Look([&](HWND) { shown32 = frmDevSetting.List().Text(0); })
-        .Look([&](HWND) { rename(std::string(33, 'm')); })
-        .Look([&](HWND) { shown33 = frmDevSetting.List().Text(0); })
-        .Click(D::kCmdMainOK);
-    EXPECT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
-    EXPECT_EQ(shown32, std::string(32, 'n'));
-    EXPECT_EQ(shown33, std::string(32, 'n'));
-    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
-    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(753));
-    EXPECT_EQ(StoreName(0), std::string(32, 'n'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettingsState();
+        DevSettingItems.Clear();
+        BoxRecorder::Boxes().clear();
+        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
+        StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Aisle");
+        DevSettingLoad();
+        PjInfoTblLoad();
+        std::vector<std::string> shown;
+        UserDriver d(ListWindow);
+        d.Look([&](HWND) {
+             HWND edit = frmDevSetting.List().EditLabel(0);
+             SetWindowTextA(edit, c.typed.c_str());
+             SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+         })
+            .Look([&](HWND) {
+                shown = {frmDevSetting.List().Text(0), frmDevSetting.List().Text(1)};
+            })
+            .Click(D::kCmdMainOK);
+        const auto errors = d.Run([] { frmDevSetting.FormShow(); });
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+        EXPECT_EQ(shown, (std::vector<std::string>{c.first, c.second}));
+        ASSERT_EQ(BoxRecorder::Boxes().size(), c.msg ? 1u : 0u);
+        if (c.msg) {
+            EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(c.msg));
+        }
+        ASSERT_EQ(DevStoreCount(), 2);
+        EXPECT_EQ(StoreName(0), c.first);
+        EXPECT_EQ(StoreName(1), c.second);
+        DevSettingRec r0{}, r1{};
+        DevStoreGet(0, r0);
+        DevStoreGet(1, r1);
+        EXPECT_EQ(RecText(r0.SectoinName), "Setting 001");
+        EXPECT_EQ(RecText(r1.SectoinName), "Setting 002");
+        EXPECT_EQ(PjInfoCount, 2);
+    }
 }
 
 TEST_F(DevSettingWindowTest, UsbChangeDuringUnloadWaitsUntilTheWindowHasClosed)

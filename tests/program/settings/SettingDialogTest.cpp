@@ -140,13 +140,20 @@ TEST_F(SettingDialogTest, HostNameAndNameLimits)
     EXPECT_EQ(out.boxes[0], GetResString(1519));
 
     // A name of 33 bytes: the 33rd is refused with the message, OK stores 32.
+    // Only the length counts: the name of another setting is taken as typed.
+    DevSetting other = NewLan();
+    other.DevSettingName = "Hall";
+    other.Key = NewDevSettingKey();
+    DevSettingItems.Clear();
+    DevSettingItems.Add(other);
     struct NameCase {
         std::string typed, stored;
         std::size_t messages;
     } names[] = {{"", "", 0},
                  {"a", "a", 0},
                  {std::string(32, 'b'), std::string(32, 'b'), 0},
-                 {std::string(33, 'c'), std::string(32, 'c'), 1}};
+                 {std::string(33, 'c'), std::string(32, 'c'), 1},
+                 {"Hall", "Hall", 0}};
     for (const auto& n : names) {
         dev = NewLan();
         out = Edit(dev, {.name = n.typed});
@@ -157,6 +164,9 @@ TEST_F(SettingDialogTest, HostNameAndNameLimits)
             EXPECT_EQ(out.boxes[0], GetResString(753));
         }
     }
+    EXPECT_EQ(DevSettingItems.Count(), 1u);
+    EXPECT_EQ(DevSettingItems.Item(1).DevSettingName, "Hall");
+    DevSettingItems.Clear();
 }
 
 TEST_F(SettingDialogTest, DoubleByteNameIsCutAtTheLimitWhole)
