@@ -92,9 +92,10 @@ TEST_F(CommandsRoad, DisconnectClosesTheSelectedNetworkConnectionsButNotTheSenso
     ASSERT_TRUE(frmPcViewer.menuBar.Enabled("mnuPjCutConnect"));
     // The connection timer's tick during the command's second.
     core::Clock().waitSec = [](int16_t) { ConnectionIdleTick(); };
+    const int32_t serialIdle = PjInfoTbl[0].IdleTime;  // the opens may have seen a tick
     Menu("mnuPjCutConnect");
     EXPECT_TRUE(Open(0));  // serial: counted, not marked
-    EXPECT_EQ(PjInfoTbl[0].IdleTime, 1);
+    EXPECT_EQ(PjInfoTbl[0].IdleTime, serialIdle + 1);
     EXPECT_TRUE(Closed(1));
     EXPECT_TRUE(Closed(2));
     EXPECT_TRUE(Open(3));  // the image sensor's

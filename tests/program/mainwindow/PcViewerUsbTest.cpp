@@ -208,14 +208,19 @@ TEST_F(PcViewerUsb, AChangeClosesTheOneSettingDialog)
     dev.DevSettingName = "Setting1";
     dev.DeviceSel = kDeviceLan;
     dev.PortNo = 7142;
+    bool followUp = false;
     testui::UserDriver d([] { return frmSetting.Hwnd(); });
-    d.Look([](HWND) {
+    d.Look([&](HWND) {
         Plug("\\\\?\\hid#pj#2");
         Tick(frmPcViewer.tmrUSB);
+        // The list's follow-up would open it modally over this test on a slow machine.
+        followUp = frmPcViewer.tmrProcUSB.Enabled();
+        frmPcViewer.tmrProcUSB.SetEnabled(false);
     });
     const auto errors = d.Run([&] { frmSetting.FormLoad(dev, nullptr); });
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
     EXPECT_FALSE(frmSetting.IsLoaded());
+    EXPECT_TRUE(followUp);
     ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
     EXPECT_EQ(UsbPjCount, 2);
 }
