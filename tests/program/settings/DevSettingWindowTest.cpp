@@ -44,6 +44,24 @@ std::string StoreName(int16_t i)
     return RecText(n);
 }
 
+// What File > Save writes, and reading it back into an empty state.
+void SaveUserList(const std::string& path)
+{
+    settings::UserListSession session(path);
+    ASSERT_TRUE(WriteSettingList(path));
+    GroupListDataSaveFile(path);
+    ASSERT_TRUE(session.Commit());
+}
+
+void ReloadUserList(const std::string& path)
+{
+    ResetSettingsState();
+    DevSettingItems.Clear();
+    settings::UserListSession session(path);
+    GroupListDataLoadFile(path);
+    ASSERT_TRUE(ReadSettingList(path));
+}
+
 class DevSettingWindowTest : public ::testing::Test {
  protected:
     void SetUp() override
@@ -115,19 +133,8 @@ TEST_F(DevSettingWindowTest, RegisteredSettingAndItsGroupAreFoundAgainAfterASave
 
     const std::string dir = MakeScratchDir("devsetting-save");
     const std::string path = dir + "\\user.lst";
-    {
-        settings::UserListSession session(path);
-        ASSERT_TRUE(WriteSettingList(path));
-        GroupListDataSaveFile(path);
-        ASSERT_TRUE(session.Commit());
-    }
-    ResetSettingsState();
-    DevSettingItems.Clear();
-    {
-        settings::UserListSession session(path);
-        GroupListDataLoadFile(path);
-        ASSERT_TRUE(ReadSettingList(path));
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveUserList(path));
+    ASSERT_NO_FATAL_FAILURE(ReloadUserList(path));
     ASSERT_EQ(DevStoreCount(), 2);
     EXPECT_EQ(StoreName(1), "Setting1");
     DevSettingRec r{};
@@ -217,23 +224,12 @@ TEST_F(DevSettingWindowTest, RegisterSerialThenOkAndSaveKeepsItsPort)
     // The save writes it as a serial section, and it reads back on its port.
     const std::string dir = MakeScratchDir("devsetting-serial");
     const std::string path = dir + "\\user.lst";
-    {
-        settings::UserListSession session(path);
-        ASSERT_TRUE(WriteSettingList(path));
-        GroupListDataSaveFile(path);
-        ASSERT_TRUE(session.Commit());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveUserList(path));
     EXPECT_NE(ReadAll(path).find(
                   "SettingName=Setting1\r\nDeviceType=Serial\r\nCommPort=COM105\r\nEnabled=True\r\n"),
               std::string::npos)
         << ReadAll(path);
-    ResetSettingsState();
-    DevSettingItems.Clear();
-    {
-        settings::UserListSession session(path);
-        GroupListDataLoadFile(path);
-        ASSERT_TRUE(ReadSettingList(path));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReloadUserList(path));
     ASSERT_EQ(DevStoreCount(), 2);
     EXPECT_EQ(StoreName(1), "Setting1");
     DevStoreGet(1, r);
