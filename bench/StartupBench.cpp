@@ -21,6 +21,7 @@
 #include "core/MsgBox.h"
 #include "core/Paths.h"
 #include "mainwindow/frmPcViewer.h"
+#include "settings/frmDevSetting.h"
 #include "settings/UserList.h"
 #include "ui/Pump.h"
 
@@ -138,6 +139,13 @@ void CleanUp()
 
 }  // namespace
 
+// Start-up ends by showing the device-setting list modally; the user closes it.
+void CALLBACK CloseSettingList(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (frmDevSetting.IsLoaded() && IsWindowVisible(frmDevSetting.Hwnd()))
+        PostMessageA(frmDevSetting.Item(frmDevSettingForm::kCmdMainCancel), BM_CLICK, 0, 0);
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--noop") == 0) return 0;
@@ -156,6 +164,7 @@ int main(int argc, char** argv)
     core::MessageBoxHook() = NoBox;
     core::ProgramEndHook() = [](unsigned) {};
     std::vector<double> steps, window, read, tree, rest, mainTotal;
+    const UINT_PTR closer = SetTimer(nullptr, 0, 50, CloseSettingList);
     for (int i = 0; i < runs; ++i) {
         Prepare();
         Main();
@@ -169,6 +178,7 @@ int main(int argc, char** argv)
         rest.push_back(t.shown - t.treeBuilt);
         mainTotal.push_back(t.shown - t.entered);
     }
+    KillTimer(nullptr, closer);
     CleanUp();
 
     std::printf("Start-up to an idle main window, offline, user.lst of 2000 settings in 100 groups\n");
