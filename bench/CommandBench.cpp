@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTimes.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
 #include "command/Offline.h"
@@ -29,12 +30,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::MsSince;
 
 int NoBox(const std::string& text, const std::string&, uint32_t)
 {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "BenchForm.h"
+#include "BenchTimes.h"
 #include "command/PjInfo.h"
 #include "core/ByteText.h"
 #include "core/Globals.h"
@@ -22,25 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MsSince;
 
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-class BenchForm : public ui::Form {
- public:
-    ~BenchForm() override { Unload(); }
-    bool Open()
-    {
-        ui::FormSpec spec;
-        spec.className = "KestruneGroupTreeBench";
-        spec.width = 1000;
-        spec.height = 700;
-        return Load(spec);
-    }
-};
 
 void FleetMake(int n)
 {
@@ -86,7 +72,7 @@ int main()
 {
     GlobalInit();
     ResIdOffset = 4000;
-    BenchForm form;
+    bench::BenchForm form{"KestruneGroupTreeBench"};
     if (!form.Open()) return 1;
     ui::ListView list;
     if (!list.Create(form, 100, 0, 0, 980, 660)) return 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchForm.h"
 #include "BenchTimes.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -20,25 +21,12 @@
 
 namespace {
 
+using bench::BenchForm;
 using bench::Clock;
 using bench::CpuMs;
 using bench::MsSince;
 constexpr int kColumns = 13;
 
-class BenchForm : public ui::Form {
- public:
-    ~BenchForm() override { Unload(); }
-    bool Open()
-    {
-        ui::FormSpec spec;
-        spec.className = "KestruneListViewBench";
-        spec.width = 1000;
-        spec.height = 700;
-        spec.x = 0;
-        spec.y = 0;
-        return Load(spec);
-    }
-};
 
 std::string Cell(int row, int col)
 {
@@ -220,7 +208,7 @@ HICON Square(COLORREF color)
 
 int main()
 {
-    BenchForm form;
+    BenchForm form{"KestruneListViewBench", true};
     if (!form.Open()) {
         std::fprintf(stderr, "no window\n");
         return 1;

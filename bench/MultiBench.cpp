@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTimes.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
 #include "command/MultiCtl.h"
@@ -33,12 +34,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::MsSince;
 
 double CpuMs()
 {

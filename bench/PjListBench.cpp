@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "BenchForm.h"
+#include "BenchTimes.h"
 #include "command/PjInfo.h"
 #include "core/ByteText.h"
 #include "core/Globals.h"
@@ -24,25 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MsSince;
 
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-class BenchForm : public ui::Form {
- public:
-    ~BenchForm() override { Unload(); }
-    bool Open()
-    {
-        ui::FormSpec spec;
-        spec.className = "KestrunePjListBench";
-        spec.width = 1000;
-        spec.height = 700;
-        return Load(spec);
-    }
-};
 
 template <size_t N>
 void Put(uint8_t (&field)[N], const std::string& text)
@@ -98,7 +84,7 @@ int main()
     GlobalInit();
     ResIdOffset = 4000;
     SettingGroupTbl.assign(2257, {});
-    BenchForm form;
+    bench::BenchForm form{"KestrunePjListBench"};
     if (!form.Open()) return 1;
     ui::ListView list;
     if (!list.Create(form, 100, 0, 0, 980, 660)) return 1;
