@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "OfflineTable.h"
 #include "command/CommDev.h"
 #include "command/DevCall.h"
 #include "command/Offline.h"
@@ -19,14 +20,7 @@ class DevCallOffline : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        core::SetQuorranePath("C:\\nowhere\\Quorrane.dll");
-        GlobalInit();
-        GainItemTblInit();
-        OffLine = kTrue;
-        PjInfoTblClear();
-        PjInfoTbl.assign(2, PjInfo{});
-        PjInfoCount = 2;
-        DemoPjInfoTbl.assign(2, DemoPjInfo{});
+        OfflineTableSet(2);
         CmdPjIndex = 1;
     }
     void TearDown() override

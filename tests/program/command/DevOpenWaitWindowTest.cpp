@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "OfflineTable.h"
 #include "../core/BoxRecorder.h"
 #include "UserDriver.h"
 #include "command/Offline.h"
@@ -35,14 +36,7 @@ class DevOpenWait : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        core::SetQuorranePath("C:\\nowhere\\Quorrane.dll");
-        GlobalInit();
-        GainItemTblInit();
-        OffLine = kTrue;
-        PjInfoTblClear();
-        PjInfoTbl.assign(3, PjInfo{});
-        PjInfoCount = 3;
-        DemoPjInfoTbl.assign(3, DemoPjInfo{});
+        OfflineTableSet(3);
         core::Clock().waitSec = [](int16_t) {};
         g_seen = {};
         ui::SetHandlerErrorSink([](const char* what) { g_seen.errors += what; });

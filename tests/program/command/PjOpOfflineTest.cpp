@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OfflineTable.h"
 #include "../core/BoxRecorder.h"
 #include "command/CommDev.h"
 #include "command/Offline.h"
@@ -39,14 +40,7 @@ class PjOpOffline : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        core::SetQuorranePath("C:\\nowhere\\Quorrane.dll");
-        GlobalInit();
-        GainItemTblInit();
-        OffLine = kTrue;
-        PjInfoTblClear();
-        PjInfoTbl.assign(5, PjInfo{});
-        PjInfoCount = 5;
-        DemoPjInfoTbl.assign(5, DemoPjInfo{});
+        OfflineTableSet(5);
         core::Clock().waitSec = [](int16_t) {};
         view.bar = &bar;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "OfflineTable.h"
 #include "../core/BoxRecorder.h"
 #include "command/DevCall.h"
 #include "command/Offline.h"
@@ -24,14 +25,7 @@ class Offline : public ::testing::Test {
  protected:
     void SetUp() override
     {
-        core::SetQuorranePath("C:\\nowhere\\Quorrane.dll");
-        GlobalInit();
-        GainItemTblInit();
-        OffLine = kTrue;
-        PjInfoTblClear();
-        PjInfoTbl.assign(4, PjInfo{});
-        PjInfoCount = 4;
-        DemoPjInfoTbl.assign(4, DemoPjInfo{});
+        OfflineTableSet(4);
         CmdPjIndex = 3;  // sample 3: family 1, sub-type 6
         core::Clock().waitSec = [](int16_t) {};
     }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "../command/OfflineTable.h"
 #include "../core/BoxRecorder.h"
 #include "UserDriver.h"
 #include "command/Offline.h"
@@ -168,14 +169,7 @@ class DevOpenWaitLayoutTest : public testing::Test {
  protected:
     void SetUp() override
     {
-        core::SetQuorranePath("C:\\nowhere\\Quorrane.dll");
-        GlobalInit();
-        GainItemTblInit();
-        OffLine = kTrue;
-        PjInfoTblClear();
-        PjInfoTbl.assign(2, PjInfo{});
-        PjInfoCount = 2;
-        DemoPjInfoTbl.assign(2, DemoPjInfo{});
+        OfflineTableSet(2);
         core::Clock().waitSec = [](int16_t) {};
         frmDevOpenWait.single = {};
         frmDevOpenWait.single.RunStsCheckStart = [](int16_t) -> int16_t { return 10; };
