@@ -223,7 +223,7 @@ void PjListSelChange(int16_t index)
         const LONG_PTR tag = list.Tag(list.NextSelected(-1));
         std::string path;
         if (PjIndexValid(static_cast<int32_t>(tag)))
-            path = PjModelImageGet(static_cast<int16_t>(tag), frmPcViewer.path());
+            path = PjModelImageGet(static_cast<int16_t>(tag), ProgramFileFolder());
         // A picture that cannot be loaded shows the no-picture image; the
         // model image keeps whatever it held.
         const bool loaded = PjModelImageLoad(path);
