@@ -153,11 +153,22 @@ double StartupClockMs()
                          : 0;
 }
 
+ForegroundFn& ForegroundHook()
+{
+    static ForegroundFn fn = [](HWND w) { return SetForegroundWindow(w) != FALSE; };
+    return fn;
+}
+
 bool OtherInstanceActivated()
 {
     if (g_instance) return false;
     g_instance = CreateMutexA(nullptr, FALSE, kInstanceName);
     if (!g_instance || GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    return FirstWindowActivate();
+}
+
+bool FirstWindowActivate()
+{
     Candidates c;
     c.title = GetResString(3);
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&c));
@@ -167,7 +178,11 @@ bool OtherInstanceActivated()
                                  : c.anyPrefix;
     if (!target) return false;
     if (IsIconic(target)) ShowWindow(target, SW_RESTORE);
-    return SetForegroundWindow(target) != FALSE;
+    // The system may refuse to bring it forward (another program holds the
+    // foreground): the first instance runs all the same, and a second copy
+    // would write user.lst and the registry over its settings at the end.
+    ForegroundHook()(target);
+    return true;
 }
 
 void LanguageAndSwitches(int32_t userLangId, const std::vector<std::string>& words)

@@ -5,14 +5,24 @@
 #include <string>
 #include <vector>
 
+struct HWND__;  // a window handle, as <windows.h> declares it
+
 // The program's only entry; returns when the program runs from the message loop.
 void Main();
 
 namespace core {
 
-// Step 1: true when an instance runs already and its main window came to the
-// front; this process then ends. False lets the start-up go on.
+// Step 1: true when an instance runs already and its main window was found
+// and asked to come to the front; this process then ends. False lets the
+// start-up go on.
 bool OtherInstanceActivated();
+// The window titled string 3 (the main window first) asked to come to the
+// front; true when there was one, whether or not the system brought it forward.
+bool FirstWindowActivate();
+// How a window is brought to the front (SetForegroundWindow); tests make the
+// system refuse it.
+using ForegroundFn = bool (*)(HWND__* window);
+ForegroundFn& ForegroundHook();
 
 // Steps 7 and 8: the language of the user's default language identifier, then
 // the switches among the words (element 0 is the program's, as GetCommandArgs gives).

@@ -140,6 +140,18 @@ std::string DelLastSlash(const std::string& path)
     return s;
 }
 
+std::string ProgramFileFolder()
+{
+    // A buffer that fills up may hold a cut name: grow it until the name fits.
+    std::string buf(MAX_PATH + 1, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size() - 1 || buf.size() > 32768) return PathPartGet(buf.substr(0, n), 1);
+        buf.assign(buf.size() * 2, '\0');
+    }
+}
+
 std::string AddLastSlash(const std::string& path)
 {
     if (EndsWithSeparator(path)) return path;

@@ -19,6 +19,8 @@ std::string AddLastSlash(const std::string& path);
 void FillBytes(std::span<uint8_t> buf, int16_t start, uint8_t value, int16_t count);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
+// The folder of the running program file, without a final "\".
+std::string ProgramFileFolder();
 
 // Words of the program's command line; element 0 is always empty.
 std::vector<std::string> GetCommandArgs(int16_t count = 10);

@@ -118,10 +118,15 @@ constexpr int16_t kParamTrue = -1;
 
 void mnuPjMultiCtlSelSignal_Click(int index)
 {
-    // A lookup that fails sends nothing: a guessed input would switch every
+    // Before the first refresh the table is empty and item 0 is the menu's own
+    // "Input1": input code 1. A later item without an entry is a stale command
+    // of a hidden item and sends nothing: a guessed input would switch every
     // selected projector to it.
     try {
-        if (const auto code = MultiSignalCode(index)) MultiCommand(14, *code);
+        if (const auto code = MultiSignalCode(index))
+            MultiCommand(14, *code);
+        else if (index == 0 && MultiSignalTbl.empty())
+            MultiCommand(14, 1);
     } catch (const std::exception&) {
     }
 }

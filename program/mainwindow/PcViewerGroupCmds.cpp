@@ -146,11 +146,9 @@ std::vector<ui::Shortcut> PcViewerEditShortcuts(const frmPcViewerForm& f)
 
 void EditShortcutHintsSet(frmPcViewerForm& f)
 {
-    const std::pair<const char*, const char*> hints[] = {{"mnuGroupRename", "F2"},
-                                                         {"mnuPjCut", "Ctrl+X"},
-                                                         {"mnuPjCopy", "Ctrl+C"},
-                                                         {"mnuPjPaste", "Ctrl+V"},
-                                                         {"mnuPjDelete", "Del"}};
+    const std::pair<const char*, const char*> hints[] = {{"mnuGroupRename", "F2"}, {"mnuPjCut", "Ctrl+X"},
+                                                         {"mnuPjCopy", "Ctrl+C"},  {"mnuPjPaste", "Ctrl+V"},
+                                                         {"mnuPjDelete", "Del"},   {"mnuPcHelp", "F1"}};
     for (const auto& [key, hint] : hints) {
         if (!f.menuBar.Has(key)) continue;
         const std::string caption = f.menuBar.Caption(key);

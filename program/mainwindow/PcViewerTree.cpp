@@ -109,6 +109,20 @@ LRESULT SelChanged(NMHDR* hdr)
     return 0;
 }
 
+// A click on the node that is selected already moves no selection, yet it
+// shows that node's projectors all the same. The tree tells of a click before
+// it moves the selection: a click on another node is SelChanged's.
+LRESULT LeftClick(NMHDR*)
+{
+    ui::TreeView& tree = Tree();
+    const DWORD pos = GetMessagePos();
+    POINT pt{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+    ScreenToClient(tree.Hwnd(), &pt);
+    const auto node = tree.HitTest(pt.x, pt.y);
+    if (node && node == tree.Selected()) tvwMngTree_NodeClick();
+    return 0;
+}
+
 LRESULT RightClick(NMHDR*)
 {
     frmPcViewerForm& f = frmPcViewer;
@@ -310,6 +324,7 @@ void PcViewerTreeRoutes(frmPcViewerForm& f)
     f.OnNotifyCode(id, TVN_BEGINLABELEDITA, BeforeLabelEdit);
     f.OnNotifyCode(id, TVN_ENDLABELEDITA, AfterLabelEdit);
     f.OnNotifyCode(id, TVN_SELCHANGEDA, SelChanged);
+    f.OnNotifyCode(id, NM_CLICK, LeftClick);
     f.OnNotifyCode(id, NM_RCLICK, RightClick);
     f.OnNotifyCode(id, NM_SETFOCUS, [](NMHDR*) -> LRESULT {
         tvwMngTree_GotFocus();

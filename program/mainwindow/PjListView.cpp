@@ -7,6 +7,7 @@
 
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 #include "command/PjInfo.h"
 #include "core/Globals.h"
@@ -122,7 +123,9 @@ std::string DateText(const SYSTEMTIME& t, bool date)
 
 void mnuFileExport_Click()
 {
-    char file[MAX_PATH] = {};
+    // Room for a long path: a buffer the chosen name does not fit makes the
+    // dialog fail, which must not pass for a cancel.
+    std::vector<char> file(32768, '\0');
     const std::string filter =
         GetResString(2900) + '\0' + "*.csv" + '\0' + GetResString(2901) + '\0' + "*.*" + '\0';
     const std::string title = GetResString(2906);
@@ -130,12 +133,14 @@ void mnuFileExport_Click()
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = frmPcViewer.Hwnd();
     ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_CREATEPROMPT;
-    if (!GetSaveFileNameA(&ofn) || file[0] == '\0') return;
-    const bool ok = PjListExport(file);
+    const bool chosen = GetSaveFileNameA(&ofn) != FALSE;
+    if (!chosen && CommDlgExtendedError() == 0) return;  // cancelled
+    if (chosen && file[0] == '\0') return;
+    const bool ok = chosen && PjListExport(file.data());
     core::ShowMessageBox(GetResString(ok ? 2902 : 2903), GetResString(3),
                          MB_OK | MB_SETFOREGROUND | (ok ? MB_ICONINFORMATION : MB_ICONSTOP));
 }
@@ -223,7 +228,7 @@ void PjListSelChange(int16_t index)
         const LONG_PTR tag = list.Tag(list.NextSelected(-1));
         std::string path;
         if (PjIndexValid(static_cast<int32_t>(tag)))
-            path = PjModelImageGet(static_cast<int16_t>(tag), frmPcViewer.path());
+            path = PjModelImageGet(static_cast<int16_t>(tag), ProgramFileFolder());
         // A picture that cannot be loaded shows the no-picture image; the
         // model image keeps whatever it held.
         const bool loaded = PjModelImageLoad(path);
@@ -333,6 +338,8 @@ void ManegerListSortMain(int16_t sortType, bool toggle)
 
 bool PjListExport(const std::string& path)
 {
+    // Line 1 names the tree's selected node: without one there is nothing to export.
+    if (!frmPcViewer.tvwMngTree.Selected()) return false;
     const ui::ListView& list = List();
     SYSTEMTIME now{};
     GetLocalTime(&now);

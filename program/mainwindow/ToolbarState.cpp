@@ -70,9 +70,52 @@ ProjectorEnables SelectStateGet(const SelectionFacts& f)
     return e;
 }
 
+namespace {
+
+// "CON", "NUL", "COM1" and the like, with or without an extension, open a
+// device instead of a file.
+bool DeviceName(const std::string& part)
+{
+    std::string stem = part.substr(0, part.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& ch : stem)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    for (const char* d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (stem == d) return true;
+    const std::string head = stem.substr(0, 3);
+    return stem.size() == 4 && (head == "COM" || head == "LPT") && stem[3] >= '0' && stem[3] <= '9';
+}
+
+// One name of a path: no separator, drive, wildcard or control character, no
+// device, and no final dot or blank (the system drops them, so ".. " is "..").
+bool PlainPart(const std::string& name)
+{
+    if (name.empty() || name.back() == '.' || name.back() == ' ' || DeviceName(name)) return false;
+    for (const char bad : {'\\', '/', ':', '*', '?', '"', '<', '>', '|'})
+        if (core::FindAnsi(name, std::string(1, bad)) != std::string::npos) return false;
+    for (const unsigned char c : name)
+        if (c < 0x20) return false;
+    return true;
+}
+
+// A table entry may name a file in a sub-folder of the program folder,
+// never one outside it: the parts between "\\" or "/" are plain names.
+std::string InProgramFolder(const std::string& file)
+{
+    std::string joined;
+    for (const std::string& outer : core::SplitAnsi(file, '\\'))
+        for (const std::string& part : core::SplitAnsi(outer, '/')) {
+            if (!PlainPart(part)) return {};
+            joined += (joined.empty() ? "" : "\\") + part;
+        }
+    return joined;
+}
+
+}  // namespace
+
 bool PlainBaseName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == ".." || DeviceName(name)) return false;
     for (const char bad : {'\\', '/', ':'})
         if (core::FindAnsi(name, std::string(1, bad)) != std::string::npos) return false;
     for (const unsigned char c : name)
@@ -90,10 +133,11 @@ std::string PjModelImageGet(int16_t pjIndex, const std::string& programFolder)
             e.IsSeries ? (e.SeriesFamily == pj.SetInfo.Family && e.SeriesSubType == pj.SetInfo.SubType)
                        : e.ModelText == model;
         if (match) {
-            file = e.ImageFile;
-            break;
+            file = InProgramFolder(e.ImageFile);
+            return file.empty() ? std::string() : AddLastSlash(programFolder) + file;
         }
     }
+    // The model name comes from the projector: a plain file name only.
     if (!PlainBaseName(file)) return {};
     return AddLastSlash(programFolder) + file;
 }

@@ -42,9 +42,10 @@ struct ProjectorEnables {
 };
 ProjectorEnables SelectStateGet(const SelectionFacts& f);
 
-// Full path of the model picture: a plain file name in the program folder, by
-// the model picture table or the model name + ".jpg". A name that is not a
-// plain base name (separators, drive, "." or "..") gives an empty path.
+// Full path of the model picture in the program folder: the model picture
+// table's file, which may lie in a sub-folder, or the model name + ".jpg", a
+// plain file name. A name that would leave the folder (a drive, a root, a UNC
+// path, "..", a device name) gives an empty path.
 std::string PjModelImageGet(int16_t pjIndex, const std::string& programFolder);
 bool PlainBaseName(const std::string& name);
 

@@ -155,8 +155,9 @@ SelSignalGrid SelSignalGridMake(const PjInfo& pj, const SelSignalArea& a, int fi
     g.gap = n > g.rows ? Div(s - 2 * a.faceW * a.tx, 5) : Div(s - a.faceW * a.tx, 4);
     if (g.gap < 0) g.gap = 0;
     // Beyond two columns the buttons would stand over the adjustments and past
-    // the window's edge: the list is bounded to the input area.
-    g.count = std::min(n, 2 * g.rows);
+    // the window's edge: the two columns grow downwards instead, and scroll.
+    g.count = n;
+    g.rowsAll = n > 2 * g.rows ? (n + 1) / 2 : g.rows;
 
     g.displayPos.resize(static_cast<std::size_t>(g.count));
     for (int i = 0; i < g.count; ++i)
@@ -181,13 +182,40 @@ SelSignalGrid SelSignalGridMake(const PjInfo& pj, const SelSignalArea& a, int fi
     return g;
 }
 
-TwipsPoint SelSignalPlace(const SelSignalGrid& g, int i, double leftSepX, double powerTop, double buttonW,
-                          double buttonH, double ty)
+namespace {
+
+int DisplayPos(const SelSignalGrid& g, int i)
 {
-    const int k = i >= 0 && i < static_cast<int>(g.displayPos.size()) ? g.displayPos[i] : 0;
-    const int c = k / g.rows;
-    const int r = k % g.rows;
+    return i >= 0 && i < static_cast<int>(g.displayPos.size()) ? g.displayPos[i] : 0;
+}
+
+int RowOf(const SelSignalGrid& g, int i)
+{
+    return DisplayPos(g, i) % std::max(g.rowsAll, 1);
+}
+
+}  // namespace
+
+TwipsPoint SelSignalPlace(const SelSignalGrid& g, int i, double leftSepX, double powerTop, double buttonW,
+                          double buttonH, double ty, int firstRow)
+{
+    const int c = DisplayPos(g, i) / std::max(g.rowsAll, 1);
+    const int r = RowOf(g, i) - firstRow;
     return {leftSepX + g.gap + g.gap * (c + 1) + c * buttonW, powerTop + r * (buttonH + 8 * ty)};
+}
+
+bool SelSignalInView(const SelSignalGrid& g, int i, int firstRow)
+{
+    const int r = RowOf(g, i);
+    return r >= firstRow && r < firstRow + g.rows;
+}
+
+int SelSignalScrollTo(const SelSignalGrid& g, int i, int firstRow)
+{
+    const int r = RowOf(g, i);
+    if (r < firstRow) return r;
+    if (r >= firstRow + g.rows) return r - g.rows + 1;
+    return firstRow;
 }
 
 int SelSignalWalk(const std::vector<int>& tabIndex, const std::vector<bool>& visible, int i, int vk)

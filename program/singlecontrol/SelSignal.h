@@ -20,12 +20,18 @@ void SelSignalListMake(int16_t pjIndex);
 std::string SelSignalFaceTag(const PjInfo& pj, int i);
 
 // Where the input buttons go: pure arithmetic in twips of the control page.
+// Every input gets a button. Where two columns of R rows do not hold them
+// all, the two columns grow to rowsAll rows and the input area shows R of
+// them at a time under a scroll bar: a third column would stand over the
+// adjustments.
 struct SelSignalGrid {
-    int rows = 1;                 // R, at least 1
+    int rows = 1;                 // R, at least 1: the rows the input area shows
+    int rowsAll = 1;              // rows of the whole grid
     int gap = 0;                  // twips
-    int count = 0;                // buttons placed (the list bounded to two columns)
+    int count = 0;                // buttons: one per input
     std::vector<int> displayPos;  // per button: its place in display order
     std::vector<int> tabIndex;    // per button
+    bool Scrolls() const { return rowsAll > rows; }
 };
 struct SelSignalArea {
     double tx = 15, ty = 15;        // twips per pixel
@@ -34,13 +40,18 @@ struct SelSignalArea {
     double faceW = 62, faceH = 32;  // pixels
 };
 SelSignalGrid SelSignalGridMake(const PjInfo& pj, const SelSignalArea& area, int firstTab);
-// Left and top of button i (twips, page-relative) from the grid.
+// Left and top of button i (twips, page-relative) from the grid, with the
+// grid's row firstRow at the top of the input area.
 struct TwipsPoint {
     double x = 0;
     double y = 0;
 };
 TwipsPoint SelSignalPlace(const SelSignalGrid& g, int i, double leftSepX, double powerTop, double buttonW,
-                          double buttonH, double ty);
+                          double buttonH, double ty, int firstRow = 0);
+// Button i stands in the rows shown from firstRow on.
+bool SelSignalInView(const SelSignalGrid& g, int i, int firstRow);
+// The first row to show so that button i is in view, moving as little as possible.
+int SelSignalScrollTo(const SelSignalGrid& g, int i, int firstRow);
 
 // Keyboard walk of the input buttons by tab index: the button that takes the
 // focus after vk (arrows) on button i; i itself when the key moves nothing.

@@ -85,9 +85,13 @@ void frmSingleCtlForm::PictureKeyDown(ui::PictureButtons& group, int index, int 
     } else if (&group == &picMute) {
         to = MuteWalk(index, vk);
     } else {
+        // Buttons scrolled out of the input area are walked to and scrolled in.
+        const bool scrolls = selSignalGrid.Scrolls();
         std::vector<bool> visible;
-        for (int j = 0; j < group.Count(); ++j) visible.push_back(IsWindowVisible(group.Hwnd(j)) != FALSE);
+        for (int j = 0; j < group.Count(); ++j)
+            visible.push_back(scrolls || IsWindowVisible(group.Hwnd(j)) != FALSE);
         to = SelSignalWalk(selSignalTab, visible, index, vk);
+        if (to != index) SelSignalMakeVisible(to);
     }
     if (to != index) group.SetFocus(to);
 }

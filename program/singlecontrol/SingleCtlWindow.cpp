@@ -41,6 +41,10 @@ bool OwnVisible(int id)
 {
     if (id == F::kShpFocus) return false;
     if (id == F::kLblPjInfoName + 4 || id == F::kLblPjInfo + 4) return W.lamp2Shown;
+    const SelSignalGrid& g = W.selSignalGrid;
+    if (id == F::kVsbSelSignal) return g.Scrolls();
+    const int i = id - F::kPicSelSignal;
+    if (i >= 0 && i < g.count && g.Scrolls() && !SelSignalInView(g, i, W.selSignalTop)) return false;
     if (id == F::kPicSelSignal) return W.selSignal0Shown;
     return true;
 }
@@ -140,6 +144,8 @@ void frmSingleCtlForm::CreateWindowControls()
     rows.push_back({ui::Bind(ui::kLabel), kLinMainWhiteH, 0, 0, 15, 15, SS_WHITERECT});
     for (int i = 0; i < 2; ++i) rows.push_back({ui::Bind(picPower), kPicPower + i, 0, 0, 450, 255});
     for (int i = 0; i < 6; ++i) rows.push_back({ui::Bind(picMute), kPicMute + i, 0, 0, 450, 255});
+    rows.push_back(
+        {ui::Bind(ui::kScroll, vsbSelSignal), kVsbSelSignal, 0, 0, 255, 480, SBS_VERT, "", 0, true});
     rows.push_back({ui::Bind(picSelSignal), kPicSelSignal, 0, 0, 930, 480, 0, "", 0, true});
     for (int i = 0; i < 6; ++i) {
         rows.push_back({ui::Bind(ui::kLabel), kLblGain + i, 0, 0, 1200, 240, SS_LEFT | SS_NOPREFIX});
@@ -167,6 +173,8 @@ void frmSingleCtlForm::CreateWindowControls()
     picSelSignal.SetImageList(&InputFaceList(false));
     selSignalTab.clear();
     selSignal0Shown = false;
+    selSignalGrid = {};
+    selSignalTop = 0;
     gainBold.fill(false);
 }
 
@@ -174,9 +182,9 @@ void SingleCtlResSet(int16_t pjIndex)
 {
     W.SetFont(SetFormFont(W.Hwnd()));
     W.gainBold.fill(false);  // the form font went to every label: the next refresh marks defaults again
-    const std::string name =
-        PjIndexValid(pjIndex) ? PjInfoTbl[static_cast<std::size_t>(pjIndex)].SetName : "";
-    W.SetCaption(GetResString(1240) + " - " + name);
+    // An index outside the table has no setting name: the caption stays as it is.
+    if (PjIndexValid(pjIndex))
+        W.SetCaption(GetResString(1240) + " - " + PjInfoTbl[static_cast<std::size_t>(pjIndex)].SetName);
     std::vector<ui::TextEntry> texts = {
         {ui::TabCaption(W.tbsPjInfo, 0), 1241},         {ui::TabCaption(W.tbsPjInfo, 1), 1242},
         {ui::ControlText(W, F::kLblControl), 1276},     {ui::ControlText(W, F::kLblControl + 1), 1277},
@@ -285,28 +293,89 @@ void SelSignalButtonMake(int16_t pjIndex, int16_t& tabIndex)
     b.Attach(W, F::kPicSelSignal, 1);
     b.SetTag(0, tag0);
     b.SetPicture(0, tag0);
+    W.selSignalGrid = g;
+    W.selSignalTop = 0;
+    ShowWindow(W.vsbSelSignal.Hwnd(), SW_HIDE);
     if (g.count == 0) return;
     W.selSignalTab = g.tabIndex;
 
     const ui::ImageList& faces = InputFaceList(newModels);
     b.SetImageList(&faces);
-    const double bw = 62 * tx, bh = 32 * ty;
-    for (int i = 0; i < g.count; ++i) {
-        const TwipsPoint at = SelSignalPlace(g, i, W.inputLeft, W.powerTop, bw, bh, ty);
-        const Page p = PageOf();
+    // The ids of the buttons end where the adjustments' begin.
+    for (int i = 0; i < g.count && i < F::kInputButtonsMax; ++i) {
         if (i > 0 && b.Add(W, F::kPicSelSignal, 0, 0, 1, 1) < 0) break;
         Skip([&] {
             std::string tag = SelSignalFaceTag(pj, i);
             if (faces.Index(tag) < 0) tag = "UNKNOWN_0";
             SetFace(b, i, tag);
         });
-        Place(F::kPicSelSignal + i, {at.x, at.y, bw, bh}, p);
         const auto& names = pj.TermInfo.TermName;
         W.tips.SetTip(b.Hwnd(i), static_cast<std::size_t>(i) < names.size() ? names[i] : "");
-        ShowWindow(b.Hwnd(i), SW_SHOWNA);
     }
     W.selSignal0Shown = true;
+    SelSignalShowFrom(0);
+    if (g.Scrolls()) {
+        // In the strip between the right column and the right separator.
+        const double w = GetSystemMetrics(SM_CXVSCROLL) * tx;
+        Place(F::kVsbSelSignal,
+              {W.inputLeft + W.inputArea - w, W.powerTop, w, g.rows * 32 * ty + (g.rows - 1) * 8 * ty},
+              PageOf());
+        ShowWindow(W.vsbSelSignal.Hwnd(), SW_SHOWNA);
+    }
     tabIndex = static_cast<int16_t>(tabIndex + g.count);
+}
+
+void SelSignalShowFrom(int firstRow)
+{
+    const SelSignalGrid& g = W.selSignalGrid;
+    W.selSignalTop = std::clamp(firstRow, 0, std::max(g.rowsAll - g.rows, 0));
+    const double tx = W.TwipsPerPixelX(), ty = W.TwipsPerPixelY();
+    const double bw = 62 * tx, bh = 32 * ty;
+    const Page p = PageOf();
+    const bool controlPage = W.tbsPjInfo.Selected() != 1;
+    for (int i = 0; i < g.count && i < W.picSelSignal.Count(); ++i) {
+        const TwipsPoint at = SelSignalPlace(g, i, W.inputLeft, W.powerTop, bw, bh, ty, W.selSignalTop);
+        Place(F::kPicSelSignal + i, {at.x, at.y, bw, bh}, p);
+        const bool shown = controlPage && SelSignalInView(g, i, W.selSignalTop);
+        ShowWindow(W.picSelSignal.Hwnd(i), shown ? SW_SHOWNA : SW_HIDE);
+    }
+    if (g.Scrolls()) {
+        SCROLLINFO si{sizeof si,
+                      SIF_ALL | SIF_DISABLENOSCROLL,
+                      0,
+                      g.rowsAll - 1,
+                      static_cast<UINT>(g.rows),
+                      W.selSignalTop,
+                      0};
+        SetScrollInfo(W.vsbSelSignal.Hwnd(), SB_CTL, &si, TRUE);
+    }
+    // The focus frame stays with a focused input button, or goes with it.
+    HWND focus = GetFocus();
+    const int id = focus ? GetDlgCtrlID(focus) : 0;
+    if (id < F::kPicSelSignal || id >= F::kPicSelSignal + g.count || GetParent(focus) != W.Hwnd()) return;
+    HWND frame = W.Item(F::kShpFocus);
+    if (!IsWindowVisible(focus)) {
+        ShowWindow(frame, SW_HIDE);
+        return;
+    }
+    RECT r{};
+    GetWindowRect(focus, &r);
+    MapWindowPoints(nullptr, W.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(frame, nullptr, r.left - 2, r.top - 2, r.right - r.left + 4, r.bottom - r.top + 4,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void SelSignalScroll(WPARAM wParam)
+{
+    if (LOWORD(wParam) == SB_ENDSCROLL || !W.selSignalGrid.Scrolls()) return;
+    SelSignalShowFrom(W.vsbSelSignal.TrackedValue(wParam, 1, W.selSignalGrid.rows));
+}
+
+void SelSignalMakeVisible(int i)
+{
+    const SelSignalGrid& g = W.selSignalGrid;
+    if (!g.Scrolls() || SelSignalInView(g, i, W.selSignalTop)) return;
+    SelSignalShowFrom(SelSignalScrollTo(g, i, W.selSignalTop));
 }
 
 void SingleCtlInfoTabShow()

@@ -171,6 +171,7 @@ void frmSingleCtlForm::FormReLoad()
     const PjInfo& pj = PjInfoTbl.at(static_cast<std::size_t>(m_pjNo));
     m_modelNo = PjModelCode(pj);
     m_marks.ClearAll();
+    m_dragFrom.fill(-1);
     m_stopGainOut = kFalse;
     SingleCtlLayout(m_pjNo);
     SingleCtlResSet(m_pjNo);
@@ -214,10 +215,19 @@ void frmSingleCtlForm::fsbGain_Scroll(int index, WPARAM wParam)
 {
     const ui::ScrollBar& bar = fsbGain[static_cast<std::size_t>(index)];
     const int code = LOWORD(wParam);
-    if (code == SB_ENDSCROLL) return;
+    if (code == SB_ENDSCROLL) {
+        m_dragFrom[static_cast<std::size_t>(index)] = -1;
+        return;
+    }
     const int before = bar.Value();
     const int value = bar.TrackedValue(wParam, 1, largeChange[static_cast<std::size_t>(index)]);
-    if (value == before && code != SB_THUMBTRACK) return;  // an arrow at the end moves nothing
+    int& dragFrom = m_dragFrom[static_cast<std::size_t>(index)];
+    // The drag has set the bar already: at the release the value counts as
+    // changed against where the thumb was taken up.
+    if (code == SB_THUMBTRACK && dragFrom < 0) dragFrom = before;
+    const int from = code == SB_THUMBPOSITION && dragFrom >= 0 ? dragFrom : before;
+    if (code == SB_THUMBPOSITION) dragFrom = -1;
+    if (value == from && code != SB_THUMBTRACK) return;  // an arrow at the end moves nothing
     if (value != before) bar.SetValue(value);
     // The thumb being dragged shows its value; every other move marks it.
     if (code != SB_THUMBTRACK) m_marks.Changed(index, m_stopGainOut != 0);
@@ -226,6 +236,11 @@ void frmSingleCtlForm::fsbGain_Scroll(int index, WPARAM wParam)
 
 bool frmSingleCtlForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    if (msg == WM_VSCROLL && lParam && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kVsbSelSignal) {
+        SelSignalScroll(wParam);
+        result = 0;
+        return true;
+    }
     if (msg != WM_HSCROLL || !lParam) return false;
     const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
     if (id < kFsbGain || id >= kFsbGain + 6) return false;

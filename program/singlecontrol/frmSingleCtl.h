@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "singlecontrol/GainMarks.h"
 #include "singlecontrol/RunStsPoll.h"
+#include "singlecontrol/SelSignal.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/PictureButton.h"
@@ -34,6 +35,7 @@ class frmSingleCtlForm : public ui::Form {
         kShpFocus = 140,
         kPicPower = 200,      // 2: on, off
         kPicMute = 210,       // 6: 2k on, 2k + 1 off of kind k
+        kVsbSelSignal = 290,  // scrolls the input buttons when two columns do not hold them
         kPicSelSignal = 300,  // one per input terminal
         kLblGain = 500,       // 6 each, by gain item
         kFsbGain = 510,
@@ -45,7 +47,7 @@ class frmSingleCtlForm : public ui::Form {
         kCmdRefresh = 650,
         kCmdExit = 651,
     };
-    static constexpr int kInputButtonsMax = 40;  // two columns of the highest grid
+    static constexpr int kInputButtonsMax = 129;  // the most terminals a projector reports
     static constexpr ui::TimerId kTmrRunSns{1};
     static constexpr ui::TimerId kTmrGain{2};
 
@@ -77,6 +79,7 @@ class frmSingleCtlForm : public ui::Form {
     ui::TabStrip tbsPjInfo;
     ui::PictureButtons picPower, picMute, picSelSignal;
     std::array<ui::ScrollBar, 6> fsbGain;
+    ui::ScrollBar vsbSelSignal;
     ui::TextBox txtPjErrMsg;
     ui::ToolTips tips;
     std::vector<int> selSignalTab;  // tab index of each input button
@@ -84,6 +87,8 @@ class frmSingleCtlForm : public ui::Form {
     std::array<bool, 6> gainBold{};
     bool lamp2Shown = true;
     bool selSignal0Shown = false;  // button 0 has been placed for a terminal
+    SelSignalGrid selSignalGrid;   // the input buttons' places, of the last layout
+    int selSignalTop = 0;          // the grid's row at the top of the input area
     // The input area of the last layout (twips, page-relative).
     double inputRoom = 0, inputArea = 0, inputLeft = 0, powerTop = 0;
 
@@ -119,6 +124,7 @@ class frmSingleCtlForm : public ui::Form {
     VBool m_loadFailed = kFalse;
     VBool m_firstActivate = kFalse;
     VBool m_gainTimerBusy = kFalse;
+    std::array<int, 6> m_dragFrom{-1, -1, -1, -1, -1, -1};  // a bar's value when its thumb was taken up
 };
 extern frmSingleCtlForm frmSingleCtl;
 
@@ -128,6 +134,12 @@ void SingleCtlResSet(int16_t pjIndex);
 void SingleCtlLayout(int16_t pjIndex);
 // The input buttons; tabIndex continues the tab order and is advanced.
 void SelSignalButtonMake(int16_t pjIndex, int16_t& tabIndex);
+// The input buttons shown from the grid's row firstRow on (the scroll bar's
+// position); SelSignalScroll follows the bar, SelSignalMakeVisible scrolls
+// button i into view.
+void SelSignalShowFrom(int firstRow);
+void SelSignalScroll(WPARAM wParam);
+void SelSignalMakeVisible(int i);
 // Faces, sliders, information rows and remark from the record: mode 0 all,
 // 1 buttons and sliders, 2 the information page.
 void SingleCtlDispUpdate(int16_t pjIndex, int16_t mode);

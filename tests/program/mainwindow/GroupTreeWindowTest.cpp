@@ -3,6 +3,7 @@
 // enable state, and the rename by label edit. Under code page 932 the group
 // names carry double-byte characters whose trail byte is 0x5C.
 #include "GroupTreeFixture.h"
+#include "RealInput.h"
 
 using namespace grouptree_test;
 
@@ -87,6 +88,22 @@ TEST_F(GroupTreeWindow, NodeClickShowsTheGroupAndSetsTheMenus)
     SetFocus(List().Hwnd());
     EXPECT_FALSE(Enabled("mnuGroupRename"));
     SetFocus(Tree().Hwnd());
+    EXPECT_TRUE(Enabled("mnuGroupRename"));
+}
+
+// After the device-setting list's OK every projector is listed while a group
+// node stays selected: a click on that node, with the real mouse, shows only
+// the group's projectors.
+TEST_F(GroupTreeWindow, AClickOnTheSelectedNodeShowsItsProjectors)
+{
+    ClickNode(HallKey());
+    PjListFillAll();
+    ASSERT_EQ(Rows().size(), 4u);
+    const RECT r = NodeRect(Tree().Find(HallKey()));
+    testui::RealClick(Tree().Hwnd(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ui::PumpUntil([] { return List().Count() != 4; }, 3000);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ-1", "PJ-2"}));
+    EXPECT_EQ(Tree().Key(Tree().Selected()), HallKey());
     EXPECT_TRUE(Enabled("mnuGroupRename"));
 }
 

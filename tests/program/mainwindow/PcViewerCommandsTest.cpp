@@ -229,7 +229,7 @@ TEST_F(Commands, RenameEditsTheOneSelectedRowFromTheMenuAndThePopup)
     }
 }
 
-TEST_F(Commands, SignalItemsFollowTheTableAndAFailedLookupSendsNothing)
+TEST_F(Commands, SignalItemsFollowTheTableAndAStaleItemSendsNothing)
 {
     std::vector<PjInfo> fleet = Fleet();
     fleet[0].TermInfo.TermCount = 2;
@@ -238,6 +238,15 @@ TEST_F(Commands, SignalItemsFollowTheTableAndAFailedLookupSendsNothing)
     fleet[1].TermInfo.TermCode = {1, 3};
     Fill(fleet);
     Select({0, 1});
+    // Before the first refresh the table is empty: the menus' own item
+    // "Input1" selects input code 1.
+    MultiSignalTbl.clear();
+    EXPECT_EQ(BarText("mnuPjMultiCtlSelSignal(0)"), GetResString(313));
+    Menu("mnuPjMultiCtlSelSignal(0)");
+    Menu("mnuPopManegerMultiSignal(0)");
+    EXPECT_EQ(Seen().multi, (std::vector<std::pair<int32_t, int16_t>>{{14, 1}, {14, 1}}));
+    Seen().multi.clear();
+
     MultiSignalTbl = MultiSignalCodes();
     ASSERT_EQ(MultiSignalTbl, (std::vector<uint8_t>{1, 3, 26}));
     MultiSignalMenuShow();  // as the end of a refresh does
@@ -253,7 +262,7 @@ TEST_F(Commands, SignalItemsFollowTheTableAndAFailedLookupSendsNothing)
     Menu("mnuPopManegerMultiSignal(2)");
     EXPECT_EQ(Seen().multi, (std::vector<std::pair<int32_t, int16_t>>{{14, 1}, {14, 26}, {14, 3}, {14, 26}}));
 
-    // Fewer inputs: the items beyond them go; a late choice of one sends nothing.
+    // Fewer inputs: the items beyond them go; a late command of one sends nothing.
     MultiSignalTbl = {6};
     MultiSignalMenuShow();
     EXPECT_EQ(BarText("mnuPjMultiCtlSelSignal(0)"), "&1. VIDEO1");
@@ -262,9 +271,6 @@ TEST_F(Commands, SignalItemsFollowTheTableAndAFailedLookupSendsNothing)
     Seen().multi.clear();
     MenuId(kSignalBarFirst + 2);
     MenuId(kSignalPopFirst + 1);
-    EXPECT_TRUE(Seen().multi.empty());
-    MultiSignalTbl.clear();
-    Menu("mnuPjMultiCtlSelSignal(0)");
     EXPECT_TRUE(Seen().multi.empty());
 }
 
@@ -366,7 +372,10 @@ TEST_F(Commands, LanguageHelpOpensTheFileOfTheLanguageByItsFullPath)
     Menu("mnuPcHelp");
     answer = SE_ERR_FNF;
     Menu("mnuPcHelp");
-    // F1 is the item's shortcut, whichever control has the focus.
+    // F1 is the item's shortcut, whichever control has the focus, and its
+    // caption shows it as the other items show theirs.
+    EXPECT_EQ(frmPcViewer.menuBar.Caption("mnuPcHelp"), GetResString(381) + "\tF1");
+    EXPECT_EQ(frmPcViewer.menuBar.Caption("mnuDspRefresh"), GetResString(289));
     answer = 42;
     SetFocus(List().Hwnd());
     PostMessageA(List().Hwnd(), WM_KEYDOWN, VK_F1, 0);

@@ -288,7 +288,7 @@ TEST_F(PjListLogic, EnableStateFollowsTheSelection)
     EXPECT_EQ(SelectStateGet({1, {row(0)}}), ProjectorEnables{}) << "empty table";
 }
 
-TEST_F(PjListLogic, ModelPictureOnlyAPlainNameInTheProgramFolder)
+TEST_F(PjListLogic, ModelPictureStaysInTheProgramFolder)
 {
     PjInfo pj = Serial(1, "P", 9600, 0);
     pj.SetInfo.Family = 3;
@@ -304,15 +304,25 @@ TEST_F(PjListLogic, ModelPictureOnlyAPlainNameInTheProgramFolder)
     ModelImageTbl.insert(ModelImageTbl.begin(), PjModelRec{"series1.png", "", true, 3, 1});
     EXPECT_EQ(PjModelImageGet(0, "C:\\prog"), "C:\\prog\\series1.png");
     for (const char* bad :
-         {"..\\..\\secret.jpg", "a/b.jpg", "C:x.jpg", "\\\\host\\share\\x.jpg", "..", "."}) {
+         {"..\\..\\secret.jpg", "a/b.jpg", "C:x.jpg", "\\\\host\\share\\x.jpg", "..", ".", "NUL", "com1"}) {
         Put(PjInfoTbl[0].SetInfo.ModelName, bad);  // as a projector reported it
         ModelImageTbl.clear();
         // ".." and "." become the plain names "...jpg" and "..jpg"
         if (std::string(bad).size() > 2) {
             EXPECT_EQ(PjModelImageGet(0, "C:\\prog"), "") << bad;
         }
+    }
+    // A table entry may name a file in a sub-folder, never one outside the program folder.
+    Put(PjInfoTbl[0].SetInfo.ModelName, "VD-410");
+    ModelImageTbl = {{"pics\\VD.jpg", "VD-410"}};
+    EXPECT_EQ(PjModelImageGet(0, "C:\\prog"), "C:\\prog\\pics\\VD.jpg");
+    ModelImageTbl = {{"pics/410/VD.jpg", "VD-410"}};
+    EXPECT_EQ(PjModelImageGet(0, "C:\\prog"), "C:\\prog\\pics\\410\\VD.jpg");
+    for (const char* bad :
+         {"..\\..\\secret.jpg", "pics\\..\\..\\x.jpg", "C:x.jpg", "C:\\x.jpg", "\\x.jpg", "/x.jpg",
+          "\\\\host\\share\\x.jpg", "\\\\?\\C:\\x.jpg", "pics\\\\x.jpg", "..", ".", "pics\\.. \\x.jpg",
+          "pics.\\x.jpg", "NUL", "pics\\con.jpg", "LPT1.jpg", "x.jpg:stream", "a*.jpg", ""}) {
         ModelImageTbl = {{bad, "VD-410"}};
-        Put(PjInfoTbl[0].SetInfo.ModelName, "VD-410");
         EXPECT_EQ(PjModelImageGet(0, "C:\\prog"), "") << bad;
     }
 }

@@ -124,9 +124,15 @@ class PjListPicture : public testing::Test {
         MainWindowGlobals(GetUserDefaultLangID() == 0x411 ? 0 : 4000);
         ModelImageTbl.clear();
         Links().pjOpenAndRefreshAll = [] {};
+        // The main window's start folder is no program folder: nothing is looked for there.
         folder = MakeScratchDir("pjpicture");
         ASSERT_TRUE(
-            CopyFileA(BinFile("PjModelPicture.jpg").c_str(), (folder + "\\VX-410.jpg").c_str(), FALSE));
+            CopyFileA(BinFile("PjModelPicture.jpg").c_str(), (folder + "\\VX-999.jpg").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(BinFile("PjModelPicture.jpg").c_str(), BinFile("VX-410.jpg").c_str(), FALSE));
+        ASSERT_TRUE(CreateDirectoryA(BinFile(kSubFolder).c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CopyFileA(BinFile("PjModelPicture.jpg").c_str(),
+                              BinFile(std::string(kSubFolder) + "\\VX-sub.jpg").c_str(), FALSE));
         ASSERT_TRUE(MainWindowOpen());
         frmPcViewer.path(folder);
     }
@@ -135,7 +141,11 @@ class PjListPicture : public testing::Test {
         MainWindowClose();
         ModelImageTbl.clear();
         RemoveTree(folder);
+        DeleteFileA(BinFile("VX-410.jpg").c_str());
+        DeleteFileA(BinFile("VX-999.jpg").c_str());
+        RemoveTree(BinFile(kSubFolder));
     }
+    static constexpr const char* kSubFolder = "pjpicture-models";
     void Fill()
     {
         std::vector<PjInfo> v;
@@ -250,8 +260,7 @@ TEST_F(PjListPicture, ThePaneShowsWhatTheSelectionAsksFor)
 
     // A picture file that is no picture: the no-picture image; a name from the
     // model picture table that is not a plain file name is never opened.
-    ASSERT_TRUE(
-        CopyFileA(BinFile("PjListPictureTest.exe").c_str(), (folder + "\\VX-999.jpg").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(BinFile("PjListPictureTest.exe").c_str(), BinFile("VX-999.jpg").c_str(), FALSE));
     Click(1);
     EXPECT_TRUE(imgImage(kImgNoPicture).visible);
     ModelImageTbl.push_back({"..\\VX-410.jpg", "VX-999", false, 0, 0});
@@ -278,6 +287,46 @@ TEST_F(PjListPicture, ThePaneShowsWhatTheSelectionAsksFor)
     Click(0);
     EXPECT_TRUE(imgImage(kImgModel).visible);
     EXPECT_GT(CountPixels(Pane(), PaneRect(), [](COLORREF c) { return Near(c, kOrange); }), 100);
+}
+
+// The model picture table may name a file in a sub-folder of the program
+// folder; a name that leaves the folder is never opened, even where the file
+// it names is a picture.
+TEST_F(PjListPicture, TablePicturesStayInTheProgramFolder)
+{
+    Fill();
+    const auto orange = [&] {
+        return CountPixels(Pane(), PaneRect(), [](COLORREF c) { return Near(c, kOrange); });
+    };
+    const std::string bin = BinDir();
+    const std::string binName = bin.substr(bin.find_last_of('\\') + 1);
+    struct Case {
+        std::string file;
+        bool shown;
+    } cases[] = {
+        {std::string(kSubFolder) + "\\VX-sub.jpg", true},
+        {std::string(kSubFolder) + "/VX-sub.jpg", true},
+        {"..\\" + binName + "\\VX-410.jpg", false},
+        {std::string(kSubFolder) + "\\..\\VX-410.jpg", false},
+        {BinFile("VX-410.jpg"), false},
+        {"\\\\?\\" + BinFile("VX-410.jpg"), false},
+        {BinFile("VX-410.jpg").substr(2), false},  // the drive's root
+        {"NUL", false},
+        {std::string(kSubFolder) + "\\CON.jpg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ModelImageTbl = {{c.file, "VX-999"}};
+        Click(0);
+        Click(1);
+        EXPECT_EQ(imgImage(kImgModel).visible, c.shown);
+        EXPECT_EQ(imgImage(kImgNoPicture).visible, !c.shown);
+        if (c.shown) {
+            EXPECT_GT(orange(), 100);
+        } else {
+            EXPECT_EQ(orange(), 0);
+        }
+    }
 }
 
 TEST_F(PjListPicture, WarningCellsAndRowIconsAreDrawn)

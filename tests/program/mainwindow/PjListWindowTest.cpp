@@ -12,6 +12,7 @@
 #include "../core/BoxRecorder.h"
 #include "../core/FakeQuorrane.h"
 #include "PjListRecords.h"
+#include "TestPaths.h"
 #include "core/Fonts.h"
 #include "core/Globals.h"
 #include "core/Main.h"
@@ -338,6 +339,38 @@ TEST_F(PjListWindow, ExportWritesTheListInItsOrder)
     // A path that cannot be written fails and leaves nothing.
     EXPECT_FALSE(PjListExport(std::string(dir) + "no_such_folder\\x.csv"));
     DeleteFileA(path.c_str());
+}
+
+// With no node selected in the tree the export fails and writes nothing. A
+// target whose temporary name passes MAX_PATH is written all the same.
+TEST_F(PjListWindow, ExportWithoutATreeNodeAndToALongPath)
+{
+    Fill(Fleet());
+    const std::string dir = MakeScratchDir("pjlist-long");
+    const HTREEITEM node = frmPcViewer.tvwMngTree.Selected();
+    SendMessageA(frmPcViewer.tvwMngTree.Hwnd(), TVM_SELECTITEM, TVGN_CARET, 0);
+    ASSERT_EQ(frmPcViewer.tvwMngTree.Selected(), nullptr);
+    EXPECT_FALSE(PjListExport(dir + "\\no-node.csv"));
+    EXPECT_EQ(GetFileAttributesA((dir + "\\no-node.csv").c_str()), INVALID_FILE_ATTRIBUTES);
+    frmPcViewer.tvwMngTree.Select(node);
+
+    std::string folder = dir;
+    while (folder.size() < 200) {
+        folder += "\\" + std::string(std::min<size_t>(60, 210 - folder.size()), 'f');
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
+    const std::string path = folder + "\\" + std::string(MAX_PATH - 3 - folder.size() - 5, 'x') + ".csv";
+    ASSERT_EQ(path.size(),
+              static_cast<size_t>(MAX_PATH - 3));  // the ".~new" beside it is longer than MAX_PATH
+    ASSERT_TRUE(PjListExport(path));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    in.close();
+    const std::vector<std::string> lines = Lines(s.str());
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_TRUE(lines[0].ends_with(",\"All Projectors\"")) << lines[0];
+    RemoveTree(dir);
 }
 
 }  // namespace

@@ -95,6 +95,29 @@ TEST(Startup, LanguageAndSwitchTable)
     }
 }
 
+// A second start finds the first instance's window and ends, also when the
+// system refuses to bring that window forward: two copies would both write
+// their settings at the end.
+TEST(Startup, ASecondStartEndsWhenTheFirstWindowCannotComeForward)
+{
+    ResIdOffset = 4000;
+    static HWND asked = nullptr;
+    const core::ForegroundFn real = core::ForegroundHook();
+    core::ForegroundHook() = [](HWND w) {
+        asked = w;
+        return false;
+    };
+    HWND first = CreateWindowExA(0, "STATIC", GetResString(3).c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(core::FirstWindowActivate());
+    char title[64] = {};
+    GetWindowTextA(asked, title, sizeof title);
+    EXPECT_EQ(std::string(title), GetResString(3)) << "the window asked to come forward";
+    DestroyWindow(first);
+    core::ForegroundHook() = real;
+}
+
 class StartupWithFake : public testing::Test {
  protected:
     void SetUp() override

@@ -114,15 +114,32 @@ TEST_F(SingleCtlLogic, InputGridPlacesAndOrders)
     PjInfo many = WithCodes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}, 6);
     g = SelSignalGridMake(many, area, 9);
     EXPECT_EQ(g.gap, 138) << "two columns: 9.2 px";
-    EXPECT_EQ(g.count, 12) << "no third column over the adjustments";
-    EXPECT_DOUBLE_EQ(SelSignalPlace(g, 6, 2550, 756, 930, 480, 15).x, 3894);  // 259.6 px
+    // Sixteen inputs: no third column over the adjustments, two columns of
+    // eight rows of which the area shows six.
+    EXPECT_EQ(g.count, 16);
+    EXPECT_EQ(g.rowsAll, 8);
+    EXPECT_TRUE(g.Scrolls());
+    EXPECT_DOUBLE_EQ(SelSignalPlace(g, 6, 2550, 756, 930, 480, 15).x, 2826);  // 188.4 px
+    EXPECT_DOUBLE_EQ(SelSignalPlace(g, 8, 2550, 756, 930, 480, 15).x, 3894);  // 259.6 px
+    EXPECT_DOUBLE_EQ(SelSignalPlace(g, 15, 2550, 756, 930, 480, 15, 2).y, 756 + 5 * 600);
+    EXPECT_TRUE(SelSignalInView(g, 5, 0));
+    EXPECT_FALSE(SelSignalInView(g, 6, 0));
+    EXPECT_FALSE(SelSignalInView(g, 8, 1));
+    EXPECT_EQ(SelSignalScrollTo(g, 7, 0), 2);
+    EXPECT_EQ(SelSignalScrollTo(g, 8, 2), 0);
+    EXPECT_EQ(SelSignalScrollTo(g, 12, 1), 1);
     EXPECT_EQ(g.tabIndex.front(), 9);
-    EXPECT_EQ(g.tabIndex.back(), 20) << "sub-type 6: the list's order";
+    EXPECT_EQ(g.tabIndex.back(), 24) << "sub-type 6: the list's order";
+    // Twelve fill the two columns exactly: no scroll.
+    g = SelSignalGridMake(WithCodes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 6), area, 9);
+    EXPECT_EQ(g.rowsAll, 6);
+    EXPECT_FALSE(g.Scrolls());
 
     area.roomTwips = 10;  // no row fits: one row all the same, no division by zero
     g = SelSignalGridMake(p, area, 9);
     EXPECT_EQ(g.rows, 1);
-    EXPECT_EQ(g.count, 2);
+    EXPECT_EQ(g.count, 3);
+    EXPECT_EQ(g.rowsAll, 2);
 
     EXPECT_EQ(SelSignalGridMake(WithCodes({}), area, 9).count, 0);
 }

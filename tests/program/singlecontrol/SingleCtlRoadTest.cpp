@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../command/CommRoadFixture.h"
+#include "RealInput.h"
 #include "SingleCtlFixture.h"
 #include "command/PjCtl.h"
 #include "core/Fonts.h"
@@ -131,6 +132,49 @@ TEST_P(SingleCtlRoad, EveryControlAgainstTheProjector)
     EXPECT_TRUE(messages.count("The projector is in the process of power-on."));
     for (const auto& b : boxes.Boxes())
         EXPECT_TRUE(b.text == "Turn on the projector." || b.text == "Turn off the projector.") << b.text;
+}
+
+// The thumb of a slider dragged with the mouse: the bar follows the drag, and
+// once the thumb is let go and rests the projector takes the new value.
+TEST_P(SingleCtlRoad, AThumbDragSendsTheValue)
+{
+    if (GetParam() != Line::Tcp) GTEST_SKIP() << "the drag is the window's: one line shows it";
+    sim.SetState(target, 1, "power", "1");  // the projector takes adjustments only while on
+    int before = -1;
+    bool dragged = false;
+    driver->Look([&](HWND) {
+        HWND bar = frmSingleCtl.fsbGain[0].Hwnd();
+        before = frmSingleCtl.fsbGain[0].Value();
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &info));
+        RECT rc{};
+        GetClientRect(bar, &rc);
+        const int thumb = (info.xyThumbTop + info.xyThumbBottom) / 2;
+        // Away from where the thumb stands, so that the value must change.
+        const int to = thumb < rc.right / 2 ? rc.right * 5 / 6 : rc.right / 6;
+        testui::RealDrag(bar, {thumb, rc.bottom / 2}, {to, rc.bottom / 2});
+        dragged = true;
+    });
+    driver->WaitUntil([&] { return dragged && frmSingleCtl.fsbGain[0].Value() != before; }, "the drag");
+    Until(
+        [&] {
+            const int value = frmSingleCtl.fsbGain[0].Value();
+            return value != before && State("gain0") == value;
+        },
+        "brightness sent");
+    int shown = -1, sent = -2;
+    std::string label;
+    driver->Look([&](HWND) {
+        shown = frmSingleCtl.fsbGain[0].Value();
+        sent = State("gain0");
+        label = Label(SC::kLblGainVal);
+    });
+    driver->Click(SC::kCmdExit);
+    Run();
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(sent, shown);
+    EXPECT_EQ(label, std::to_string(shown));
 }
 
 // The projector answers the power command, then nothing: the poll closes the

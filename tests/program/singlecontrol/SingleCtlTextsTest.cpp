@@ -61,12 +61,20 @@ TEST(SingleCtlTexts, EveryTextInTheUsersLanguage)
         DemoPjInfoTbl[pj].Mute[1] = kTrue;
         DemoPjInfoTbl[pj].Input = 6;
         std::vector<std::string> shown;
-        std::string caption, tab0, tab1;
+        std::string caption, tab0, tab1, outside, exitAgain;
         testui::UserDriver driver(SingleCtlHwnd);
         driver.Look([&](HWND w) {
             char buf[256] = {};
             GetWindowTextA(w, buf, sizeof buf);
             caption = buf;
+            if (pj == 4) {
+                // An index outside the table leaves the caption; the other texts are set.
+                SetWindowTextA(GetDlgItem(w, SC::kCmdExit), "");
+                SingleCtlResSet(99);
+                GetWindowTextA(w, buf, sizeof buf);
+                outside = buf;
+                exitAgain = testui::TextOf(w, SC::kCmdExit);
+            }
             tab0 = TabText(GetDlgItem(w, SC::kTbsPjInfo), 0);
             tab1 = TabText(GetDlgItem(w, SC::kTbsPjInfo), 1);
             for (const Text& t : texts) shown.push_back(testui::TextOf(w, t.id));
@@ -82,6 +90,10 @@ TEST(SingleCtlTexts, EveryTextInTheUsersLanguage)
         const auto problems = driver.Run([&] { frmSingleCtl.FormLoad(pj); }, 20000);
         for (const auto& p : problems) ADD_FAILURE() << p;
         EXPECT_EQ(caption, GetResString(1240) + " - Hall " + std::to_string(pj));
+        if (pj == 4) {
+            EXPECT_EQ(outside, caption);
+            EXPECT_EQ(exitAgain, GetResString(1257));
+        }
         EXPECT_EQ(tab0, GetResString(1241));
         EXPECT_EQ(tab1, GetResString(1242));
         ASSERT_EQ(shown.size(), texts.size());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../core/BoxRecorder.h"
+#include "RealInput.h"
 #include "SingleCtlFixture.h"
 #include "command/Offline.h"
 #include "core/Fonts.h"
@@ -174,6 +175,103 @@ TEST_F(SingleCtlWindow, LayoutForTwoModels)
     driver->Click(SC::kCmdExit);
     EXPECT_EQ(Open(kNew), 0);
     EXPECT_EQ(reads, 2);
+}
+
+// The control's rectangle in the window's client pixels.
+RECT ClientRect(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HWND VerticalScrollBarOf(HWND w)
+{
+    for (HWND h = GetWindow(w, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        if (lstrcmpiA(cls, "ScrollBar") == 0 && (GetWindowLongA(h, GWL_STYLE) & SBS_VERT)) return h;
+    }
+    return nullptr;
+}
+
+// A model that reports 16 inputs out of code order, more than two columns of
+// the input area hold: every input keeps its button, the buttons shown stay
+// inside the input area and off the adjustments, and the others are scrolled
+// in with the mouse on the bar beside them or with the arrow keys.
+TEST_F(SingleCtlWindow, SixteenUnsortedInputsAreAllReachable)
+{
+    SingleCtlInfoRead = [](int16_t pj) -> int16_t {
+        const int16_t r = frmDevOpenWait.DevOpenAndExec(pj, 1, 1, 1, "");
+        PjTermInfo& t = PjInfoTbl[pj].TermInfo;
+        t.TermCode = {31, 1, 26, 6, 11, 2, 16, 32, 7, 12, 3, 27, 33, 17, 8, 4};
+        t.TermCount = static_cast<int16_t>(t.TermCode.size());
+        t.TermName.clear();
+        for (uint8_t c : t.TermCode) t.TermName.push_back("input " + std::to_string(c));
+        return r;
+    };
+    PjInfoTbl[kOld].AcqFlg = {};
+    int count = 0;
+    std::set<int> seenByMouse, seenByKeys;
+    std::set<std::string> faults;
+    const auto look = [&](std::set<int>& seen) {
+        HWND w = frmSingleCtl.Hwnd();
+        const RECT left = ClientRect(GetDlgItem(w, SC::kLinBlack)),
+                   right = ClientRect(GetDlgItem(w, SC::kLinBlack + 1));
+        int shown = 0;
+        for (int i = 0; i < frmSingleCtl.picSelSignal.Count(); ++i) {
+            HWND b = frmSingleCtl.picSelSignal.Hwnd(i);
+            if (!IsWindowVisible(b)) continue;
+            ++shown;
+            seen.insert(i);
+            const RECT r = ClientRect(b);
+            if (r.left < left.right || r.right > right.left || r.bottom > left.bottom)
+                faults.insert("button " + std::to_string(i) + " outside the input area");
+            for (int g = 0; g < 6; ++g)
+                for (int id : {SC::kLblGain + g, SC::kFsbGain + g, SC::kLblGainVal + g}) {
+                    RECT over{};
+                    const RECT c = ClientRect(GetDlgItem(w, id));
+                    if (IntersectRect(&over, &r, &c))
+                        faults.insert("button " + std::to_string(i) + " over an adjustment");
+                }
+        }
+        if (shown == 0) faults.insert("no button shown");
+    };
+    driver->Look([&](HWND) {
+        count = frmSingleCtl.picSelSignal.Count();
+        look(seenByMouse);
+    });
+    // The bar's lower arrow, clicked with the mouse until the last row shows.
+    for (int step = 0; step < 3; ++step) {
+        driver->Look([&](HWND w) {
+            HWND bar = VerticalScrollBarOf(w);
+            if (!bar) {
+                faults.insert("no scroll bar");
+                return;
+            }
+            RECT rc{};
+            GetClientRect(bar, &rc);
+            testui::RealClick(bar, {rc.right / 2, rc.bottom - 4});
+        });
+        driver->Look([&](HWND) { look(seenByMouse); });
+    }
+    // From the first input in code order, the down arrow walks every button into view.
+    driver->Look([&](HWND) { frmSingleCtl.picSelSignal.SetFocus(1); });
+    for (int step = 0; step < 16; ++step) {
+        driver->Key(VK_DOWN);
+        driver->Look([&](HWND) {
+            HWND focus = GetFocus();
+            if (!IsWindowVisible(focus)) faults.insert("the focused button is not in view");
+            look(seenByKeys);
+        });
+    }
+    driver->Click(SC::kCmdExit);
+    EXPECT_EQ(Open(kOld), 0);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(seenByMouse.size(), 16u);
+    EXPECT_EQ(seenByKeys.size(), 16u);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Real mouse input through the system (SendInput), for the faults that live in
+// how a control takes the mouse: a thumb drag, a click on a tree node. The
+// control's top-level window is brought to the front first; the events queue
+// up and reach the control when its thread pumps.
+#include <windows.h>
+
+namespace testui {
+
+// Client point p of the control in screen pixels.
+POINT ScreenPoint(HWND control, POINT p);
+// SetForegroundWindow on the control's top-level window; false when refused.
+bool BringToFront(HWND control);
+// Left press and release at client point p of the control.
+void RealClick(HWND control, POINT p);
+// Left press at client point from, moves in steps to client point to, release there.
+void RealDrag(HWND control, POINT from, POINT to, int steps = 8);
+
+}  // namespace testui
