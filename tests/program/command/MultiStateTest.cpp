@@ -59,6 +59,7 @@ class ScriptIo : public MultiIo {
     bool waitStopped = false;
     bool multiStopped = false;
     std::vector<int16_t> updated;
+    int otherIndex = 0;  // queries made while CmdPjIndex named another projector
     // Runs inside the next query (a Stop pressed while it waits).
     void (*duringQuery)() = nullptr;
 
@@ -84,6 +85,7 @@ class ScriptIo : public MultiIo {
     {
         ++infoReads;
         PjAcqFlags& a = PjInfoTbl[static_cast<std::size_t>(p)].AcqFlg;
+        a = {};  // every read starts its flags afresh
         a.AcqDone = true;
         a.AcqOk = infoRc == 0;
         return infoRc;
@@ -120,6 +122,7 @@ class ScriptIo : public MultiIo {
     Reply Next(int16_t p)
     {
         ++queries;
+        if (CmdPjIndex != p) ++otherIndex;
         if (duringQuery) {
             duringQuery();
             duringQuery = nullptr;
@@ -399,6 +402,107 @@ TEST_F(MultiState, StopDuringAFinalReadEndsTheRun)
     EXPECT_EQ(run.slots[0].MultiState, kSlotFinished);
     EXPECT_EQ(stopIo.rows[1], S(1270));
     EXPECT_EQ(stopIo.rows[2], S(1268));
+}
+
+// Fault mended: offline every answer comes from entry CmdPjIndex, so each poll
+// must name its own projector (before, every slot read the entry of the last
+// call made elsewhere).
+TEST_F(MultiState, EveryQueryNamesItsOwnProjector)
+{
+    Fleet(3);
+    for (int16_t p = 0; p < 3; ++p) io.replies[p] = Repeat(Flags(0x02), 8, {Mute(0)});
+    CmdPjIndex = 0;
+    Prepare(12);
+    Run();
+    EXPECT_TRUE(io.ended);
+    EXPECT_EQ(io.queries, 27);
+    EXPECT_EQ(io.otherIndex, 0);
+}
+
+// Fault mended: the retry read of a final step starts its flags afresh, so the
+// Stop that the first read saw (and took off the flags) was lost.
+TEST_F(MultiState, StopSeenByTheFirstOfTwoFinalReadsEndsTheRun)
+{
+    struct FirstReadStoppedIo : ScriptIo {
+        int16_t InfoGetAll(int16_t p, int32_t& h, int16_t row, int16_t step) override
+        {
+            ScriptIo::InfoGetAll(p, h, row, step);
+            if (infoReads > 1) return 0;
+            PjAcqFlags& a = PjInfoTbl[static_cast<std::size_t>(p)].AcqFlg;
+            a.AcqStop = true;  // interrupted: not complete, so the read is made again
+            a.AcqOk = false;
+            return 1;
+        }
+    } stopIo;
+    Fleet(2);
+    stopIo.replies[0] = {Mute(1)};
+    stopIo.replies[1].assign(10, Mute(0));
+    MultiRunPrepare(run, 15, 0, stopIo.now);
+    for (int i = 0; i < 10 && !run.MultiDone; ++i) {
+        stopIo.now += 500;
+        MultiTick(run, stopIo);
+    }
+    EXPECT_EQ(stopIo.infoReads, 2);
+    EXPECT_TRUE(run.MultiDone);
+    EXPECT_FALSE(stopIo.ended) << "interrupted, not completed";
+    EXPECT_EQ(stopIo.rows[2], S(1268));
+}
+
+// Fault mended: a USB projector switched off is not read at its end, so the
+// AcqStop an earlier interrupted refresh left on its record ended the run as
+// "Process interrupted" although nobody pressed Stop.
+TEST_F(MultiState, StaleStopOfAnEarlierRefreshIsNoStop)
+{
+    Fleet(2);
+    PjInfoTbl[0].DevSet.DeviceSel = kDeviceUsb;
+    PjInfoTbl[0].AcqFlg.AcqStop = true;
+    PjInfoTbl[0].AcqFlg.AcqDone = true;
+    io.replies[0] = Repeat(Flags(0x00), 3);
+    io.replies[1] = Repeat(Flags(0x00), 3, {Mute(0, 0)});
+    Prepare(13);
+    Run();
+    EXPECT_TRUE(io.ended);
+    EXPECT_EQ(io.rows[1], S(1270));
+    EXPECT_EQ(io.rows[2], S(1270));
+}
+
+// Fault mended: a projector that goes silent after reaching the requested state
+// was waited for in state 3 until someone pressed Stop.
+TEST_F(MultiState, SilenceInStateThreeIsBounded)
+{
+    Fleet(1);
+    io.replies[0] = Repeat(Flags(0x02), 3);  // then silent
+    Prepare(12);
+    const std::vector<int16_t> states = Run(100);
+    EXPECT_EQ(states, States({{2, 1}, {3, 42}, {-1, 1}, {99, 1}}));
+    EXPECT_TRUE(io.ended);
+    EXPECT_EQ(io.rows[1], S(1271));
+
+    // An answer in between starts the count again.
+    Fleet(1);
+    io = ScriptIo{};
+    io.replies[0] = Repeat(Silent(), 30, Repeat(Flags(0x02), 1, Repeat(Silent(), 30)));
+    io.replies[0].push_front(Flags(0x02));
+    Prepare(12);
+    Run(64);
+    EXPECT_EQ(run.slots[0].MultiState, kSlotReached);
+}
+
+// A family-18 projector switched on while its lamp cools stays in state 3; Stop ends it.
+TEST_F(MultiState, Family18CoolingWaitsUntilStop)
+{
+    Fleet(1);
+    PjInfoTbl[0].SetInfo.Family = 18;
+    io.replies[0] = Repeat(Flags(0x20), 1, {Mute(0, 0)});
+    for (int i = 0; i < 60; ++i) io.replies[0].push_back(Flags(0x20));
+    Prepare(12);
+    Run(50);
+    EXPECT_FALSE(run.MultiDone);
+    EXPECT_EQ(run.slots[0].MultiState, kSlotReached);
+    ExecStopReq = kTrue;
+    Run(1);
+    EXPECT_TRUE(run.MultiDone);
+    EXPECT_EQ(io.rows[1], S(1268));
 }
 
 TEST_F(MultiState, StopBetweenTicksMarksOnlyUnfinishedRows)
