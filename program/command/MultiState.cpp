@@ -111,6 +111,8 @@ bool PowerOffWait(Turn& t, uint32_t t0)
     const double ms = static_cast<double>(PowerOffWaitTime) - Since(t.io.TickCount(), t0);
     const double n = std::clamp(core::RoundHalfEven(ms / 1000.0), 0.0, 32767.0);
     for (int i = 0; i < static_cast<int>(n); ++i) {
+        // Stop or Close ends the wait; the next tick honours it.
+        if (ExecStopReq || AbortRequest || t.io.WindowClosing()) break;
         t.io.WaitSec(1);
         t.io.BarSet(std::min(t.io.BarValue() + 50, kMultiBarMax), false);
     }

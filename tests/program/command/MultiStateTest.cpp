@@ -609,6 +609,33 @@ TEST_F(MultiState, PowerOffWaitOncePerRunForListedModels)
     EXPECT_EQ(io.rows[1], S(1275)) << "21 answers of power on";
 }
 
+// Stop during the power-off wait ends the wait, and the run at the next tick.
+TEST_F(MultiState, StopEndsThePowerOffWait)
+{
+    struct StopInWaitIo : ScriptIo {
+        void WaitSec(int16_t) override
+        {
+            if (++waits == 2) ExecStopReq = kTrue;
+        }
+    } stopIo;
+    struct PjModelCode model;
+    model.Family = 7;
+    PowerOffModelTbl = {model};
+    PowerOffModelCount = 1;
+    PowerOffWaitTime = 80000;
+    Fleet(1);
+    PjInfoTbl[0].SetInfo.Family = 7;
+    stopIo.replies[0] = Repeat(Flags(0x02), 5);
+    MultiRunPrepare(run, 13, 0, stopIo.now);
+    for (int i = 0; i < 4 && !run.MultiDone; ++i) {
+        stopIo.now += 500;
+        MultiTick(run, stopIo);
+    }
+    EXPECT_EQ(stopIo.waits, 2) << "not the whole 80 s";
+    EXPECT_TRUE(run.MultiDone);
+    EXPECT_EQ(stopIo.rows[1], S(1268));
+}
+
 TEST_F(MultiState, UsbPowerOffCountsItsOwnCoolingTime)
 {
     Fleet(1);
