@@ -79,7 +79,12 @@ int WINAPI DeleteDeviceData(int index)
     for (int d = first; d <= last; ++d) {
         if (!DeviceTbl[d].inUse) continue;
         LanDeviceRelease(d);  // a worker still opening it must not write into the cleared entry
-        if (DeviceTbl[d].data.openState == kStateOpen) DeviceCloseSub(d);
+        if (DeviceTbl[d].data.openState == kStateOpen && DeviceCloseSub(d) != 1 &&
+            DeviceTbl[d].data.kind == KindLan && DeviceTbl[d].data.openState == kStateOpen) {
+            // Refused while another device's open runs: the socket must not
+            // outlive its entry, so the worker closes it when that open ends.
+            LanCloseWhenWorkerEnds(DeviceTbl[d].data.handle);
+        }
         // A close that pumped may have let a handler delete this device already.
         if (!DeviceTbl[d].inUse) continue;
         PjDataDelete(d);
