@@ -156,4 +156,45 @@ TEST_F(MultiDemo, EveryProjectorAnswersForItself)
     EXPECT_EQ(PjInfoTbl[3].SetInfo.Family, 1);
 }
 
+// Esc as the user presses it, to the window in front.
+void PressEsc(HWND w)
+{
+    SetForegroundWindow(w);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_ESCAPE;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// The window is a fixed dialog captioned with the program title; Esc while the
+// continue question stands presses the hidden Stop only (before, it closed the
+// window), and a second Esc, with Stop disabled, closes it.
+TEST_F(MultiDemo, EscDuringTheContinueQuestionPressesTheHiddenStop)
+{
+    LONG style = 0;
+    std::string caption;
+    testui::UserDriver driver{[] { return frmDevOpenWait.Hwnd(); }};
+    driver.WaitUntil([] { return frmDevOpenWait.ExecState == -1; }, "the continue question")
+        .Look([&](HWND w) {
+            style = GetWindowLongA(w, GWL_STYLE);
+            char text[128] = {};
+            GetWindowTextA(w, text, sizeof text);
+            caption = text;
+            PressEsc(w);
+        })
+        .WaitUntil([] { return ExecStopReq != kFalse; }, "Stop pressed")
+        .Look([](HWND w) {
+            EXPECT_TRUE(frmDevOpenWait.IsLoaded());
+            EXPECT_FALSE(testui::IsEnabled(w, Form::kCmdStop));
+            EXPECT_TRUE(testui::IsShown(w, Form::kCmdExec)) << "the question still stands";
+            PressEsc(w);
+        });
+    for (const std::string& p : driver.Run([] { MultiCtlStart(16, 0); }, 20000)) ADD_FAILURE() << p;
+    EXPECT_FALSE(frmDevOpenWait.IsLoaded());
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_EQ(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_EQ(caption, S(3));
+}
+
 }  // namespace
