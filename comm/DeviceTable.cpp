@@ -80,10 +80,12 @@ int WINAPI DeleteDeviceData(int index)
         if (!DeviceTbl[d].inUse) continue;
         LanDeviceRelease(d);  // a worker still opening it must not write into the cleared entry
         if (DeviceTbl[d].data.openState == kStateOpen && DeviceCloseSub(d) != 1 &&
-            DeviceTbl[d].data.kind == KindLan && DeviceTbl[d].data.openState == kStateOpen) {
-            // Refused while another device's open runs: the socket must not
-            // outlive its entry, so the worker closes it when that open ends.
-            LanCloseWhenWorkerEnds(DeviceTbl[d].data.handle);
+            DeviceTbl[d].data.kind == KindLan && DeviceTbl[d].data.openState == kStateOpen &&
+            !LanCloseWhenWorkerEnds(DeviceTbl[d].data.handle)) {
+            // Refused while another device's open ran: the socket must not
+            // outlive its entry. The worker closes it when that open ends; one
+            // that ended just now lets the close go through.
+            DeviceCloseSub(d);
         }
         // A close that pumped may have let a handler delete this device already.
         if (!DeviceTbl[d].inUse) continue;
