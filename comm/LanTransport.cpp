@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "LanWait.h"
 
@@ -49,6 +50,10 @@ SOCKET g_connecting = INVALID_SOCKET;
 int g_userCount = 0;
 // Whether the open on the worker started the socket library (for unload).
 std::atomic<bool> g_workerStartedLib{false};
+// Sockets of devices deleted while the worker ran: the worker closes them when
+// its open ends (it owns the LAN state until then). Both sides hold the lock.
+SRWLOCK g_laterLock = SRWLOCK_INIT;
+std::vector<SOCKET> g_closeLater;
 
 void LanError(int device, int code)
 {
@@ -93,8 +98,8 @@ uint32_t LanHostAddrGet(const char* host)
 namespace {
 
 // Non-blocking connect in short slices, so a cancel ends a connect that would
-// otherwise run for the system's whole time-out; the connect then counts as
-// failed (2005), as one ended by the cancel's shutdown. Returns 0 or the code.
+// otherwise run for the system's whole time-out; a connect the user cancelled
+// ends as cancelled (2010), not as failed. Returns 0 or the code.
 int ConnectCancellable(SOCKET s, const sockaddr_in& to)
 {
     u_long nonBlocking = 1;
@@ -117,14 +122,14 @@ int ConnectCancellable(SOCKET s, const sockaddr_in& to)
                 getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
                 if (FD_ISSET(s, &e) || err != 0) {
                     WSASetLastError(err != 0 ? err : WSAECONNREFUSED);
-                    return 2005;
+                    // The cancel's own shutdown fails the connect: that is the user's cancel.
+                    return CancelFlag ? 2010 : 2005;
                 }
                 break;
             }
             if (CancelFlag) {
-                // The cancel's shutdown ends this connect as a failed one.
                 WSASetLastError(WSAECONNABORTED);
-                return 2005;
+                return 2010;
             }
         }
     }
@@ -278,6 +283,19 @@ INT_PTR RunOpen(LanRequest& q)
     return s;
 }
 
+// Waits, pumping, until the last worker started has ended. A handler run by
+// the pump may start another open, which closes g_worker: the wait holds its
+// own handle of the thread it waits for.
+void WaitLastWorker()
+{
+    HANDLE own = nullptr;
+    if (!g_worker || !DuplicateHandle(GetCurrentProcess(), g_worker, GetCurrentProcess(), &own, SYNCHRONIZE,
+                                      FALSE, 0))
+        return;
+    WaitHandlePumping(own, INFINITE);
+    CloseHandle(own);
+}
+
 INT_PTR LanCtlThread(LanRequest& q)
 {
     INT_PTR result = -1;
@@ -286,7 +304,7 @@ INT_PTR LanCtlThread(LanRequest& q)
             result = RunOpen(q);
             break;
         case kLanClose:
-            if (g_worker) WaitHandlePumping(g_worker, INFINITE);
+            WaitLastWorker();
             result = LAN_CTL_usclose(q.device, q.socket);
             break;
         case kLanSend:
@@ -302,6 +320,14 @@ INT_PTR LanCtlThread(LanRequest& q)
     return result;
 }
 
+// Under g_laterLock.
+void CloseLaterSockets()
+{
+    for (SOCKET s : g_closeLater)
+        if (closesocket(s) == 0 && g_userCount > 0 && --g_userCount == 0) WSACleanup();
+    g_closeLater.clear();
+}
+
 DWORD WINAPI LanWorkerMain(void* param)
 {
     const int id = static_cast<int>(reinterpret_cast<INT_PTR>(param));
@@ -313,7 +339,10 @@ DWORD WINAPI LanWorkerMain(void* param)
     if (s != kNoHandle) DeviceTbl[device].data.handle = s;
     // Requests are taken again before the device reads as open: a caller that
     // sees it open may use it at once. Until then it still reads as opening.
+    AcquireSRWLockExclusive(&g_laterLock);
+    CloseLaterSockets();
     g_busy.store(false, std::memory_order_release);
+    ReleaseSRWLockExclusive(&g_laterLock);
     if (s != kNoHandle) DeviceTbl[device].data.openState = kStateOpen;
     int running = id;
     g_activeWorker.compare_exchange_strong(running, 0, std::memory_order_release);
@@ -358,6 +387,9 @@ bool RefuseWhileBusy(int device)
 
 INT_PTR LanCreateFile(int device, bool wait)
 {
+    // This device's own open still runs: it stays the open the caller waits
+    // for, and its slot keeps what that open stores.
+    if (LanWorkerRunning() && g_workerDevice == device && g_queuedDevice == device) return kNoHandle;
     g_queuedDevice = -1;
     if (RefuseWhileBusy(device)) return kNoHandle;
     std::memcpy(g_req.host, DeviceTbl[device].name, sizeof g_req.host);
@@ -444,7 +476,16 @@ void LanDeviceRelease(int device)
     if (!LanWorkerRunning() || g_workerDevice != device) return;
     CancelFlag = true;
     ShutdownConnecting();
-    WaitHandlePumping(g_worker, INFINITE);
+    WaitLastWorker();
+}
+
+bool LanCloseWhenWorkerEnds(INT_PTR socketHandle)
+{
+    AcquireSRWLockExclusive(&g_laterLock);
+    const bool handed = g_busy && LanWorkerRunning();
+    if (handed) g_closeLater.push_back(static_cast<SOCKET>(socketHandle));
+    ReleaseSRWLockExclusive(&g_laterLock);
+    return handed;
 }
 
 void LanUnload()
@@ -465,6 +506,9 @@ void LanUnload()
             g_busy = false;
         }
     }
+    AcquireSRWLockExclusive(&g_laterLock);
+    CloseLaterSockets();
+    ReleaseSRWLockExclusive(&g_laterLock);
     if (g_worker) CloseHandle(g_worker);
     g_worker = nullptr;
 }

@@ -6,7 +6,8 @@
 
 namespace sorrix {
 
-// Pumps until the handle is signalled (true) or timeoutMs pass (false).
+// Pumps (at least once) until the handle is signalled (true) or timeoutMs pass
+// (false); a handle that is no handle (closed meanwhile) gives false at once.
 bool WaitHandlePumping(HANDLE h, DWORD timeoutMs);
 // Pumps for ms milliseconds of elapsed time.
 void SleepPumping(DWORD ms);

@@ -75,8 +75,8 @@ int WINAPI PJDispErrorMessageBox(int funcNo, int errCode, int detailed, const ch
         if (!BuildErrorText(funcNo, errCode, detailed != 0, note, body)) return -1;
         std::string cap = caption && *caption ? std::string(caption) : LoadStr(IDS_ERROR_CAPTION);
         HWND owner = IsWindow(App().mainWnd) ? App().mainWnd : nullptr;
-        ShowMessageBox(owner, body.c_str(), cap.c_str(), MB_OK | MB_ICONWARNING);
-        return 0;
+        // MessageBox gives 0 when it could not show the box: nothing was shown.
+        return ShowMessageBox(owner, body.c_str(), cap.c_str(), MB_OK | MB_ICONWARNING) == 0 ? -1 : 0;
     } catch (...) {
         return -1;
     }

@@ -18,7 +18,7 @@ using Frame = std::vector<uint8_t>;
 struct Reply {
     std::array<uint8_t, kAnyReplyBuf> bytes{};
     int32_t length = 0;
-    // Header (20h plus the group, then the command) and exact or least length.
+    // Header (20h plus the group, then the command) and exact length.
     bool Is(uint8_t group, uint8_t command, int32_t len) const
     {
         return bytes[0] == 0x20 + group && bytes[1] == command && length == len;
@@ -48,15 +48,17 @@ int32_t AnyCommand(int32_t h, const Frame& frame, Reply& reply)
 }
 
 // Sends the frame under the rule; read() takes the answer from a reply that
-// passes accept(), and a reply that fails it is a receive error.
+// passes accept(). A reply that fails it gives misfit: a receive error for the
+// status queries of group 00h; 0 for the lamp and busy-time queries, whose
+// output then stays as it was, so one odd reply does not fail a whole read.
 template <class Accept, class Read>
-int32_t RawQuery(int32_t& handle, const Frame& frame, Accept&& accept, Read&& read)
+int32_t RawQuery(int32_t& handle, const Frame& frame, int32_t misfit, Accept&& accept, Read&& read)
 {
     return command::TrappedRuled(handle, [&](int32_t h) {
         Reply reply;
         const int32_t r = AnyCommand(h, frame, reply);
         if (r != 0) return r;
-        if (!accept(reply)) return kRcReceiveError;
+        if (!accept(reply)) return misfit;
         read(reply);
         return 0;
     });
@@ -79,8 +81,9 @@ int32_t Le32(const Reply& r, int at)
 int32_t DevGetStatusByte(int32_t& handle, uint8_t& status)
 {
     if (OffLine) return command::Trapped([&] { return OfflineGetStatusByte(status); });
+    // Replies of group 00h are checked by their length only.
     return RawQuery(
-        handle, MakeFrame(0x00, 0x81), [](const Reply& r) { return r.Is(0x00, 0x81, 7); },
+        handle, MakeFrame(0x00, 0x81), kRcReceiveError, [](const Reply& r) { return r.length == 7; },
         [&](const Reply& r) { status = r.bytes[5]; });
 }
 
@@ -88,8 +91,7 @@ int32_t DevGetBasicInfo(int32_t& handle, uint8_t& first, uint8_t& second, int32_
 {
     if (OffLine) return command::Trapped([&] { return OfflineGetBasicInfo(first, second, third, fourth); });
     return RawQuery(
-        handle, MakeFrame(0x00, 0xC0),
-        [](const Reply& r) { return r.bytes[0] == 0x20 && r.bytes[1] == 0xC0 && r.length > 128; },
+        handle, MakeFrame(0x00, 0xC0), kRcReceiveError, [](const Reply& r) { return r.length > 128; },
         [&](const Reply& r) {
             fourth = r.bytes[35];
             first = r.bytes[70];
@@ -104,7 +106,7 @@ int32_t DevGetLampRemainTime(int32_t& handle, int32_t lamp, int32_t& seconds)
     return command::Trapped([&] {
         const Frame frame = MakeFrame(0x03, 0x96, {LampByte(lamp), 0x08});
         return RawQuery(
-            handle, frame, [](const Reply& r) { return r.Is(0x03, 0x96, 12); },
+            handle, frame, 0, [](const Reply& r) { return r.Is(0x03, 0x96, 12); },
             [&](const Reply& r) { seconds = Le32(r, 7); });
     });
 }
@@ -115,7 +117,7 @@ int32_t DevGetLampRemainPercent(int32_t& handle, int32_t lamp, int32_t& percent)
     const bool first = lamp == 0;
     const Frame frame = first ? MakeFrame(0x03, 0x94) : MakeFrame(0x03, 0x96, {0x01, 0x04});
     return RawQuery(
-        handle, frame, [&](const Reply& r) { return first ? r.Is(0x03, 0x94, 11) : r.Is(0x03, 0x96, 12); },
+        handle, frame, 0, [&](const Reply& r) { return first ? r.Is(0x03, 0x94, 11) : r.Is(0x03, 0x96, 12); },
         [&](const Reply& r) { percent = static_cast<int8_t>(r.bytes[first ? 9 : 10]); });
 }
 
@@ -123,14 +125,15 @@ int32_t DevImageSensorExec(int32_t& handle)
 {
     if (OffLine) return command::Trapped([&] { return OfflineImageSensorExec(); });
     return RawQuery(
-        handle, MakeFrame(0x03, 0xB0, {0x28, 0x00}), [](const Reply&) { return true; }, [](const Reply&) {});
+        handle, MakeFrame(0x03, 0xB0, {0x28, 0x00}), 0, [](const Reply&) { return true; },
+        [](const Reply&) {});
 }
 
 int32_t DevGetInfo8D(int32_t& handle, int32_t& seconds)
 {
     if (OffLine) return command::Trapped([&] { return OfflineGetInfo8D(seconds); });
     return RawQuery(
-        handle, MakeFrame(0x03, 0x8D), [](const Reply& r) { return r.Is(0x03, 0x8D, 8); },
+        handle, MakeFrame(0x03, 0x8D), 0, [](const Reply& r) { return r.Is(0x03, 0x8D, 8); },
         [&](const Reply& r) {
             const int32_t v = r.bytes[5] + 256 * r.bytes[6];
             if (v <= 32767) seconds = v;

@@ -18,13 +18,12 @@ int32_t Ruled(int32_t& handle, Call&& call)
     if (handle == kNoHandle) return kRcInvalidHandle;
     if (handle == kAllConnections) return call(-1);
     int32_t r = call(handle);
-    const bool retried = r == kRcNotInitialised || r == kRcInvalidHandle;
-    if (retried) {
+    if (r == kRcNotInitialised || r == kRcInvalidHandle) {
         r = DevReOpen(handle);
         if (r < 0) return r;
-        r = call(handle);
+        // The repeat's result goes back as it is: no further reopen, no close.
+        return call(handle);
     }
-    // After the repeat too: a broken connection is never left half open.
     if (r == kRcSendError || r == kRcReceiveError) DevErrClose(handle);
     return r;
 }

@@ -28,6 +28,17 @@ struct Turn {
     bool listed = false;
     bool stopSeen = false;
 
+    // Offline the answer comes from entry CmdPjIndex: set it right before each call.
+    int32_t RunSts(int16_t errMode)
+    {
+        CmdPjIndex = p;
+        return io.RunStsGet(p, errMode, h);
+    }
+    int32_t Status(int16_t errMode)
+    {
+        CmdPjIndex = p;
+        return io.StatusGet(p, errMode, h);
+    }
     void Row(int32_t id) { io.RowText(slot.MultiListNo, GetResString(id)); }
     void To(int16_t state) { slot.MultiState = state; }
     void To(int16_t state, int32_t id)
@@ -67,14 +78,14 @@ bool Spaced(Turn& t)
 
 void PowerOnSent(Turn& t)
 {
-    t.rc = t.io.RunStsGet(t.p, 22, t.h);
+    t.rc = t.RunSts(22);
     if (t.rc != 0) return t.To(kSlotCommError);
     const uint8_t f = t.Flags();
     if ((f & 0xC2) == 0xC0) {
         t.Row(1230);
     } else if (f & kStsCooling) {
         t.Row(1231);
-        t.rc = t.io.StatusGet(t.p, 1, t.h);
+        t.rc = t.Status(1);
         if (t.rc == -3) return;
         if (t.rc != 0) return t.To(kSlotCommError);
         if (t.pj.SetInfo.Family == 18)
@@ -100,6 +111,8 @@ bool PowerOffWait(Turn& t, uint32_t t0)
     const double ms = static_cast<double>(PowerOffWaitTime) - Since(t.io.TickCount(), t0);
     const double n = std::clamp(core::RoundHalfEven(ms / 1000.0), 0.0, 32767.0);
     for (int i = 0; i < static_cast<int>(n); ++i) {
+        // Stop or Close ends the wait; the next tick honours it.
+        if (ExecStopReq || AbortRequest || t.io.WindowClosing()) break;
         t.io.WaitSec(1);
         t.io.BarSet(std::min(t.io.BarValue() + 50, kMultiBarMax), false);
     }
@@ -119,7 +132,7 @@ bool PowerOffSent(Turn& t)
             t.pj.RunInfo.StsFlags = kStsBusy | kStsCooling;
         }
     } else {
-        t.rc = t.io.RunStsGet(t.p, 22, t.h);
+        t.rc = t.RunSts(22);
     }
     if (t.rc == 0 && t.Flags() == 0) t.listed = false;
     if (PowerOffWait(t, t0)) return false;
@@ -132,7 +145,7 @@ bool PowerOffSent(Turn& t)
         if (!t.slot.MultiCoolSeen) {
             t.Row(1231);
             t.slot.MultiCoolSeen = true;
-            t.rc = t.io.StatusGet(t.p, 1, t.h);
+            t.rc = t.Status(1);
         }
         t.slot.MultiPoll = 0;
     } else if (f & kStsBusy) {
@@ -180,7 +193,7 @@ bool SentStep(Turn& t)
     } else if (cmd == 13) {
         if (!PowerOffSent(t)) return false;
     } else if (cmd == 14) {
-        if (!Asked(t, t.io.RunStsGet(t.p, 2, t.h))) return true;
+        if (!Asked(t, t.RunSts(2))) return true;
         if (t.Flags() & kStsSwitching) {
             t.slot.MultiPoll = 0;
         } else {
@@ -189,7 +202,7 @@ bool SentStep(Turn& t)
             t.To(kSlotReached);
         }
     } else if (cmd >= 15 && cmd <= 20) {
-        if (!Asked(t, t.io.StatusGet(t.p, 2, t.h))) return true;
+        if (!Asked(t, t.Status(2))) return true;
         if (MuteReached(t.pj.Sts, cmd))
             t.To(kSlotOver10, 1269);
         else
@@ -204,7 +217,7 @@ void ReachedStep(Turn& t)
 {
     const int32_t cmd = t.run.MultiCmd;
     if (cmd == 14) {
-        if (!Asked(t, t.io.RunStsGet(t.p, 2, t.h))) return;
+        if (!Asked(t, t.RunSts(2))) return;
         if (t.Flags() & kStsSwitching)
             t.To(kSlotSent);
         else if (++t.slot.MultiRetry > 2)
@@ -212,7 +225,7 @@ void ReachedStep(Turn& t)
         return;
     }
     if (cmd != 12 && cmd != 13) return;
-    if (!Asked(t, t.io.RunStsGet(t.p, 22, t.h))) return;
+    if (!Asked(t, t.RunSts(22))) return;
     const bool on = cmd == 12;
     const uint8_t target = on ? kStsPowerOn : 0;
     if ((t.Flags() & 0xC2) == target) {
@@ -222,6 +235,15 @@ void ReachedStep(Turn& t)
     } else {
         t.slot.MultiRetry = 0;
     }
+}
+
+// A projector that stops answering in state 3 is given up after as many silent
+// polls as state 2 allows, rather than waited for until someone presses Stop.
+void Silence(Turn& t)
+{
+    if (t.rc == 0) t.slot.MultiSilent = 0;
+    if (t.rc != -3 || t.slot.MultiState != kSlotReached) return;
+    if (++t.slot.MultiSilent >= kSlotPollLimit) t.To(kSlotOutOfPolls);
 }
 
 // The end of states 2 and 3.
@@ -234,7 +256,16 @@ void Tail(Turn& t)
         t.To(kSlotStopped);
         t.stopSeen = true;
     }
-    if (++t.slot.MultiPoll >= 40) t.To(kSlotOutOfPolls);
+    if (++t.slot.MultiPoll >= kSlotPollLimit) t.To(kSlotOutOfPolls);
+}
+
+// A read consumes a stop raised meanwhile; the run must still see it. Only a
+// read made here counts: the flag of an earlier read (an interrupted refresh)
+// is no stop of this run, and the retry read clears what the first one saw.
+void ReadAll(Turn& t, int16_t row, int16_t step)
+{
+    t.rc = t.io.InfoGetAll(t.p, t.h, row, step);
+    if (t.pj.AcqFlg.AcqStop) t.stopSeen = true;
 }
 
 void FinalRead(Turn& t)
@@ -246,17 +277,15 @@ void FinalRead(Turn& t)
         // A USB projector switched off has left the bus: nothing to read.
         const bool usbOff = t.pj.DevSet.DeviceSel == kDeviceUsb && cmd == 13;
         const int16_t rest = static_cast<int16_t>(t.run.MultiShare - t.slot.MultiProg);
-        if (!usbOff) t.rc = t.io.InfoGetAll(t.p, t.h, row, 0);
+        if (!usbOff) ReadAll(t, row, 0);
         if (t.pj.AcqFlg.AcqDone && t.pj.AcqFlg.AcqOk) {
-            if (!usbOff) t.rc = t.io.StatusGet(t.p, 1, t.h);
+            if (!usbOff) t.rc = t.Status(1);
             if (rest >= 0 && t.io.BarValue() + rest <= kMultiBarMax)
                 t.io.BarSet(t.io.BarValue() + rest, true);
         } else {
             const auto step = static_cast<int16_t>(std::max(rest / 10, 1));
-            if (!usbOff) t.rc = t.io.InfoGetAll(t.p, t.h, row, step);
+            if (!usbOff) ReadAll(t, row, step);
         }
-        // The read consumes a stop raised meanwhile; the run must still see it.
-        if (t.pj.AcqFlg.AcqStop) t.stopSeen = true;
     }
     t.entry.CommHandle = t.h;
     t.io.ListItemUpdate(t.entry.ListRow);
@@ -315,6 +344,7 @@ bool Step(Turn& t)
         case kSlotReached:
             if (!Spaced(t)) return false;
             ReachedStep(t);
+            Silence(t);
             Tail(t);
             return true;
         case kSlotOver10:

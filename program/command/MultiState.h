@@ -24,6 +24,7 @@ inline constexpr int16_t kSlotReopen = -3;
 inline constexpr int16_t kSlotStopped = -5;
 
 inline constexpr uint32_t kSlotSpacingMs = 500;
+inline constexpr int16_t kSlotPollLimit = 40;  // polls of state 2 (or silent ones of 3) without progress
 inline constexpr int kMultiBarStart = 10000;
 inline constexpr int kMultiBarMax = 30000;
 
@@ -32,6 +33,7 @@ struct MultiSlot {
     int16_t MultiListNo = 0;  // MultiPjList entry + 1, its row in lvwMultiList
     int16_t MultiRetry = 0;
     int16_t MultiPoll = 0;
+    int16_t MultiSilent = 0;  // unanswered polls in a row in state 3
     int16_t MultiReadCount = 0;
     bool MultiCoolSeen = false;
     int16_t MultiProg = 0;

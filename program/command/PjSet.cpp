@@ -216,6 +216,7 @@ int16_t MultiReadyCheck(int16_t listPos, int32_t cmdCode)
     if (cmdCode < 12) return -99;
     MultiPjRec& m = MultiPjList.at(static_cast<std::size_t>(listPos));
     int32_t powerOn = 0, cooling = 0;
+    CmdPjIndex = m.PjIndex;
     if (PjRunFlagsGet(powerOn, cooling, 1, m.CommHandle) != 0) return -1;
     if (cooling) return -2;
     if (cmdCode == 12) return powerOn ? -4 : 0;

@@ -111,8 +111,10 @@ int16_t frmDevOpenWaitForm::DevOpenAndExec(int16_t pjNo, int32_t procMode, int16
 
     ui::FormSpec spec;
     spec.className = "KestruneFrmDevOpenWait";
-    spec.style = WS_POPUP | WS_DLGFRAME;
-    spec.exStyle = WS_EX_TOOLWINDOW;
+    // A fixed dialog with the program title in its caption, without a close
+    // box or size buttons, and not in the task bar.
+    spec.style = WS_POPUP | WS_CAPTION;
+    spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;
     spec.widthTwips = IsMulti(procMode) ? kMultiWidth : kSingleWidth;
     spec.heightTwips = IsMulti(procMode) ? kMultiHeight : kSingleHeight;
     spec.center = true;
@@ -224,9 +226,11 @@ void frmDevOpenWaitForm::OnKeyDown(int& vk, int)
 {
     if (vk != VK_ESCAPE) return;
     vk = 0;
-    if (IsWindowEnabled(cmdStop.Hwnd()) && IsWindowVisible(cmdStop.Hwnd()))
+    // Enabled is what counts: while the continue question stands, Esc presses
+    // the hidden Stop and the window stays.
+    if (IsWindowEnabled(cmdStop.Hwnd()))
         cmdStop_Click();
-    else if (IsWindowEnabled(cmdClose.Hwnd()) && IsWindowVisible(cmdClose.Hwnd()))
+    else if (IsWindowEnabled(cmdClose.Hwnd()))
         cmdClose_Click();
     else
         ExecStopReq = kTrue;

@@ -48,11 +48,15 @@ void RunStsPoll::Progress(PollIo& io)
 // there could never be stopped otherwise.
 void RunStsPoll::EndOfTick(PollIo& io)
 {
-    if (io.StopRequested()) {
-        io.ClearStop();
-        RunStsProc = kPollCancelled;
-    }
+    StopCheck(io);
     if (++NoProgressCount >= kNoProgressLimit) RunStsProc = kPollNoProgress;
+}
+
+void RunStsPoll::StopCheck(PollIo& io)
+{
+    if (!io.StopRequested()) return;
+    io.ClearStop();
+    RunStsProc = kPollCancelled;
 }
 
 bool RunStsPoll::Tick(PollIo& io)
@@ -74,7 +78,12 @@ bool RunStsPoll::Tick(PollIo& io)
         case kPollPoll:
             Progress(io);
             Poll(io);
-            if (RunStsProc == kPollPoll) EndOfTick(io);
+            if (RunStsProc == kPollPoll)
+                EndOfTick(io);
+            else if (RunStsProc == kPollSettle)
+                // A family-18 power-on while the lamp cools goes from poll to
+                // settle and back at every tick, past both ends of tick.
+                StopCheck(io);
             return true;
         case kPollSettle:
             Progress(io);
@@ -225,7 +234,8 @@ void RunStsPoll::PowerOffWait(PollIo& io, const PollRecord& rec)
     const float limit = static_cast<float>(powerOffWaitMs / 40.0 + 12050.0);
     if (!(static_cast<float>(io.BarValue()) < limit)) return;
     const int32_t n = PowerOffWaitCount(powerOffWaitMs);
-    for (int32_t i = 0; i < n; ++i) {
+    // Stop or Close ends the wait; the end of the tick then honours it.
+    for (int32_t i = 0; i < n && !io.StopRequested(); ++i) {
         io.WaitOneSecond();
         const int v = io.BarValue();
         if (v < kBarStop) io.SetBar(v + kBarStep, false);

@@ -78,6 +78,7 @@ struct RunStsPoll {
  private:
     void Progress(PollIo& io);
     void EndOfTick(PollIo& io);
+    void StopCheck(PollIo& io);
     void PowerOn(PollIo& io);
     void PowerOff(PollIo& io);
     void PowerOffWait(PollIo& io, const PollRecord& rec);

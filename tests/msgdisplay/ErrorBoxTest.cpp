@@ -98,6 +98,15 @@ TEST_F(ErrorBox, ShowsNothingForPairsOutsideTheTable)
     EXPECT_EQ(g_shown.calls, 0);
 }
 
+// Fault mended: a box that could not be shown (MessageBox answers 0) was reported as shown.
+TEST_F(ErrorBox, BoxThatCannotBeShownIsAFailure)
+{
+    dapplin::TestSeams().messageBox = [](HWND, const char*, const char*, UINT) { return 0; };
+    EXPECT_EQ(PJDispErrorMessageBox(4, -3, 1, nullptr, 0), -1);
+    dapplin::TestSeams().messageBox = CaptureBox;
+    EXPECT_EQ(PJDispErrorMessageBox(4, -3, 1, nullptr, 0), 0);
+}
+
 TEST_F(ErrorBox, CaptionAndOwner)
 {
     EXPECT_EQ(PJDispErrorMessageBox(4, -1, 0, "", 0), 0);

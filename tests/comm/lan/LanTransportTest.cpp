@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -309,12 +310,100 @@ TEST_F(LanTest, WhileTheWorkerConnectsOtherLanRequestsAreRefusedAndCancelEndsIt)
     DestroyWindow(wnd);
 
     ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
-    // Cancelled while connecting: the connect fails, and a failed open keeps its code.
-    EXPECT_EQ(OpenDeviceStsCheck(slow), 2005);
+    // Fault mended: cancelled while connecting, the open ends as cancelled, not as failed.
+    EXPECT_EQ(OpenDeviceStsCheck(slow), 2010);
     EXPECT_EQ(LastErrorGet(slow), WSAECONNABORTED);
     EXPECT_FALSE(DeviceOpen(slow));
     EXPECT_EQ(OpenDevice(other, 1), 0);
     EXPECT_EQ(CloseDevice(open), 0);
+}
+
+// Faults mended: a device deleted while another device's open runs had its
+// close refused and its entry cleared, so its connection stayed open for the
+// life of the process; a second open of the device being opened replaced that
+// open's 2009 with its own refusal.
+TEST_F(LanTest, DeleteWhileAnotherOpenRunsClosesItsConnectionWhenThatOpenEnds)
+{
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int open = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(open, 1), 0);
+    const SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    const int slow = RegisterLan("127.0.0.4", jammed.port);
+    ASSERT_EQ(OpenDevice(slow, 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+    EXPECT_EQ(OpenDevice(slow, 0), 2009) << "its own open still runs";
+    EXPECT_EQ(DeviceTbl[slow].errorCode, 2009);
+
+    EXPECT_EQ(DeleteDeviceData(open), 0);
+    EXPECT_FALSE(DeviceTbl[open].inUse);
+    ExcuteCancel();
+    ASSERT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
+    EXPECT_EQ(OpenDeviceStsCheck(slow), 2010);
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(peer, &r);
+    timeval tv{3, 0};
+    ASSERT_EQ(select(0, &r, nullptr, nullptr, &tv), 1) << "the peer sees the connection end";
+    char c;
+    EXPECT_EQ(recv(peer, &c, 1, 0), 0);
+}
+
+namespace {
+int g_otherDevice = -1;
+int g_otherOpen = 0;
+LRESULT CALLBACK OpenOtherProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m != WM_APP) return DefWindowProcA(h, m, w, l);
+    // Once the cancelled open is over, a handler starts another one.
+    while (LanWorkerRunning()) Sleep(1);
+    g_otherOpen = OpenDevice(g_otherDevice, 0);
+    return 0;
+}
+DWORD WINAPI Watchdog(void* done)
+{
+    if (WaitForSingleObject(static_cast<HANDLE>(done), 15000) == WAIT_OBJECT_0) return 0;
+    std::fprintf(stderr, "CloseDevice did not return: the wait for the worker never ended\n");
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+}  // namespace
+
+// Fault mended: the wait for a worker held the handle that a new open, started
+// by a handler the wait pumped, closed and replaced: it spun, or waited for the
+// new worker instead.
+TEST_F(LanTest, WaitForTheWorkerEndsWhenAHandlerStartsAnotherOpen)
+{
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    Listener jammed2("127.0.0.5", 0);
+    jammed2.Jam("127.0.0.5");
+    const int slow = RegisterLan("127.0.0.4", jammed.port);
+    g_otherDevice = RegisterLan("127.0.0.5", jammed2.port);
+    g_otherOpen = 0;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = OpenOtherProc;
+    wc.lpszClassName = "LanTestOpenOther";
+    RegisterClassA(&wc);
+    HWND wnd = CreateWindowA("LanTestOpenOther", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_EQ(OpenDevice(slow, 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+    PostMessageA(wnd, WM_APP, 0, 0);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE dog = CreateThread(nullptr, 0, Watchdog, done, 0, nullptr);
+    EXPECT_EQ(CloseDevice(slow), -3) << "the cancelled open never opened it";
+    SetEvent(done);
+    WaitForSingleObject(dog, INFINITE);
+    CloseHandle(dog);
+    CloseHandle(done);
+    EXPECT_EQ(g_otherOpen, 2009) << "the handler's open runs";
+    ExcuteCancel();
+    EXPECT_TRUE(WaitFor([] { return !LanWorkerRunning(); }, 2000));
+    DestroyWindow(wnd);
 }
 
 TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting)

@@ -42,18 +42,18 @@ TEST_F(Wrappers, InvalidHandleReopensAndRepeatsOnce)
     EXPECT_EQ(Status(h), 0);
 }
 
-// The repeat breaking the connection closes it as a first call would: no
-// half-open handle stays behind.
-TEST_F(Wrappers, BrokenRepeatClosesTheConnection)
+// The repeat after a reopen is returned as it is: a send or receive error of
+// the repeat closes nothing (a first call's would).
+TEST_F(Wrappers, BrokenRepeatIsReturnedWithoutAClose)
 {
     DropBehindTheBack();
     ASSERT_TRUE(sim.SetFault(target, Fault("close", Cmd(0x03, 0x00), 1)));
     const int32_t r = Status(CurCommHandle);
     EXPECT_TRUE(r == kRcSendError || r == kRcReceiveError) << r;
-    EXPECT_TRUE(Closed(PjInfoTbl[index]));
-    EXPECT_EQ(CurCommHandle, -1);
-    for (int h = 0; h <= 2000; ++h)
-        ASSERT_NE(quorrane::PJCommDevClose(h), 0) << "handle " << h << " left open";
+    EXPECT_EQ(PjInfoTbl[index].OpenSts, kOpenOpen);
+    EXPECT_NE(CurCommHandle, -1);
+    EXPECT_EQ(PjInfoTbl[index].CommHandle, CurCommHandle);
+    EXPECT_EQ(quorrane::PJCommDevClose(CurCommHandle), 0) << "the reopened handle is still Quorrane's";
 }
 
 TEST_F(Wrappers, FailedReopenIsReturnedWithoutARepeat)
@@ -172,10 +172,12 @@ TEST_F(Wrappers, RawFramesAndTheirReplies)
     EXPECT_EQ(std::vector<uint8_t>(f.begin() + 4, f.end() - 1), (std::vector<uint8_t>{0x02, 0x01, 0x08}));
 }
 
-// A reply of the wrong length is a receive error: the output stays untouched
-// and the connection is closed like any broken one. (Quorrane itself only
-// hands over replies whose first two bytes match the command.)
-TEST_F(Wrappers, RepliesOfTheWrongLengthAreReceiveErrors)
+// A status reply of the wrong length is a receive error: the output stays
+// untouched and the connection is closed like any broken one. A lamp or
+// busy-time reply of the wrong length leaves its output untouched and fails
+// nothing. (Quorrane itself only hands over replies whose first two bytes
+// match the command.)
+TEST_F(Wrappers, RepliesOfTheWrongLength)
 {
     struct Case {
         uint8_t c1, c2;
@@ -207,10 +209,11 @@ TEST_F(Wrappers, RepliesOfTheWrongLengthAreReceiveErrors)
                 r = DevGetInfo8D(h, out);
                 break;
         }
-        EXPECT_EQ(r, kRcReceiveError) << what;
+        const bool status00 = c.c1 == 0x00;
+        EXPECT_EQ(r, status00 ? kRcReceiveError : 0) << what;
         EXPECT_EQ(out + third + fourth, 3 * 1234) << what;
         EXPECT_EQ(status + second, 2 * 77) << what;
-        EXPECT_TRUE(Closed(PjInfoTbl[index])) << what;
+        EXPECT_EQ(Closed(PjInfoTbl[index]), status00) << what;
         ASSERT_TRUE(sim.ClearFaults(target));
     }
 }

@@ -246,4 +246,28 @@ TEST_F(MultiRoad, ProjectorThatStaysBusyWaitsUntilStop)
     EXPECT_TRUE(commanded) << "power on sent, the projector still warming up";
 }
 
+// A projector that goes silent once it shows the requested state keeps its
+// slot waiting for confirmations; Stop ends the run there.
+TEST_F(MultiRoad, StopEndsTheWaitOnAProjectorThatWentSilent)
+{
+    const std::string a = Lan(0, true);  // already on: not commanded, followed all the same
+    static SimClient* simp = nullptr;
+    static std::string target;
+    simp = &sim;
+    target = a;
+    SelectAll();
+    driver
+        .WaitUntil([] { return simp->ReceivedFrames(target).size() >= 4; }, "polls showing it on")
+        .Look([](HWND) {
+            ASSERT_TRUE(simp->SetFault(target, Fault("silent", -1)));
+            simp->ReceivedFrames(target, true);
+        })
+        .WaitUntil([] { return !simp->ReceivedFrames(target).empty(); }, "an unanswered poll")
+        .Click(Form::kCmdStop)
+        .WaitUntil(RunEnded, "the end of the run")
+        .Look([](HWND) { EXPECT_EQ(Row(1), S(1268)); })
+        .Click(Form::kCmdClose);
+    EXPECT_EQ(Start(driver, 12, 0, 60000), 0) << "interrupted";
+}
+
 }  // namespace

@@ -195,6 +195,23 @@ TEST_F(Poll, Family18SettleCanBeStoppedAndRunsOutOfProgress)
     EXPECT_EQ(poll.RunStsProc, kPollNoProgress) << "a family-18 settle that never reaches on ends";
 }
 
+// Fault mended: a family-18 power-on while the lamp cools goes from poll to
+// settle and back at every tick; Stop was never looked at.
+TEST_F(Poll, Family18PowerOnWhileCoolingCanBeStopped)
+{
+    io.rec.family = 18;
+    io.run = {{0, 0x20}};
+    io.status = {{0, 0, 0}};
+    poll.Start(0, 80000);
+    for (int i = 0; i < 101; ++i) poll.Tick(io);
+    ASSERT_TRUE(PollWorking(poll.RunStsProc)) << "waits for the lamp, no time-out";
+    io.stop = true;
+    poll.Tick(io);
+    poll.Tick(io);
+    EXPECT_EQ(poll.RunStsProc, kPollCancelled);
+    EXPECT_FALSE(io.stop);
+}
+
 TEST_F(Poll, PowerOnLosesTheConnectionReconnectsOnceThenFails)
 {
     io.run = {{-3, 0}};
@@ -277,6 +294,21 @@ TEST_F(Poll, PowerOffWaitOncePerPollAndClamped)
     io.status = {{0, 0, 0}};
     Run(1, 400, 3000);
     EXPECT_EQ(io.waits, 0) << "flags 0: no wait";
+
+    // Stop during the wait ends it; the tick ends cancelled.
+    struct StopInWaitIo : ScriptIo {
+        void WaitOneSecond() override
+        {
+            if (++waits == 2) stop = true;
+        }
+    } stopIo;
+    stopIo.rec.powerOffModel = true;
+    stopIo.run = {{0, 0xA0}};
+    poll.Start(1, 80000);
+    poll.Tick(stopIo);
+    poll.Tick(stopIo);
+    EXPECT_EQ(stopIo.waits, 2) << "not the whole 80 s";
+    EXPECT_EQ(poll.RunStsProc, kPollCancelled);
 
     EXPECT_EQ(PowerOffWaitCount(80000), 80);
     EXPECT_EQ(PowerOffWaitCount(2500), 2) << "halves to even";

@@ -226,6 +226,33 @@ TEST_P(SingleCtlRoad, StopEndsTheCompletionPoll)
     EXPECT_TRUE(told);
 }
 
+// Fault mended: a family-18 projector that reports lamp cooling after its
+// power-on was accepted sends the poll from poll to settle and back at every
+// tick, and Stop was never looked at.
+TEST_P(SingleCtlRoad, StopReachesAFamily18PowerOnWhileTheLampCools)
+{
+    if (GetParam() == Line::Serial) GTEST_SKIP() << "the poll's rule; one line shows it";
+    const int port = sim.AddTcpProjector("127.0.0.142", 0, {{1, 0, 0, ""}});  // sample 0: family 18
+    ASSERT_GT(port, 0) << sim.LastError();
+    target = SimTcp("127.0.0.142", port);
+    index = AddLan("127.0.0.142", port);
+    sim.SetState(target, 1, "power", "0");
+    sim.SetState(target, 1, "warm_ms", "60000");
+    driver->Look([](HWND) { MouseClick(frmSingleCtl.picPower.Hwnd(0)); });
+    driver->WaitUntil([] { return frmDevOpenWait.IsLoaded() && frmSingleCtl.RunStsProc() == kPollPoll; },
+                      "polling");
+    driver->Look([this](HWND) { sim.SetState(target, 1, "status", "32"); });
+    driver->WaitUntil([] { return frmSingleCtl.RunStsProc() == kPollSettle; }, "the cooling lamp");
+    driver->Look(
+        [](HWND) { PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdStop), BM_CLICK, 0, 0); });
+    Until([] { return frmSingleCtl.RunStsProc() == kPollCancelled; }, "stopped");
+    driver->Look([this](HWND) { sim.SetState(target, 1, "status", "0"); });
+    driver->Click(SC::kCmdExit);
+    Run();
+    EXPECT_EQ(PjInfoTbl[index].SetInfo.Family, 18);
+    EXPECT_EQ(frmSingleCtl.RunStsProc(), kPollCancelled);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SingleCtlRoad, ::testing::Values(Line::Tcp, Line::Serial),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Serial"; });
 
