@@ -435,9 +435,12 @@ settings::ListRead settings::LastListRead()
 
 bool settings::UserListMayBeSaved()
 {
-    // A file that could not be read is never written over. One that was read
-    // and refused is refused again by the writer, with its message.
-    return LastRead() != settings::ListRead::Refused;
+    // A file that could not be read (or a run that never read it) is never
+    // written over. One that was read and refused is refused again by the
+    // writer, with its message.
+    const settings::ListRead r = LastRead();
+    return r == settings::ListRead::Read || r == settings::ListRead::NoFile ||
+           r == settings::ListRead::NotNormal || r == settings::ListRead::Foreign;
 }
 
 bool ReadSettingList(const std::string& path)

@@ -57,8 +57,9 @@ void ForgetKnownSections();
 // MagicCode), Refused (there, but it could not be read).
 enum class ListRead { None, NoFile, Read, Refused, NotNormal, Foreign };
 ListRead LastListRead();
-// Whether the end of the program may run the writer on user.lst: not after a
-// read that could not read the file, which the writer could then overwrite.
-// After NotNormal or Foreign the writer refuses the file with 1422 or 1747.
+// Whether the end of the program may run the writer on user.lst: not without
+// a read, nor after one that could not read the file, which the writer could
+// then overwrite. After NotNormal or Foreign the writer refuses the file with
+// 1422 or 1747.
 bool UserListMayBeSaved();
 }  // namespace settings
