@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "RealInput.h"
 #include "UserDriver.h"
 #include "command/PjInfo.h"
 #include "settings/DevSettingModel.h"
@@ -30,20 +31,6 @@ HWND ListWindow()
 HWND ListControl()
 {
     return GetDlgItem(frmDevSetting.Hwnd(), D::kLvwDevList);
-}
-
-// A key pressed on the keyboard while `control` has the focus: through the
-// system's input queue, so the dialog manager sees it as it sees a user's.
-void Press(HWND control, WORD vk)
-{
-    SetForegroundWindow(GetAncestor(control, GA_ROOT));
-    SetFocus(control);
-    INPUT in[2]{};
-    in[0].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = vk;
-    in[1] = in[0];
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
 }
 
 // Row text -> check box, as the list control reports them.
@@ -74,7 +61,7 @@ void ToggleWithSpace(UserDriver& d, const std::string& row)
          const int i = RowOf(row);
          frmDevSetting.List().SelectOnly(i);
          frmDevSetting.List().SetCurrent(i);
-         Press(ListControl(), VK_SPACE);
+         testui::RealKey(ListControl(), VK_SPACE);
      })
         .WaitUntil(
             [row] {
@@ -259,7 +246,7 @@ TEST_F(DevSettingKeys, EnterInTheListActsAsADoubleClick)
         d.Look([&c](HWND) {
              frmDevSetting.List().SelectOnly(c.selected);
              frmDevSetting.List().SetCurrent(0);
-             Press(ListControl(), VK_RETURN);
+             testui::RealKey(ListControl(), VK_RETURN);
          })
             .WaitUntil([] { return !Edited().empty() || !frmDevSetting.IsLoaded(); }, "Enter handled")
             .Look([&](HWND) { openAfterEnter = frmDevSetting.IsLoaded(); })
