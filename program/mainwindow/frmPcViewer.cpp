@@ -75,11 +75,11 @@ bool MainWindowState(core::MainWindowState& out)
     return true;
 }
 
-// A user.lst whose read failed or was refused is never written over.
+// A user.lst whose read failed is never written over; one the read refused
+// is refused by the writer again, with its message.
 bool UserListMayBeSaved()
 {
-    const settings::ListRead r = settings::LastListRead();
-    return r == settings::ListRead::Read || r == settings::ListRead::NoFile;
+    return settings::UserListMayBeSaved();
 }
 
 void NoticeDirectoryChange()

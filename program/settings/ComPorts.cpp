@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
+#include <string>
 
 #include "command/DevCall.h"
 #include "core/ByteText.h"
@@ -13,21 +11,7 @@
 
 namespace settings {
 
-namespace {
-
-// "COM12" -> 12; 0 for anything else.
-int ComNumber(const char* name)
-{
-    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, "COM", 3) != CSTR_EQUAL) return 0;
-    const char* digits = name + 3;
-    if (*digits < '1' || *digits > '9') return 0;
-    for (const char* p = digits; *p; ++p)
-        if (*p < '0' || *p > '9' || p - digits > 2) return 0;
-    const int n = std::atoi(digits);
-    return n >= 1 && n <= kComPortCount ? n : 0;
-}
-
-int32_t ProbePort(int port)
+int32_t ComPortProbe(int port)
 {
     uint8_t path[257]{};
     uint8_t baud[31]{};
@@ -40,55 +24,22 @@ int32_t ProbePort(int port)
     }
 }
 
-void ClosePort(int32_t handle)
+void ComPortClose(int32_t handle)
 {
     DevCommClose(handle);
 }
 
-}  // namespace
-
-std::vector<int> SystemComPorts()
+ComProbeFn& ComPortProbeHook()
 {
-    std::vector<int> ports;
-    std::vector<char> names(1 << 16);
-    for (;;) {
-        const DWORD n = QueryDosDeviceA(nullptr, names.data(), static_cast<DWORD>(names.size()));
-        if (n != 0) {
-            for (const char* p = names.data(); *p; p += std::strlen(p) + 1)
-                if (const int c = ComNumber(p)) ports.push_back(c);
-            break;
-        }
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= (1u << 22)) break;
-        names.resize(names.size() * 2);
-    }
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
-        for (DWORD i = 0;; ++i) {
-            char value[256];
-            char data[256];
-            DWORD valueLen = sizeof value, dataLen = sizeof data - 1, type = 0;
-            if (RegEnumValueA(key, i, value, &valueLen, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                              &dataLen) != ERROR_SUCCESS)
-                break;
-            if (type != REG_SZ) continue;
-            data[dataLen] = '\0';
-            if (const int c = ComNumber(data)) ports.push_back(c);
-        }
-        RegCloseKey(key);
-    }
-    std::sort(ports.begin(), ports.end());
-    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
-    return ports;
+    static ComProbeFn probe = ComPortProbe;
+    return probe;
 }
 
-std::array<int32_t, kComPortCount> ComPortStates(const std::vector<int>& existing, ComProbeFn probe,
-                                                 ComCloseFn close)
+std::array<int32_t, kComPortCount> ComPortStates(ComProbeFn probe, ComCloseFn close)
 {
     std::array<int32_t, kComPortCount> states;
     states.fill(709);
-    for (const int port : existing) {
-        if (port < 1 || port > kComPortCount) continue;
+    for (int port = 1; port <= kComPortCount; ++port) {
         const int32_t rc = probe(port);
         if (rc >= 0) {
             states[static_cast<std::size_t>(port - 1)] = 707;
@@ -100,11 +51,6 @@ std::array<int32_t, kComPortCount> ComPortStates(const std::vector<int>& existin
     return states;
 }
 
-std::array<int32_t, kComPortCount> ComPortStatesOf(const std::vector<int>& existing)
-{
-    return ComPortStates(existing, ProbePort, ClosePort);
-}
-
 std::array<int32_t, kComPortCount> ComPortStatesNow()
 {
     if (OffLine) {
@@ -112,7 +58,7 @@ std::array<int32_t, kComPortCount> ComPortStatesNow()
         all.fill(707);
         return all;
     }
-    return ComPortStatesOf(SystemComPorts());
+    return ComPortStates(ComPortProbeHook(), ComPortClose);
 }
 
 }  // namespace settings

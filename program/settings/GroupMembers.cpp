@@ -51,13 +51,13 @@ bool ValidRow(int32_t number)
            static_cast<std::size_t>(number) <= SettingGroupTbl.size();
 }
 
-// Each setting has the target already or a free entry for it.
-bool AllHaveRoom(const std::vector<int32_t>& numbers, const std::string& targetKey)
+// Each setting has a free entry, also one that is in the target already: a
+// setting with ten groups refuses the paste or drop whole.
+bool AllHaveRoom(const std::vector<int32_t>& numbers)
 {
     for (const int32_t n : numbers) {
         if (!ValidRow(n)) continue;
         const SettingGroup& g = SettingGroupTbl[static_cast<std::size_t>(n - 1)];
-        if (GroupListFind(g, targetKey, -1) < kGroupKeys) continue;
         if (GroupListFind(g, "", -1) >= kGroupKeys) return false;
     }
     return true;
@@ -112,7 +112,7 @@ bool GroupClipPaste(const std::string& targetKey, bool* added)
     if (IsFixedNode(targetKey)) return false;
     GroupWorkTbl = GroupTbl.GroupClipTbl;
     const std::vector<int32_t> numbers = WorkNumbers(GroupWorkTbl);
-    if (!AllHaveRoom(numbers, targetKey)) {
+    if (!AllHaveRoom(numbers)) {
         TooManyGroups();
         return true;
     }
@@ -131,7 +131,7 @@ bool GroupDrop(const std::vector<int32_t>& numbers, const std::string& sourceKey
                const std::string& targetKey, bool move)
 {
     if (!GroupDropTargetOk(sourceKey, targetKey)) return false;
-    if (!AllHaveRoom(numbers, targetKey)) {
+    if (!AllHaveRoom(numbers)) {
         TooManyGroups();
         return false;
     }

@@ -29,7 +29,8 @@ std::vector<std::string> SplitGroupPath(const std::string& path);
 void GroupEntriesRemove(const std::vector<int32_t>& numbers, const std::string& groupKey);
 void GroupClipSet(const std::vector<int32_t>& numbers);
 // Paste: adds the clipboard's settings to a group. Refused (false) for the two
-// fixed nodes; a setting without room shows message 2805 and none is added.
+// fixed nodes; a setting with ten groups (the target among them or not) shows
+// message 2805 and none is added.
 // added: whether the settings went in (the list then shows them).
 bool GroupClipPaste(const std::string& targetKey, bool* added = nullptr);
 
@@ -39,8 +40,8 @@ bool GroupDropTargetOk(const std::string& sourceKey, const std::string& targetKe
 
 // A drop of settings from the shown group on a tree node. Checked whole
 // before anything changes: no target, a fixed node, the shown group itself or
-// a group that does not exist do nothing; a setting without room in the
-// target's list shows message 2805 and nothing changes. Then the settings are
+// a group that does not exist do nothing; a setting with ten groups shows
+// message 2805 and nothing changes. Then the settings are
 // added to the target and, for a move, leave the source.
 bool GroupDrop(const std::vector<int32_t>& numbers, const std::string& sourceKey,
                const std::string& targetKey, bool move);

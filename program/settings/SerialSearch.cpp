@@ -95,13 +95,13 @@ std::string SerialSearch::StatusPort() const
     return "COM" + std::to_string(SearchPortIndex() + 1);
 }
 
-// A serial setting on the port: whatever speed it was found or configured at,
-// the projector is the one on that port.
-bool SerialSearch::Known(int16_t portIndex) const
+// A serial setting with the port and the speed: a setting of that port at
+// another speed does not count, so the find becomes a second setting.
+bool SerialSearch::Known(int16_t portIndex, int32_t speed) const
 {
     for (std::size_t i = 1; i <= DevSettingItems.Count(); ++i) {
         const DevSetting& d = DevSettingItems.Item(i);
-        if (d.DeviceSel == kDeviceSerial && d.CommPort == portIndex) return true;
+        if (d.DeviceSel == kDeviceSerial && d.CommPort == portIndex && d.HistSpeed == speed) return true;
     }
     return false;
 }
@@ -138,7 +138,7 @@ SerialSearch::Outcome SerialSearch::Step()
         }
         if (result == 1) {
             m_found.push_back("COM" + std::to_string(port + 1));
-            if (!Known(port)) {
+            if (!Known(port, speed)) {
                 if (DevSettingItems.Count() + 1 > static_cast<std::size_t>(kMaxSettings)) {
                     ResMsgDsp(755, 16);
                     Finish();

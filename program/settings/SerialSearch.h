@@ -1,8 +1,9 @@
 #pragma once
 // The serial auto search as a step machine: one probe of one port at one
 // speed per tick, a pause after a port that opened but stayed silent, and a
-// new serial setting for every projector no serial setting knows yet. The
-// window drives it from its 200 ms timer and shows what it reports.
+// new serial setting for every projector no serial setting of that port and
+// speed knows yet. The window drives it from its 200 ms timer and shows what
+// it reports.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ class SerialSearch {
     const std::vector<std::string>& Added() const { return m_added; }
 
  private:
-    bool Known(int16_t portIndex) const;
+    bool Known(int16_t portIndex, int32_t speed) const;
     void Finish();
 
     std::vector<int> m_ports;

@@ -15,7 +15,13 @@
 #include "settings/DevSetting.h"
 #include "settings/Groups.h"
 #include "settings/ProfileFile.h"
+#include "settings/UserListChecks.h"
 #include "settings/UserListKeys.h"
+
+using settings::FoundAsNormalFile;
+using settings::MagicOf;
+using settings::ShowFileMessage;
+using settings::SystemErrorText;
 
 namespace {
 
@@ -29,23 +35,6 @@ void NoProgress(int16_t) {}
 void Step(int16_t step)
 {
     settings::ProgressHook()(step);
-}
-
-void ShowFileMessage(int32_t id, const std::string& detail = {})
-{
-    std::string text = GetResString(id);
-    if (!detail.empty()) text += "\n" + detail;
-    core::ShowMessageBox(text, "Kestrune", MB_OK);
-}
-
-std::string SystemErrorText(DWORD code)
-{
-    char buf[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                   0, buf, sizeof buf, nullptr);
-    std::string s(buf, n);
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
 }
 
 std::unordered_set<std::string>& KnownSections()
@@ -64,14 +53,6 @@ std::string& StoppedPath()
 void Know(const std::string& section)
 {
     KnownSections().insert(FoldProfileName(section));
-}
-
-// Found by a directory lookup for normal files: hidden, system and folders are not.
-bool FoundAsNormalFile(const std::string& path)
-{
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES &&
-           !(a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY));
 }
 
 int SectionNumber(const std::string& section)
@@ -113,7 +94,13 @@ struct ClearedGroupFlags {
 struct settings::UserListSession::State {
     std::string path;
     ProfileFile file;
+    bool loaded = false;      // the file was there and could be read
+    bool createdNew = false;  // the settings writer made the file in this model
     bool dirty = false;
+    // The model no longer holds the sections of SectionDeleteList: the list is
+    // emptied, and those sections forgotten, once the model is on disk.
+    bool deleteListApplied = false;
+    std::vector<std::string> deletedSections;  // folded names
     bool settingsStopped = false;
     ClearedGroupFlags clearedFlags;
     State* previous = nullptr;
@@ -138,14 +125,21 @@ bool SaveReported(const ProfileFile& file, const std::string& path)
 using State = settings::UserListSession::State;
 
 // The group flags cleared into the model are forgotten once it is on disk,
-// and set again when the save failed.
+// and set again when the save failed. The sections to delete stay listed
+// until a save has removed them from the file.
 bool SaveState(State& state)
 {
     const bool saved = SaveReported(state.file, state.path);
-    if (saved)
+    if (saved) {
         state.clearedFlags.Forget();
-    else
+        if (state.deleteListApplied && SectionDeleteList.size() > 1)
+            SectionDeleteList.assign(1, std::string());
+        for (const std::string& folded : state.deletedSections) KnownSections().erase(folded);
+    } else {
         state.clearedFlags.Restore();
+    }
+    state.deleteListApplied = false;
+    state.deletedSections.clear();
     return saved;
 }
 
@@ -160,7 +154,7 @@ class Doc {
             m_state = s;
         } else {
             m_local.path = path;
-            m_local.file.Load(path);
+            m_local.loaded = m_local.file.Load(path);
             m_state = &m_local;
         }
     }
@@ -195,7 +189,7 @@ settings::ProgressFn& settings::ProgressHook()
 settings::UserListSession::UserListSession(const std::string& path) : m_state(std::make_unique<State>())
 {
     m_state->path = path;
-    m_state->file.Load(path);
+    m_state->loaded = m_state->file.Load(path);
     m_state->previous = Current();
     Current() = m_state.get();
 }
@@ -247,21 +241,18 @@ void LoadUserListFile()
 
 namespace {
 
+// A number is used when the file has a section that the reader would take for
+// it: names are compared as the profile functions compare them (letter case
+// and surrounding blanks aside), or a new setting would take over that section.
 int16_t UsedSections(const ProfileFile& file, const std::string& prefix, std::vector<int16_t>& flags,
                      int16_t max)
 {
     if (file.SectionNamesLength(32767) == 32765) return -1;
     flags.assign(static_cast<std::size_t>(std::max<int16_t>(max, 0)) + 1, 0);
-    for (const auto& name : file.SectionNames()) {
-        if (name.size() <= prefix.size() || name.size() - prefix.size() >= 6) continue;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
-        if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        const int m = std::atoi(rest.c_str());
-        if (m < 1 || m > max) continue;
-        char formatted[16];
-        std::snprintf(formatted, sizeof formatted, "%03d", m);
-        if (rest == formatted) flags[static_cast<std::size_t>(m)] = -1;
+    char number[16];
+    for (int m = 1; m <= max; ++m) {
+        std::snprintf(number, sizeof number, "%03d", m);
+        if (file.HasSection(prefix + number)) flags[static_cast<std::size_t>(m)] = -1;
     }
     return 0;
 }
@@ -285,69 +276,17 @@ void MoveGroupRows(const std::vector<std::pair<int, int>>& moves)
         if (!targets.count(from)) SettingGroupTbl[static_cast<std::size_t>(from)].ListFlag = 0;
 }
 
-// The checks and the creation of a file the normal lookup does not find;
-// false after the message.
-bool PrepareNewFile(const std::string& path, ProfileFile& file)
-{
-    const std::size_t cut = core::FindLastAnsiChar(path, '\\');
-    if (cut != std::string::npos) MakeFolderTree(path);
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        HANDLE h =
-            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    const DWORD attr = GetFileAttributesA(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES || (attr & 95)) {
-        ShowFileMessage(1422);
-        return false;
-    }
-    ULARGE_INTEGER freeBytes{};
-    const std::string folder = cut == std::string::npos ? std::string(".\\") : path.substr(0, cut + 1);
-    if (GetDiskFreeSpaceExA(folder.c_str(), &freeBytes, nullptr, nullptr) &&
-        freeBytes.QuadPart < (static_cast<ULONGLONG>(DevSetStoreCount) + 1) * 1024) {
-        ShowFileMessage(2569);
-        return false;
-    }
-    file.Parse("");
-    file.SetString(kHeader, "MagicCode", kMagicCode);
-    return true;
-}
-
-std::string MagicOf(const ProfileFile& f)
-{
-    std::string v = f.GetString(kHeader, "MagicCode", "", settings::kValueBuffer);
-    return v.substr(0, v.find('\0'));
-}
-
-// The checks before anything is written; false after the message. `touched`:
-// the model holds a new file that must be saved even so.
-bool ReadyForWrite(const std::string& path, ProfileFile& f, bool& touched)
-{
-    if (!FoundAsNormalFile(path)) {
-        if (!PrepareNewFile(path, f)) return false;
-        touched = true;
-    } else if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) {
-        // The profile functions would lose every write to it without a word.
-        ShowFileMessage(1422);
-        return false;
-    }
-    if (MagicOf(f) != kMagicCode) {
-        ShowFileMessage(1747);
-        return false;
-    }
-    return true;
-}
-
-void DeleteListedSections(ProfileFile& f)
+void DeleteListedSections(State& state)
 {
     for (std::size_t i = 1; i < SectionDeleteList.size(); ++i) {
         const std::string& s = SectionDeleteList[i];
         // A section this run never read or wrote is not the program's to remove.
         if (!s.empty() && KnownSections().count(FoldProfileName(s))) {
-            f.DeleteSection(s);
-            KnownSections().erase(FoldProfileName(s));
+            state.file.DeleteSection(s);
+            state.deletedSections.push_back(FoldProfileName(s));
         }
     }
+    state.deleteListApplied = true;
 }
 
 // Section numbers for provisional settings: the smallest one the file does not
@@ -437,13 +376,14 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
 {
     ProfileFile& f = doc.File();
     stopped = true;
-    if (!ReadyForWrite(path, f, touched)) return false;
+    if (!settings::ReadyForWrite(path, f, touched)) return false;
+    // Not on disk until the save: the group write goes into this model too.
+    doc.Shared().createdNew = touched;
     stopped = false;
     touched = true;
     f.SetString(kHeader, "RevCode", f.GetString(kHeader, "RevCode", "Rev.1.0", settings::kValueBuffer));
-    DeleteListedSections(f);
+    DeleteListedSections(doc.Shared());
     stopped = !WriteStoreSettings(f);
-    if (SectionDeleteList.size() > 1) SectionDeleteList.assign(1, std::string());
     // The end counts as reached also after 112 (the settings before it are written).
     return true;
 }
@@ -493,13 +433,23 @@ settings::ListRead settings::LastListRead()
     return LastRead();
 }
 
+bool settings::UserListMayBeSaved()
+{
+    // A file that could not be read (or a run that never read it) is never
+    // written over. One that was read and refused is refused again by the
+    // writer, with its message.
+    const settings::ListRead r = LastRead();
+    return r == settings::ListRead::Read || r == settings::ListRead::NoFile ||
+           r == settings::ListRead::NotNormal || r == settings::ListRead::Foreign;
+}
+
 bool ReadSettingList(const std::string& path)
 {
     LastRead() = settings::ListRead::Refused;
     if (!FoundAsNormalFile(path)) {
         LastRead() = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES
                          ? settings::ListRead::NoFile
-                         : settings::ListRead::Refused;
+                         : settings::ListRead::NotNormal;
         PjInfoTblLinks().clear();
         return false;
     }
@@ -507,6 +457,7 @@ bool ReadSettingList(const std::string& path)
         Doc doc(path);
         const ProfileFile& f = doc.File();
         if (MagicOf(f) != kMagicCode) {
+            if (doc.Shared().loaded) LastRead() = settings::ListRead::Foreign;
             ShowFileMessage(1747);
             return false;
         }
@@ -566,7 +517,7 @@ void GroupListDataSaveFile(const std::string& path)
     if (stopped) return;
     ProfileFile& f = doc.File();
     // A file that is not ours (or not there) gets no group keys.
-    if (!FoundAsNormalFile(path) || MagicOf(f) != kMagicCode) return;
+    if ((!doc.Shared().createdNew && !FoundAsNormalFile(path)) || MagicOf(f) != kMagicCode) return;
     int counter = 0;
     bool changed = false;
     char key[8];

@@ -52,8 +52,14 @@ class UserListSession {
 // Sections this run read from or wrote to the file: only these may be deleted.
 void ForgetKnownSections();
 
-// How the last read of the settings ended: the end of the program writes the
-// file back only after a read that found no file or read it.
-enum class ListRead { None, NoFile, Read, Refused };
+// How the last read of the settings ended: NoFile, Read; NotNormal (a hidden
+// or system file, or a folder), Foreign (read, without this program's
+// MagicCode), Refused (there, but it could not be read).
+enum class ListRead { None, NoFile, Read, Refused, NotNormal, Foreign };
 ListRead LastListRead();
+// Whether the end of the program may run the writer on user.lst: not without
+// a read, nor after one that could not read the file, which the writer could
+// then overwrite. After NotNormal or Foreign the writer refuses the file with
+// 1422 or 1747.
+bool UserListMayBeSaved();
 }  // namespace settings

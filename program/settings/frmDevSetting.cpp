@@ -38,6 +38,14 @@ HICON RowIcon(const char* name)
                       xorMask.data());
 }
 
+// The model's row follows a box the user set, so every later redraw shows it.
+void ModelRowChecked(const std::string& key, bool checked)
+{
+    settings::DevListRows& model = settings::DevList();
+    if (const int pos = model.Position(key); pos > 0)
+        model.rows[static_cast<std::size_t>(pos - 1)].checked = checked;
+}
+
 uint32_t QuestionStyle()
 {
     return MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2 | MB_SETFOREGROUND;
@@ -137,7 +145,7 @@ void frmDevSettingForm::OnLoad()
         {Bind(ui::kButton), kCmdAtSerch + 1, 6360, 2520, 1140, 390, button},
         {Bind(ui::kButton), kChkConnectTimeout, 120, 3840, 4500, 540,
          WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE},
-        {Bind(ui::kButton), kCmdMainOK, 4800, 3960, 1380, 390, WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {Bind(ui::kButton), kCmdMainOK, 4800, 3960, 1380, 390, button},
         {Bind(ui::kButton), kCmdMainCancel, 6240, 3960, 1380, 390, button},
     };
     ui::CreateControls(*this, controls);
@@ -215,18 +223,30 @@ void frmDevSettingForm::OnLoad()
         OnQueryUnload();
         Unload();
     });
-    SetDefaultButton(kCmdMainOK);
+    // No default button: Enter belongs to the list, where it acts as a
+    // double click; Connect applies only when it is clicked.
     SetCancelButton(kCmdMainCancel);
+    m_listKeys.Install(lvwDevList.Hwnd(),
+                       [](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                           if (msg != WM_GETDLGCODE) return false;
+                           // The dialog manager would take Enter for the default button: the list asks for it.
+                           const MSG* key = reinterpret_cast<const MSG*>(lParam);
+                           if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN) return false;
+                           result = DefSubclassProc(h, msg, wParam, lParam) | DLGC_WANTMESSAGE;
+                           return true;
+                       });
 
     OnNotifyCode(kLvwDevList, LVN_ITEMCHANGED, [this](NMHDR* hdr) -> LRESULT {
         if (m_filling) return 0;
         auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
         bool checked = false;
         if (ui::ListView::IsCheckChange(nm, &checked)) {
-            if (DevSetting* d = DevSettingItems.Find(lvwDevList.Key(nm->iItem))) {
+            const std::string key = lvwDevList.Key(nm->iItem);
+            if (DevSetting* d = DevSettingItems.Find(key)) {
                 d->CurrentPj = checked ? 1 : 0;
                 if (checked) MessageBeep(MB_OK);
             }
+            ModelRowChecked(key, checked);
         } else if (nm->uNewState & LVIS_SELECTED) {
             DevSettingEnabledSet(nm->iItem);
         }
@@ -292,7 +312,9 @@ void frmDevSettingForm::ShowRows()
     for (const auto& r : model.rows) {
         const int i = lvwDevList.AddRow(r.key, r.text);
         for (int c = 0; c < 4; ++c) lvwDevList.SetText(i, c + 1, r.sub[static_cast<std::size_t>(c)]);
-        lvwDevList.SetChecked(i, r.checked);
+        // The box shows the setting's own flag, which Connect applies.
+        const DevSetting* d = DevSettingItems.Find(r.key);
+        lvwDevList.SetChecked(i, d ? d->CurrentPj != 0 : r.checked);
         if (!r.icon.empty() && ilsPjSetting.Index(r.icon) >= 0) lvwDevList.SetIcon(i, r.icon);
     }
     lvwDevList.EndUpdate();
@@ -457,7 +479,9 @@ void frmDevSettingForm::DevListCheckAll(bool flag)
         ui::BusyScope<bool> filling(m_filling);
         for (int i = 0; i < lvwDevList.Count(); ++i) {
             lvwDevList.SetChecked(i, flag);
-            if (DevSetting* d = DevSettingItems.Find(lvwDevList.Key(i))) d->CurrentPj = flag ? 1 : 0;
+            const std::string key = lvwDevList.Key(i);
+            if (DevSetting* d = DevSettingItems.Find(key)) d->CurrentPj = flag ? 1 : 0;
+            ModelRowChecked(key, flag);
         }
     }
     if (flag) MessageBeep(MB_OK);
@@ -491,6 +515,9 @@ bool frmDevSettingForm::OkSequence()
     GroupMemberMark(kAllProjectors);
     Hide();
     m_okClosing = true;
+    // The close request this close stands for: a USB change has been applied
+    // now, so the next opening of the window discards on Cancel again.
+    m_usbChanged = false;
     Unload();
     return true;
 }
@@ -540,6 +567,8 @@ void frmDevSettingForm::UsbDevChange()
         ShowRows();
         DevSettingEnabledSet(lvwDevList.NextSelected());
     } else if (!DevSettingOpen) {
+        if (frmPcViewer.IsLoaded() && frmPcViewer.State() == ui::WindowState::Minimized)
+            frmPcViewer.SetState(ui::WindowState::Normal);
         FormShow();
     }
 }

@@ -83,6 +83,7 @@ class frmDevSettingForm : public ui::Form {
     ui::ListView lvwDevList;
     ui::ImageList ilsPjSetting;
     ui::Menu mnuPopTvwPj{false};
+    ui::Subclass m_listKeys;  // Enter reaches the list
 };
 
 extern frmDevSettingForm frmDevSetting;

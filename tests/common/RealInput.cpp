@@ -58,4 +58,16 @@ void RealDrag(HWND control, POINT from, POINT to, int steps)
     Send(events);
 }
 
+void RealKey(HWND control, WORD vk)
+{
+    BringToFront(control);
+    SetFocus(control);
+    std::vector<INPUT> events(2);
+    events[0].type = INPUT_KEYBOARD;
+    events[0].ki.wVk = vk;
+    events[1] = events[0];
+    events[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    Send(events);
+}
+
 }  // namespace testui

@@ -1,6 +1,7 @@
 #pragma once
-// Real mouse input through the system (SendInput), for the faults that live in
-// how a control takes the mouse: a thumb drag, a click on a tree node. The
+// Real mouse and keyboard input through the system (SendInput), for the faults
+// that live in how a control takes the mouse or the dialog manager a key: a
+// thumb drag, a click on a tree node, Enter in a list. The
 // control's top-level window is brought to the front first; the events queue
 // up and reach the control when its thread pumps.
 #include <windows.h>
@@ -15,5 +16,7 @@ bool BringToFront(HWND control);
 void RealClick(HWND control, POINT p);
 // Left press at client point from, moves in steps to client point to, release there.
 void RealDrag(HWND control, POINT from, POINT to, int steps = 8);
+// The key vk pressed and released while the control has the focus.
+void RealKey(HWND control, WORD vk);
 
 }  // namespace testui

@@ -334,6 +334,29 @@ TEST_F(DevSettingWindowTest, UsbRowsKeepEditAndDeleteOffAndSurviveDeleteAll)
     EXPECT_EQ(DevSettingItems.Item(1).CurrentPj, 0);
 }
 
+// Connect after a USB change applies it; the window opened next is a normal
+// opening again, whose Cancel discards.
+TEST_F(DevSettingWindowTest, AfterAUsbChangeIsAppliedTheNextCancelDiscards)
+{
+    UserDriver d(ListWindow);
+    d.Look([](HWND) {
+         UsbPjCount = 1;
+         frmDevSetting.UsbDevChange();
+     }).Click(D::kCmdMainOK);
+    ASSERT_TRUE(d.Run([] { frmDevSetting.FormShow(); }).empty());
+    ASSERT_EQ(DevStoreCount(), 2);
+    UserDriver e(ListWindow);
+    e.Look([](HWND) { frmDevSetting.List().SelectOnly(0); })
+        .Click(D::kCmdDelSetting)  // the question is answered OK
+        .Click(D::kCmdMainCancel);
+    bool ok = true;
+    const auto errors = e.Run([&] { ok = frmDevSetting.FormShow(); });
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(DevStoreCount(), 2) << "the delete was discarded";
+    EXPECT_EQ(StoreName(0), "Hall");
+}
+
 void ClickHeader(HWND w, int col)
 {
     NMLISTVIEW nm{};

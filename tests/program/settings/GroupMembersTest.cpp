@@ -79,6 +79,25 @@ TEST_F(GroupMembersTest, PasteWithoutRoomAddsNone)
     EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(2805));
 }
 
+// A setting whose ten groups include the target has no empty entry either:
+// the paste (and a drop) is refused whole with 2805, as for any full setting.
+TEST_F(GroupMembersTest, AFullSettingAlreadyInTheTargetRefusesThePasteAndTheDrop)
+{
+    Member(2, kB);
+    Fill(2);
+    settings::GroupClipSet({3, 2});
+    bool added = true;
+    EXPECT_TRUE(settings::GroupClipPaste(kB, &added));
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(In(1, kB));
+    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
+    EXPECT_EQ(BoxRecorder::Boxes()[0].text, GetResString(2805));
+
+    EXPECT_FALSE(settings::GroupDrop({2, 3}, kA, kB, false));
+    EXPECT_FALSE(In(1, kB));
+    EXPECT_EQ(BoxRecorder::Boxes().size(), 2u);
+}
+
 TEST_F(GroupMembersTest, DropsAreCheckedWholeBeforeAnythingChanges)
 {
     struct Case {

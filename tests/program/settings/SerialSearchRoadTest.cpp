@@ -1,6 +1,6 @@
 // The serial search and the port list over the whole road: the program's
 // wrappers, the Quorrane stand-in, Sorrix and simulated projectors on
-// pseudo-terminals linked as COM100 to COM112. Only those ports are visited.
+// pseudo-terminals linked as COM78 and COM100 to COM112. Only those ports are opened.
 #include "SettingsFixture.h"
 
 #include "SimClient.h"
@@ -104,18 +104,36 @@ TEST_F(SerialSearchRoad, FindsOneProjectorPerSpeedAndSkipsSilentAndGarbagePorts)
     EXPECT_EQ(DevSettingItems.Count(), std::size(want));
 }
 
-// The one-setting dialog's port states over real ports: one with a line, one
-// absent. (Wine does not refuse a second open of a pseudo-terminal port, so
-// "Used" cannot be made on a real line here.)
-TEST_F(SerialSearchRoad, PortStatesComeFromOpeningEachPort)
+std::vector<int>& Asked()
 {
-    ASSERT_TRUE(sim.AddSerialLine(110, 38400, {{0, 0, 1, ""}})) << sim.LastError();
-    const auto states = settings::ComPortStatesOf({110, 112});
-    EXPECT_EQ(states[109], 707);
-    EXPECT_EQ(states[111], 709);
-    EXPECT_EQ(states[110], 709) << "ports outside the list are never opened";
-    const auto frames = sim.ReceivedFrames(SimCom(110));
-    EXPECT_TRUE(frames.empty()) << "a probe only opens the port";
+    static std::vector<int> ports;
+    return ports;
+}
+// Every port the list asks for is recorded; only this test's own lines are
+// really opened, so no other test's serial line is touched.
+int32_t OwnLinesOnly(int port)
+{
+    Asked().push_back(port);
+    return port == 78 || port == 79 ? settings::ComPortProbe(port) : -1;
+}
+
+// The one-setting dialog's port list tries COM1 to COM256, not only the ports
+// the system lists: Wine does not list a line linked into the prefix as COM78,
+// yet it opens. (Wine does not refuse a second open of a pseudo-terminal port,
+// so "Used" cannot be made on a real line here.)
+TEST_F(SerialSearchRoad, PortListTriesEveryPortAlsoOnesTheSystemDoesNotList)
+{
+    ASSERT_TRUE(sim.AddSerialLine(78, 38400, {{0, 0, 1, ""}})) << sim.LastError();
+    Asked().clear();
+    settings::ComPortProbeHook() = OwnLinesOnly;
+    const auto states = settings::ComPortStatesNow();
+    settings::ComPortProbeHook() = settings::ComPortProbe;
+    std::vector<int> every(256);
+    for (int i = 0; i < 256; ++i) every[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(Asked(), every);
+    EXPECT_EQ(states[77], 707) << "COM78 opens";
+    EXPECT_EQ(states[78], 709) << "COM79 has no line";
+    EXPECT_TRUE(sim.ReceivedFrames(SimCom(78)).empty()) << "a probe only opens the port";
 }
 
 }  // namespace

@@ -147,12 +147,13 @@ TEST_F(SerialSearchSteps, SpeedOrderPausesAndSkipsOnOnePortAfterAnother)
     EXPECT_EQ(s.WaitRemaining(), 0);
 }
 
-// A projector found at another speed than its setting's is the same projector:
-// recognised by its port, it is listed and not added again.
-TEST_F(SerialSearchSteps, AKnownPortIsListedButNotAddedWhateverItsSpeed)
+// A port is known only with its speed: a projector answering where a serial
+// setting has that port and that speed is listed and not added; on a port
+// whose setting has another speed it becomes a second setting for that port.
+TEST_F(SerialSearchSteps, AKnownPortAndSpeedIsListedButAnotherSpeedAddsASecondSetting)
 {
-    DevSettingItems.Add(Serial(2, 38400, "Setting 001"));
-    DevSettingItems.Add(Serial(4, 0, "Setting 003"));
+    DevSettingItems.Add(Serial(2, 9600, "Setting 001"));
+    DevSettingItems.Add(Serial(6, 38400, "Setting 003"));
     Lines()[2] = {9600, true, "Known"};
     Lines()[6] = {4800, true, "New"};
     Lines()[7] = {19200, true, ""};  // an error reply: a projector without a name
@@ -161,9 +162,12 @@ TEST_F(SerialSearchSteps, AKnownPortIsListedButNotAddedWhateverItsSpeed)
     RunToEnd(s);
     EXPECT_EQ(s.Found(), (std::vector<std::string>{"COM3", "COM7", "COM8"}));
     ASSERT_EQ(DevSettingItems.Count(), 4u);
-    EXPECT_EQ(DevSettingItems.Item(3).PjName, "New");
-    EXPECT_EQ(DevSettingItems.Item(3).SectoinName, "Setting 002") << "the free number between 1 and 3";
-    EXPECT_EQ(DevSettingItems.Item(3).DevSettingName, "Setting1");
+    const DevSetting& second = DevSettingItems.Item(3);
+    EXPECT_EQ(second.PjName, "New");
+    EXPECT_EQ(second.CommPort, 6);
+    EXPECT_EQ(second.HistSpeed, 4800);
+    EXPECT_EQ(second.SectoinName, "Setting 002") << "the free number between 1 and 3";
+    EXPECT_EQ(second.DevSettingName, "Setting1");
     EXPECT_EQ(DevSettingItems.Item(4).PjName, "");
     EXPECT_EQ(DevSettingItems.Item(4).HistSpeed, 19200);
     EXPECT_EQ(DevSettingItems.Item(4).SectoinName, "Setting 004");

@@ -248,7 +248,7 @@ TEST(SettingHelpersTest, IpAddressParseTable)
     }
 }
 
-// Port probes: only ports the system lists are opened; the states by result.
+// Port probes: every port from COM1 to COM256 is tried in order; the states by result.
 std::vector<int> g_probed;
 std::vector<int32_t> g_closed;
 int32_t Probe(int port)
@@ -261,20 +261,19 @@ void Close(int32_t handle)
     g_closed.push_back(handle);
 }
 
-TEST(SettingHelpersTest, ComPortStatesProbeOnlyListedPorts)
+TEST(SettingHelpersTest, ComPortStatesTryEveryPort)
 {
     g_probed.clear();
     g_closed.clear();
-    const auto s = settings::ComPortStates({1, 3, 4}, Probe, Close);
-    EXPECT_EQ(g_probed, (std::vector<int>{1, 3, 4}));
+    const auto s = settings::ComPortStates(Probe, Close);
+    ASSERT_EQ(g_probed.size(), 256u);
+    for (std::size_t i = 0; i < g_probed.size(); ++i) EXPECT_EQ(g_probed[i], static_cast<int>(i + 1));
     EXPECT_EQ(g_closed, (std::vector<int32_t>{7}));
     EXPECT_EQ(s[0], 707);
     EXPECT_EQ(s[2], 708);
     EXPECT_EQ(s[3], 709);
     EXPECT_EQ(s[1], 709);
     EXPECT_EQ(s[255], 709);
-    // The harness prefix has its host COM mappings removed.
-    for (const int p : settings::SystemComPorts()) EXPECT_TRUE(p >= 1 && p <= 256) << p;
 }
 
 }  // namespace

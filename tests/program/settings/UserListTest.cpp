@@ -566,7 +566,8 @@ TEST_F(SettingsTest, UsedNumbersCountOnlyExactThreeDigitNames)
     std::vector<int> used;
     for (std::size_t i = 0; i < flags.size(); ++i)
         if (flags[i]) used.push_back(static_cast<int>(i));
-    EXPECT_EQ(used, (std::vector<int>{12, 1234}));
+    EXPECT_EQ(used, (std::vector<int>{12, 14, 1234}))
+        << "a header in other letter case is read, so it counts";
 }
 
 // A generated user.lst with the variations users' files show (key case,
