@@ -324,6 +324,8 @@ void ListView::SetText(int index, int col, const std::string& text)
     if (!e || col < 0 || col >= std::max(1, ColumnCount())) return;
     auto& texts = e->row.texts;
     if (texts.size() <= static_cast<size_t>(col)) texts.resize(static_cast<size_t>(col) + 1);
+    // An unchanged text costs no redraw: a tick that rewrites every row repaints none.
+    if (texts[static_cast<size_t>(col)] == text) return;
     texts[static_cast<size_t>(col)] = text;
     RedrawRow(index);
 }
@@ -349,7 +351,7 @@ void ListView::SetIcon(int index, const std::string& imageKey)
         image = m_images ? m_images->Index(imageKey) : -1;
         if (image < 0) throw KeyError(KeyError::NotFound, imageKey);
     }
-    if (Entry* e = At(index)) {
+    if (Entry* e = At(index); e && e->row.image != image) {
         e->row.image = image;
         RedrawRow(index);
     }
@@ -477,6 +479,7 @@ HWND ListView::EditControl() const
 void ListView::SetRowColor(int index, COLORREF color)
 {
     if (Entry* e = At(index)) {
+        if (e->row.color == color && e->row.cells.empty()) return;
         e->row.color = color;
         for (auto& c : e->row.cells) c.color = CLR_DEFAULT;
         DropPlainCells(e->row);
@@ -492,6 +495,7 @@ COLORREF ListView::RowColor(int index) const
 void ListView::SetRowBold(int index, bool bold)
 {
     if (Entry* e = At(index)) {
+        if (e->row.bold == bold && e->row.cells.empty()) return;
         e->row.bold = bold;
         for (auto& c : e->row.cells) c.bold = -1;
         DropPlainCells(e->row);
