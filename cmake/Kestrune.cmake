@@ -75,6 +75,10 @@ function(kestrune_add_test name)
       add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
     set_tests_properties(${entry} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    if(A_OWN_DESKTOP)
+      # The long ones: started first, beside everything else.
+      set_tests_properties(${entry} PROPERTIES COST 100)
+    endif()
     # A test on its own desktop shares no state with the others.
     if(A_LOCKS AND NOT A_OWN_DESKTOP)
       set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")

@@ -33,9 +33,13 @@ bool BarProgress::Held() const
 
 BarProgress::~BarProgress()
 {
-    if (!Held()) return;
-    if (g_pending.value != g_pending.shown && IsWindow(m_bar.Hwnd())) Show(g_pending.value);
-    g_pending.owner = nullptr;
+    Flush();
+    if (Held()) g_pending.owner = nullptr;
+}
+
+void BarProgress::Flush()
+{
+    if (Held() && g_pending.value != g_pending.shown && IsWindow(m_bar.Hwnd())) Show(g_pending.value);
 }
 
 int BarProgress::Value() const

@@ -23,6 +23,8 @@ class OpenProgress {
     virtual int Max() const = 0;
     // Sets the value and the tip "(value \ 300)%".
     virtual void Set(int value) = 0;
+    // Puts a value still waiting for its frame on the bar now.
+    virtual void Flush() {}
 };
 
 // A progress bar of a window, with its tool tips (none: no tip). A position
@@ -40,6 +42,7 @@ class BarProgress : public OpenProgress {
     int Value() const override;
     int Max() const override;
     void Set(int value) override;
+    void Flush() override;
 
  private:
     bool Held() const;

@@ -61,7 +61,7 @@ void CALLBACK FrameTimer(HWND, UINT, UINT_PTR, DWORD)
 
 void BatchBegin()
 {
-    List().BeginUpdate();
+    List().BeginUpdate(0, false);
     g_batching = true;
     g_frameStart = GetTickCount();
     g_frameTimer = SetTimer(nullptr, 0, g_frameGap, FrameTimer);

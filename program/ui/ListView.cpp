@@ -168,15 +168,26 @@ void ListView::SetImageList(const ImageList* images)
                      reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
-void ListView::BeginUpdate(int expectedRows)
+void ListView::BeginUpdate(int expectedRows, bool redrawOff)
 {
-    if (m_updateDepth++ == 0) SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
+    if (m_updateDepth++ == 0) {
+        m_redrawOff = redrawOff;
+        m_heldFrom = m_rows.size();
+        m_heldDirty = false;
+        if (redrawOff) SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
+    }
     if (expectedRows > 0) m_rows.reserve(m_rows.size() + static_cast<size_t>(expectedRows));
 }
 
 void ListView::EndUpdate()
 {
     if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    if (!m_redrawOff) {
+        const bool appended = !m_heldDirty && m_rows.size() >= m_heldFrom;
+        SyncCount(true, appended);
+        if (!appended && m_hwnd) InvalidateRect(m_hwnd, nullptr, TRUE);
+        return;
+    }
     SyncCount();
     SendMessageA(m_hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(m_hwnd, nullptr, TRUE);
@@ -184,12 +195,16 @@ void ListView::EndUpdate()
 
 // Appends during an update wait for EndUpdate; any other change of the rows
 // reaches the control at once, so that selection and focus stay on their rows.
-void ListView::SyncCount(bool now) const
+void ListView::SyncCount(bool now, bool appended) const
 {
     if (!m_hwnd || (!now && m_updateDepth > 0)) return;
-    // A new count redraws the scroll bar at once: only when it changed.
+    // Rows removed or inserted in the middle of an update move the rows shown.
+    if (m_updateDepth > 0) m_heldDirty = true;
+    // A new count redraws the scroll bar at once: only when it changed. Rows
+    // only appended repaint only themselves.
     if (SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(m_rows.size()))
-        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
+        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(),
+                     LVSICF_NOSCROLL | (appended ? LVSICF_NOINVALIDATEALL : 0));
 }
 
 void ListView::Renumber(size_t from)
@@ -367,6 +382,8 @@ void ListView::RedrawRow(int index) const
 {
     if (m_updateDepth == 0 && m_hwnd)
         SendMessageA(m_hwnd, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+    else if (static_cast<size_t>(index) < m_heldFrom)
+        m_heldDirty = true;
 }
 
 bool ListView::Selected(int index) const
@@ -603,7 +620,10 @@ void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>
         [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });
     Renumber(0);
     PutMarks(marks);
-    if (m_updateDepth == 0 && m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (m_updateDepth == 0 && m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    else
+        m_heldDirty = true;
 }
 
 }  // namespace ui
