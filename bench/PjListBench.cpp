@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -149,6 +151,7 @@ int main()
         const double fill = MsSince(t);
         std::printf("n=%4d  fill before paint %6.1f\n", n, fillNoPaint);
         double sortMax = 0, sortSum = 0;
+        std::vector<double> sorts;
         for (int16_t col = 0; col < 13; ++col) {
             for (bool desc : {false, true}) {
                 t = Clock::now();
@@ -157,6 +160,7 @@ int main()
                 ui::PumpPending();
                 const double ms = MsSince(t);
                 sortMax = std::max(sortMax, ms);
+                sorts.push_back(ms);
                 sortSum += ms;
             }
         }
@@ -188,9 +192,10 @@ int main()
             std::printf("ROW|main list fill at 2000 rows with its paint (%s build)|%.0f ms|< 150 ms|"
                         "plain list view %.0f ms\n",
                         build, fill, plain);
-            std::printf("ROW|main list sort + refill at 2000 rows, worst of 26 (%s build)|%.0f ms|< 150 ms|"
-                        "plain list view fill %.0f ms\n",
-                        build, sortMax, plain);
+            std::sort(sorts.begin(), sorts.end());
+            std::printf("ROW|main list sort + refill at 2000 rows, worst of 26 (%s build)|%.0f ms (median %.0f)|"
+                        "< 150 ms|plain list view fill %.0f ms\n",
+                        build, sortMax, sorts[sorts.size() / 2], plain);
         }
     }
     // The model picture a single selection loads: a 400 x 300 JPEG read and decoded.

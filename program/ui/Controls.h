@@ -188,13 +188,16 @@ class ToolTips {
     ToolTips& operator=(const ToolTips&) = delete;
     bool Create(HWND form);
     HWND Hwnd() const { return m_hwnd; }
-    // Adds the control's tip or changes its text.
+    // Adds the control's tip or changes its text (the same text again costs
+    // nothing: a wait window's tick sets its bar's tip over and over).
     void SetTip(HWND control, const std::string& text);
     std::string Tip(HWND control) const;
 
  private:
     HWND m_hwnd = nullptr;
     HWND m_owner = nullptr;
+    HWND m_lastControl = nullptr;
+    std::string m_lastText;
 };
 
 // Image list whose images are found by key.
