@@ -171,6 +171,9 @@ void MultiPowerOn(SimClient& sim, int n)
         n, total, std::chrono::duration<double, std::milli>(g_runEnd - t).count(), pacing, line, n * 10,
         total / pacing, used, 100.0 * used / total, opMs,
         opMs > 0 ? 100.0 * (g_endCpu - g_opCpu) / opMs : 0.0, normal, n);
+    std::printf("ROW|CPU while multi power on waits on %d LAN projectors (operation phase)|%.1f%% of a core|"
+                "< 5%%|run %.2fx its pacing (line time %.0f ms)\n",
+                n, opMs > 0 ? 100.0 * (g_endCpu - g_opCpu) / opMs : 0.0, total / pacing, line);
     CommDevCloseAll();
 }
 

@@ -4,7 +4,11 @@
 // of one selection change (the selection's enable state and picture path).
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +81,43 @@ void Fill(ui::ListView& list)
     list.EndUpdate();
 }
 
+// The anchor: a plain (not owner-data) report list view of 13 columns, the
+// same texts inserted row by row with its redraw off, then painted.
+double PlainListFill(HWND parent)
+{
+    HWND plain = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 980, 660, parent,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    LVCOLUMNA c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.cx = 70;
+    for (int col = 0; col < 13; ++col) {
+        c.pszText = const_cast<char*>(mainwindow::kPjListColumnKeys[col]);
+        SendMessageA(plain, LVM_INSERTCOLUMNA, col, reinterpret_cast<LPARAM>(&c));
+    }
+    const auto t = Clock::now();
+    SendMessageA(plain, WM_SETREDRAW, FALSE, 0);
+    for (int16_t i = 0; i < PjInfoCount; ++i) {
+        const mainwindow::PjListCells cells = mainwindow::PjListCellsMake(i, kAllProjectors);
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<char*>(cells.text[0].c_str());
+        const int row = static_cast<int>(SendMessageA(plain, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        for (int col = 1; col < 13; ++col) {
+            item.iSubItem = col;
+            item.pszText = const_cast<char*>(cells.text[static_cast<size_t>(col)].c_str());
+            SendMessageA(plain, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    SendMessageA(plain, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(plain, nullptr, TRUE);
+    UpdateWindow(plain);
+    ui::PumpPending();
+    const double ms = MsSince(t);
+    DestroyWindow(plain);
+    return ms;
+}
+
 }  // namespace
 
 int main()
@@ -110,6 +151,7 @@ int main()
         const double fill = MsSince(t);
         std::printf("n=%4d  fill before paint %6.1f\n", n, fillNoPaint);
         double sortMax = 0, sortSum = 0;
+        std::vector<double> sorts;
         for (int16_t col = 0; col < 13; ++col) {
             for (bool desc : {false, true}) {
                 t = Clock::now();
@@ -118,6 +160,7 @@ int main()
                 ui::PumpPending();
                 const double ms = MsSince(t);
                 sortMax = std::max(sortMax, ms);
+                sorts.push_back(ms);
                 sortSum += ms;
             }
         }
@@ -136,6 +179,24 @@ int main()
         std::printf("n=%4d  cells alone %6.1f\n", n, cells);
         std::printf("n=%4d  fill %7.1f  sort+refill max %7.1f avg %7.1f  selection state %6.3f\n", n, fill,
                     sortMax, sortSum / 26, sel);
+        if (n == 2000) {
+            ShowWindow(list.Hwnd(), SW_HIDE);
+            const double plain = PlainListFill(form.Hwnd());
+            ShowWindow(list.Hwnd(), SW_SHOW);
+            std::printf("n=%4d  a plain list view, the same texts inserted and painted %7.1f\n", n, plain);
+#if defined(_WIN64)
+            const char* build = "x86_64";
+#else
+            const char* build = "i686";
+#endif
+            std::printf("ROW|main list fill at 2000 rows with its paint (%s build)|%.0f ms|< 150 ms|"
+                        "plain list view %.0f ms\n",
+                        build, fill, plain);
+            std::sort(sorts.begin(), sorts.end());
+            std::printf("ROW|main list sort + refill at 2000 rows, worst of 26 (%s build)|%.0f ms (median %.0f)|"
+                        "< 150 ms|plain list view fill %.0f ms\n",
+                        build, sortMax, sorts[sorts.size() / 2], plain);
+        }
     }
     // The model picture a single selection loads: a 400 x 300 JPEG read and decoded.
     char exe[MAX_PATH] = {};

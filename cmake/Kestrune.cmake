@@ -22,38 +22,74 @@ function(kestrune_add_dll name)
 endfunction()
 
 # kestrune_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...] [LOCKS res...]
-#                   [ENV VAR=value ...] [WRAPPER script] [TIMEOUT s] [DESKTOP])
+#                   [ENV VAR=value ...] [WRAPPER script] [TIMEOUT s] [DESKTOP]
+#                   [OWN_DESKTOP [SHARDS n]])
 # One test executable = one ctest entry, run through Wine. LOCKS serialises
 # tests that share state of the prefix (registry keys, COM ports). DESKTOP
 # marks a test that needs the keyboard focus or shows windows that take it:
-# every test of the prefix shares one Wine desktop, so such tests run one at
-# a time.
+# every test of the shared prefix shares one Wine desktop, so such tests run
+# one at a time. OWN_DESKTOP instead runs the test on a display and in a copy
+# of the prefix of its own (scripts/own-desktop), in parallel with the rest and
+# without locks; SHARDS splits its cases over n such entries (<name>_1..n,
+# GoogleTest's sharding), each on its own desktop.
 function(kestrune_add_test name)
-  cmake_parse_arguments(A "DESKTOP" "WRAPPER;TIMEOUT" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
+  cmake_parse_arguments(A "DESKTOP;OWN_DESKTOP" "WRAPPER;TIMEOUT;SHARDS" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
   kestrune_warnings(${name})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
+  set(command)
+  if(A_OWN_DESKTOP)
+    list(APPEND command ${CMAKE_SOURCE_DIR}/scripts/own-desktop)
+  endif()
   if(A_WRAPPER)
-    add_test(NAME ${name}
-             COMMAND ${A_WRAPPER} ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  else()
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    list(APPEND command ${A_WRAPPER})
+  endif()
+  if(command)
+    list(APPEND command ${CMAKE_SOURCE_DIR}/scripts/wine-run)
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_DESKTOP)
     list(APPEND A_LOCKS desktop)
   endif()
-  if(A_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  set(entries ${name})
+  set(shards 1)
+  if(A_OWN_DESKTOP AND A_SHARDS)
+    set(shards ${A_SHARDS})
+    set(entries)
+    foreach(i RANGE 1 ${shards})
+      list(APPEND entries ${name}_${i})
+    endforeach()
   endif()
-  if(A_ENV)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENV}")
-  endif()
+  set(index 0)
+  foreach(entry IN LISTS entries)
+    if(command)
+      add_test(NAME ${entry} COMMAND ${command} $<TARGET_FILE:${name}>
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    else()
+      # The target's name: ctest runs it through the cross-compiling emulator.
+      add_test(NAME ${entry} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    endif()
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    if(A_OWN_DESKTOP)
+      # The long ones: started first, beside everything else.
+      set_tests_properties(${entry} PROPERTIES COST 100)
+    endif()
+    # A test on its own desktop shares no state with the others.
+    if(A_LOCKS AND NOT A_OWN_DESKTOP)
+      set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+    endif()
+    set(env ${A_ENV})
+    if(shards GREATER 1)
+      list(APPEND env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    if(env)
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()

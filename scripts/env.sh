@@ -140,18 +140,43 @@ EOF_REG
   rm -f "$reg"
 }
 
+# kestrune_prefix_copy SRC DST: a prefix of its own for a test. Wine's system
+# folders are only read while tests run: hard links spare copying them. The
+# registry files, the user's folders and the rest are copied.
+kestrune_prefix_copy() {
+  local src=$1 dst=$2 f
+  mkdir -p "$dst/drive_c/windows"
+  for f in "$src"/* "$src"/.[!.]* "$src"/drive_c/* "$src"/drive_c/windows/*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    case "${f#"$src"/}" in
+      drive_c|drive_c/windows) ;;
+      drive_c/windows/system32|drive_c/windows/syswow64) cp -al "$f" "$dst/drive_c/windows/" ;;
+      drive_c/windows/*) cp -a "$f" "$dst/drive_c/windows/" ;;
+      drive_c/*) cp -a "$f" "$dst/drive_c/" ;;
+      *) cp -a "$f" "$dst/" ;;
+    esac
+  done
+}
+
 KESTRUNE_STARTED_PIDS=()
 
 kestrune_start() {  # persistent wineserver + Xvfb for this run
   kestrune_prefix
   if [ -z "${KESTRUNE_KEEP_DISPLAY:-}" ]; then
-    local n=99
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and names it once it is ready: runs
+    # starting side by side (tests on desktops of their own) never share one.
+    local shown n="" i
+    shown=$(mktemp "${TMPDIR:-/tmp}/kestrune-display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shown" >/dev/null 2>&1 &
     KESTRUNE_STARTED_PIDS+=($!)
+    for i in $(seq 1 200); do
+      n=$(head -n1 "$shown" 2>/dev/null)
+      [ -n "$n" ] && break
+      sleep 0.025
+    done
+    rm -f "$shown"
+    if [ -z "$n" ]; then echo "env: Xvfb did not start" >&2; exit 1; fi
     export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   fi
   $WINESERVER_BIN -p -f >/dev/null 2>&1 &
   KESTRUNE_WINESERVER_PID=$!

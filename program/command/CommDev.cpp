@@ -366,6 +366,7 @@ int32_t CommDevOpenMain(int16_t pjIndex, int32_t openOption, OpenProgress* progr
                     lastPump = core::Clock().tickCount();
                 }
             }
+            progressBar->Flush();
             PumpMessages();
         }
         return r;

@@ -23,25 +23,30 @@ class OpenProgress {
     virtual int Max() const = 0;
     // Sets the value and the tip "(value \ 300)%".
     virtual void Set(int value) = 0;
+    // Puts a value still waiting for its frame on the bar now.
+    virtual void Flush() {}
 };
 
-// A progress bar of a window, with its tool tips (none: no tip).
+// A progress bar of a window, with its tool tips (none: no tip). A position
+// costs the control a repaint and the tip an update under Wine, about a
+// millisecond a step: a read of thousands of projectors steps it tens of
+// thousands of times. The bar therefore takes a new position at most once a
+// frame (16 ms); the first and the full one of an object at once, and the last
+// one when the object goes.
 class BarProgress : public OpenProgress {
  public:
     BarProgress(ui::ProgressBar bar, ui::ToolTips* tips) : m_bar(bar), m_tips(tips) {}
-    int Value() const override { return m_bar.Value(); }
-    int Max() const override { return m_bar.Max(); }
-    void Set(int value) override
-    {
-        m_bar.SetValue(value);
-        // The tip changes every 300 units; re-setting it each step costs a tool-tip update under Wine.
-        if (m_tips && value / 300 != m_tipShown) {
-            m_tipShown = value / 300;
-            m_tips->SetTip(m_bar.Hwnd(), std::to_string(m_tipShown) + "%");
-        }
-    }
+    ~BarProgress() override;
+    BarProgress(const BarProgress&) = delete;
+    BarProgress& operator=(const BarProgress&) = delete;
+    int Value() const override;
+    int Max() const override;
+    void Set(int value) override;
+    void Flush() override;
 
  private:
+    bool Held() const;
+    void Show(int value);
     ui::ProgressBar m_bar;
     ui::ToolTips* m_tips;
     int m_tipShown = -1;

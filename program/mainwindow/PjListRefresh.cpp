@@ -9,6 +9,11 @@
 #include "mainwindow/PjListView.h"
 #include "mainwindow/PjPicture.h"
 #include "mainwindow/frmPcViewer.h"
+#include "ui/Pump.h"
+
+#include <windows.h>
+
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -26,19 +31,63 @@ bool GroupPath(std::string& path)
     return true;
 }
 
+// The rows of a refresh reach the control a frame at a time: every row on
+// its own costs the control a count change and a redraw of each cell, tens of
+// milliseconds a row under Wine. Rows read in a quick run (offline, a cache)
+// gather for a frame, then are shown and the window's messages served (the
+// bar, Stop). A row followed by a slow read is shown by the frame timer within
+// that read's own waits. A paint of the list costs some 20 ms under Wine: the
+// next frame waits at least twice as long as the last paint took, so painting
+// never takes more than a third of the time.
+constexpr DWORD kFrameMs = 16;
+bool g_batching = false;
+DWORD g_frameStart = 0;
+DWORD g_frameGap = kFrameMs;
+UINT_PTR g_frameTimer = 0;
+
+void BatchEnd()
+{
+    if (g_frameTimer) KillTimer(nullptr, g_frameTimer);
+    g_frameTimer = 0;
+    if (!g_batching) return;
+    g_batching = false;
+    List().EndUpdate();
+}
+
+void CALLBACK FrameTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    BatchEnd();
+}
+
+void BatchBegin()
+{
+    List().BeginUpdate(0, false);
+    g_batching = true;
+    g_frameStart = GetTickCount();
+    g_frameTimer = SetTimer(nullptr, 0, g_frameGap, FrameTimer);
+}
+
 void ListClear()
 {
+    BatchEnd();
     List().Clear();
     PjImagesHide();
 }
 
 void RowAdd(const std::string& path, int16_t pjIndex)
 {
+    if (!g_batching) BatchBegin();
     PjListItemAdd(List(), path, pjIndex);
+    if (GetTickCount() - g_frameStart < g_frameGap) return;
+    const DWORD start = GetTickCount();
+    BatchEnd();
+    ui::PumpPending();
+    g_frameGap = std::max<DWORD>(kFrameMs, 2 * (GetTickCount() - start));
 }
 
 void ListEnd()
 {
+    BatchEnd();
     ui::ListView& list = List();
     if (list.Count() == 0) return;
     // The sort works on a list with a current row, as a filled list has.

@@ -123,7 +123,7 @@ void SingleCtlPollIo::SetBar(int value, bool withTip)
     if (withTip)
         frmDevOpenWait.PollBar().Set(value);
     else
-        SendMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kPbrPrgBar), PBM_SETPOS, value, 0);
+        ui::ProgressBar(frmDevOpenWait.Item(frmDevOpenWaitForm::kPbrPrgBar)).SetValue(value);
 }
 
 void SingleCtlPollIo::Message(int32_t stringId)

@@ -148,6 +148,8 @@ bool ToolTips::Create(HWND form)
 {
     if (m_hwnd && IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
     m_owner = form;
+    m_lastControl = nullptr;
+    m_lastText.clear();
     m_hwnd = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
@@ -156,6 +158,9 @@ bool ToolTips::Create(HWND form)
 
 void ToolTips::SetTip(HWND control, const std::string& text)
 {
+    if (control == m_lastControl && text == m_lastText && IsWindow(m_hwnd)) return;
+    m_lastControl = control;
+    m_lastText = text;
     TTTOOLINFOA ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -75,13 +75,18 @@ class CheckBox : public Button {
 class ProgressBar : public Control {
  public:
     using Control::Control;
-    void SetRange(int min, int max) const { SendMessageA(m_hwnd, PBM_SETRANGE32, min, max); }
+    void SetRange(int min, int max) const
+    {
+        ++s_changes;
+        SendMessageA(m_hwnd, PBM_SETRANGE32, min, max);
+    }
     int Min() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, TRUE, 0)); }
     int Max() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETRANGE, FALSE, 0)); }
     // The control repaints at once on every position under Wine (milliseconds
     // each): the new position is drawn with the next paint instead.
     void SetValue(int v) const
     {
+        ++s_changes;
         if (v == Value()) return;
         // Redraw on would show a hidden bar; a hidden one paints nothing anyway.
         if (!(GetWindowLongA(m_hwnd, GWL_STYLE) & WS_VISIBLE)) {
@@ -94,6 +99,13 @@ class ProgressBar : public Control {
         InvalidateRect(m_hwnd, nullptr, FALSE);
     }
     int Value() const { return static_cast<int>(SendMessageA(m_hwnd, PBM_GETPOS, 0, 0)); }
+    // Counts the positions and ranges set through any bar: a copy of a bar's
+    // position (each message to the control costs tens of microseconds under
+    // Wine) holds while this count stays.
+    static unsigned Changes() { return s_changes; }
+
+ private:
+    inline static unsigned s_changes = 0;
 };
 
 // A scroll-bar control (the adjustment sliders); routed by the form's OnScroll
@@ -176,13 +188,16 @@ class ToolTips {
     ToolTips& operator=(const ToolTips&) = delete;
     bool Create(HWND form);
     HWND Hwnd() const { return m_hwnd; }
-    // Adds the control's tip or changes its text.
+    // Adds the control's tip or changes its text (the same text again costs
+    // nothing: a wait window's tick sets its bar's tip over and over).
     void SetTip(HWND control, const std::string& text);
     std::string Tip(HWND control) const;
 
  private:
     HWND m_hwnd = nullptr;
     HWND m_owner = nullptr;
+    HWND m_lastControl = nullptr;
+    std::string m_lastText;
 };
 
 // Image list whose images are found by key.

@@ -7,18 +7,6 @@ namespace {
 
 const std::string kNoText;
 
-std::string SortKey(const std::string& text)
-{
-    const int len = static_cast<int>(text.size());
-    const int n =
-        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len, nullptr, 0);
-    if (n <= 0) return text;
-    std::string key(static_cast<size_t>(n), '\0');
-    LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), len,
-                 reinterpret_cast<char*>(key.data()), n);
-    return key;
-}
-
 }  // namespace
 
 const std::string& ListRow::Text(int col) const
@@ -168,15 +156,26 @@ void ListView::SetImageList(const ImageList* images)
                      reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
 }
 
-void ListView::BeginUpdate(int expectedRows)
+void ListView::BeginUpdate(int expectedRows, bool redrawOff)
 {
-    if (m_updateDepth++ == 0) SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
+    if (m_updateDepth++ == 0) {
+        m_redrawOff = redrawOff;
+        m_heldFrom = m_rows.size();
+        m_heldDirty = false;
+        if (redrawOff) SendMessageA(m_hwnd, WM_SETREDRAW, FALSE, 0);
+    }
     if (expectedRows > 0) m_rows.reserve(m_rows.size() + static_cast<size_t>(expectedRows));
 }
 
 void ListView::EndUpdate()
 {
     if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    if (!m_redrawOff) {
+        const bool appended = !m_heldDirty && m_rows.size() >= m_heldFrom;
+        SyncCount(true, appended);
+        if (!appended && m_hwnd) InvalidateRect(m_hwnd, nullptr, TRUE);
+        return;
+    }
     SyncCount();
     SendMessageA(m_hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(m_hwnd, nullptr, TRUE);
@@ -184,12 +183,16 @@ void ListView::EndUpdate()
 
 // Appends during an update wait for EndUpdate; any other change of the rows
 // reaches the control at once, so that selection and focus stay on their rows.
-void ListView::SyncCount(bool now) const
+void ListView::SyncCount(bool now, bool appended) const
 {
     if (!m_hwnd || (!now && m_updateDepth > 0)) return;
-    // A new count redraws the scroll bar at once: only when it changed.
+    // Rows removed or inserted in the middle of an update move the rows shown.
+    if (m_updateDepth > 0) m_heldDirty = true;
+    // A new count redraws the scroll bar at once: only when it changed. Rows
+    // only appended repaint only themselves.
     if (SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(m_rows.size()))
-        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(), LVSICF_NOSCROLL);
+        SendMessageA(m_hwnd, LVM_SETITEMCOUNT, m_rows.size(),
+                     LVSICF_NOSCROLL | (appended ? LVSICF_NOINVALIDATEALL : 0));
 }
 
 void ListView::Renumber(size_t from)
@@ -324,6 +327,8 @@ void ListView::SetText(int index, int col, const std::string& text)
     if (!e || col < 0 || col >= std::max(1, ColumnCount())) return;
     auto& texts = e->row.texts;
     if (texts.size() <= static_cast<size_t>(col)) texts.resize(static_cast<size_t>(col) + 1);
+    // An unchanged text costs no redraw: a tick that rewrites every row repaints none.
+    if (texts[static_cast<size_t>(col)] == text) return;
     texts[static_cast<size_t>(col)] = text;
     RedrawRow(index);
 }
@@ -349,7 +354,7 @@ void ListView::SetIcon(int index, const std::string& imageKey)
         image = m_images ? m_images->Index(imageKey) : -1;
         if (image < 0) throw KeyError(KeyError::NotFound, imageKey);
     }
-    if (Entry* e = At(index)) {
+    if (Entry* e = At(index); e && e->row.image != image) {
         e->row.image = image;
         RedrawRow(index);
     }
@@ -365,6 +370,8 @@ void ListView::RedrawRow(int index) const
 {
     if (m_updateDepth == 0 && m_hwnd)
         SendMessageA(m_hwnd, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+    else if (static_cast<size_t>(index) < m_heldFrom)
+        m_heldDirty = true;
 }
 
 bool ListView::Selected(int index) const
@@ -477,6 +484,7 @@ HWND ListView::EditControl() const
 void ListView::SetRowColor(int index, COLORREF color)
 {
     if (Entry* e = At(index)) {
+        if (e->row.color == color && e->row.cells.empty()) return;
         e->row.color = color;
         for (auto& c : e->row.cells) c.color = CLR_DEFAULT;
         DropPlainCells(e->row);
@@ -492,6 +500,7 @@ COLORREF ListView::RowColor(int index) const
 void ListView::SetRowBold(int index, bool bold)
 {
     if (Entry* e = At(index)) {
+        if (e->row.bold == bold && e->row.cells.empty()) return;
         e->row.bold = bold;
         for (auto& c : e->row.cells) c.bold = -1;
         DropPlainCells(e->row);
@@ -564,42 +573,6 @@ bool ListView::CellBold(int index, int col) const
 {
     const Entry* e = At(index);
     return e && e->row.CellBold(col);
-}
-
-void ListView::SortByColumn(int col, bool ascending, const Less& less)
-{
-    if (col < 0 || col >= ColumnCount()) return;
-    if (less) {
-        Sort([&](const ListRow& a, const ListRow& b) {
-            return ascending ? less(a.Text(col), b.Text(col)) : less(b.Text(col), a.Text(col));
-        });
-        return;
-    }
-    // One sort key per row, then byte comparisons: the order of CompareString
-    // without case, without its cost at every comparison.
-    for (auto& e : m_rows) e->sortKey = SortKey(e->row.Text(col));
-    SortEntries([ascending](const Entry& a, const Entry& b) {
-        return ascending ? a.sortKey < b.sortKey : b.sortKey < a.sortKey;
-    });
-    for (auto& e : m_rows) std::string().swap(e->sortKey);
-}
-
-void ListView::Sort(const RowLess& less)
-{
-    if (less) SortEntries([&](const Entry& a, const Entry& b) { return less(a.row, b.row); });
-}
-
-void ListView::SortEntries(const std::function<bool(const Entry&, const Entry&)>& less)
-{
-    if (m_rows.size() < 2) return;
-    SyncCount(true);  // appends of an update so far
-    const Marks marks = TakeMarks();
-    std::stable_sort(
-        m_rows.begin(), m_rows.end(),
-        [&](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return less(*a, *b); });
-    Renumber(0);
-    PutMarks(marks);
-    if (m_updateDepth == 0 && m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 }  // namespace ui

@@ -70,8 +70,10 @@ class ListView : public Control, private NotifySink {
     void SetImageList(const ImageList* images);
 
     // Filling or emptying many rows: redraw off, and appended rows reach the
-    // control once, at EndUpdate.
-    void BeginUpdate(int expectedRows = 0);
+    // control once, at EndUpdate. With redrawOff false the list keeps painting
+    // meanwhile, and an update that only appended rows repaints only them
+    // (redraw off and on repaints every row shown under Wine).
+    void BeginUpdate(int expectedRows = 0, bool redrawOff = true);
     void EndUpdate();
 
     // Appends a row (or inserts at index). An empty key means no key; a used key
@@ -178,7 +180,7 @@ class ListView : public Control, private NotifySink {
     Marks TakeMarks() const;
     std::vector<int> SelectedPositions() const;
     void PutMarks(const Marks& marks) const;
-    void SyncCount(bool now = false) const;
+    void SyncCount(bool now = false, bool appended = false) const;
     void RedrawRow(int index) const;
     void SetCellStyle(int index, int col, COLORREF color, int8_t bold);
     static void DropPlainCells(ListRow& row);
@@ -191,6 +193,9 @@ class ListView : public Control, private NotifySink {
     std::unordered_map<std::string, Entry*> m_byKey;
     HFONT m_boldFont = nullptr;
     int m_updateDepth = 0;
+    bool m_redrawOff = false;
+    size_t m_heldFrom = 0;          // rows when the update began
+    mutable bool m_heldDirty = false;  // a row shown before the update changed
     bool m_checkBoxes = false;
     AfterLabelEdit m_afterEdit;
     std::function<void(int)> m_editEnd;

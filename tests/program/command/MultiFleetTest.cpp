@@ -147,24 +147,28 @@ TEST_F(MultiFleet, InputSelection)
     EXPECT_NE(State(Target(kRefusingRow), "input"), "26");
 }
 
-TEST_F(MultiFleet, EachMute)
+struct Mute {
+    int32_t code;
+    int setCmd;
+    const char* key;
+};
+
+// One case per mute: each is a run of its own, on a desktop of its own in the suite.
+class MultiFleetMute : public MultiFleet, public testing::WithParamInterface<Mute> {};
+
+TEST_P(MultiFleetMute, EachMute)
 {
-    const struct {
-        int32_t code;
-        int setCmd;
-        const char* key;
-    } mutes[] = {{15, 0x0202, "picture_mute"}, {17, 0x0203, "sound_mute"}, {19, 0x0204, "osd_mute"}};
-    for (const auto& m : mutes) {
-        SCOPED_TRACE(m.key);
-        ASSERT_TRUE(sim.Reset());
-        PjInfoTbl.clear();
-        mainForm().list.Clear();
-        Build(true, m.setCmd, 0x0300, 10);
-        const auto rows = RunToEnd(m.code);
-        ExpectFleet(rows, S(1270), m.key, "1");
-        EXPECT_EQ(rows[kRefusingRow - 1], S(1275));
-        EXPECT_EQ(State(Target(kRefusingRow), m.key), "0");
-    }
+    const Mute& m = GetParam();
+    Build(true, m.setCmd, 0x0300, 10);
+    const auto rows = RunToEnd(m.code);
+    ExpectFleet(rows, S(1270), m.key, "1");
+    EXPECT_EQ(rows[kRefusingRow - 1], S(1275));
+    EXPECT_EQ(State(Target(kRefusingRow), m.key), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Mutes, MultiFleetMute,
+                         testing::Values(Mute{15, 0x0202, "picture_mute"}, Mute{17, 0x0203, "sound_mute"},
+                                         Mute{19, 0x0204, "osd_mute"}),
+                         [](const testing::TestParamInfo<Mute>& i) { return std::string(i.param.key); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "QrWire.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
+#include "command/Offline.h"
 #include "command/PjInfo.h"
 #include "command/frmDevOpenWait.h"
 #include "core/ByteText.h"
@@ -347,3 +348,28 @@ TEST_F(PjListRoad, RenameIsSentReadBackAndShown)
 }
 
 }  // namespace
+
+// Offline (the demonstration), 2000 records read one straight after the other:
+// the rows still come into the list while they are read, and Stop still ends
+// the run, the rest listed as interrupted.
+TEST_F(PjListRoad, OfflineRefreshOfAFleetListsRowsAsItGoesAndStops)
+{
+    OffLine = kTrue;
+    for (int n = 1; n <= 2000; ++n) {
+        PjInfo pj;
+        DevSettingDefaults(pj.DevSet);
+        SetRecText(pj.DevSet.IpAddress, "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1));
+        Add(std::move(pj), n, false);
+    }
+    DemoPjInfoTblSeed();
+    StopAtRows() = 1;
+
+    Refresh();
+    OffLine = kFalse;
+    ASSERT_EQ(List().Count(), 2000);
+    EXPECT_TRUE(std::any_of(Samples().begin(), Samples().end(), [](int n) { return n > 0 && n < 2000; }))
+        << "rows were listed while the records were read";
+    EXPECT_TRUE(PjInfoTbl[0].AcqFlg.AcqDone && PjInfoTbl[0].AcqFlg.AcqOk);
+    EXPECT_EQ(Cell(1999, "KeyPjName"), GetResString(171)) << "read no more after the Stop";
+    EXPECT_FALSE(frmDevOpenWait.IsLoaded());
+}
