@@ -160,6 +160,30 @@ kestrune_prefix_copy() {
 
 KESTRUNE_STARTED_PIDS=()
 
+# Wine ends the desktop process about a second after the last process on the
+# desktop has ended; the next process that needs it starts it again, handing it
+# its standard error. A test's ctest pipe then stays open (the test reads as
+# running, up to its time-out) for as long as other tests keep the desktop
+# busy. A process of the run's own stays on the desktop until kestrune_stop, so
+# the desktop started in kestrune_start lasts the whole run: a console reading
+# a line from a pipe whose writer (a sleep) never writes.
+kestrune_desktop_hold() {
+  KESTRUNE_DESKTOP_PIPE=$(mktemp -u "${TMPDIR:-/tmp}/kestrune-desktop.XXXXXX")
+  mkfifo "$KESTRUNE_DESKTOP_PIPE" || return 1
+  sleep infinity >"$KESTRUNE_DESKTOP_PIPE" &
+  KESTRUNE_STARTED_PIDS+=($!)
+  $WINE_BIN cmd /c "set /p line=" <"$KESTRUNE_DESKTOP_PIPE" >/dev/null 2>&1 &
+  local keeper=$! i
+  KESTRUNE_STARTED_PIDS+=($keeper)
+  # It is on the desktop once its user32 is loaded.
+  for i in $(seq 1 400); do
+    grep -qi 'user32\.dll' "/proc/$keeper/maps" 2>/dev/null && return 0
+    sleep 0.025
+  done
+  echo "env: the process that holds the desktop did not start" >&2
+  return 1
+}
+
 kestrune_start() {  # persistent wineserver + Xvfb for this run
   kestrune_prefix
   if [ -z "${KESTRUNE_KEEP_DISPLAY:-}" ]; then
@@ -189,6 +213,7 @@ kestrune_start() {  # persistent wineserver + Xvfb for this run
   # standard error of its starter: start it here, so no test's ctest pipe stays
   # open (and that test running) until the desktop ends.
   if [ -n "${DISPLAY:-}" ]; then
+    kestrune_desktop_hold
     $WINE_BIN rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
   fi
   local l
@@ -211,6 +236,8 @@ kestrune_stop() {
     wait "$p" 2>/dev/null || true
   done
   KESTRUNE_STARTED_PIDS=()
+  if [ -n "${KESTRUNE_DESKTOP_PIPE:-}" ]; then rm -f "$KESTRUNE_DESKTOP_PIPE"; fi
+  KESTRUNE_DESKTOP_PIPE=
 }
 
 kestrune_x_window_shown() {  # kestrune_x_window_shown TEXT: a viewable top-level window's title holds TEXT

@@ -188,6 +188,8 @@ void UsbPjChangeCheck()
 
 void UsbDevSettingRefresh()
 {
-    Step([] { frmDevSetting.UsbDevChange(); });
+    // One tick per switch-on: the list it opens is modal, and a tick while that
+    // list closes would bring it back.
     frmPcViewer.tmrProcUSB.SetEnabled(false);
+    Step([] { frmDevSetting.UsbDevChange(); });
 }

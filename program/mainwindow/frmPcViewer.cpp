@@ -307,6 +307,10 @@ void frmPcViewerForm::ShutdownSteps()
     if (m_shutdown) return;
     m_shutdown = true;
     tmrClosePending.SetEnabled(false);
+    // The steps below pump: a USB tick would tell the user of a plug or open
+    // the device-setting list over the closing window.
+    tmrUSB.SetEnabled(false);
+    tmrProcUSB.SetEnabled(false);
     Step([] { SetCursor(LoadCursor(nullptr, IDC_WAIT)); });
     Step(NoticeDirectoryChange);
     Step([] { PjInfoTblLinks().closeAll(); });

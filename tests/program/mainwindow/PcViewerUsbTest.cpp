@@ -13,6 +13,7 @@
 #include "TestPaths.h"
 #include "UserDriver.h"
 #include "command/PjInfo.h"
+#include "command/PjInfoTblLink.h"
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/Quorrane.h"
@@ -96,6 +97,7 @@ class PcViewerUsb : public testing::Test {
         for (const char* p : {"\\\\?\\hid#pj#1", "\\\\?\\hid#pj#2", "\\\\?\\hid#pj#3"}) Unplug(p);
         core::QuorraneProc<int32_t(WINAPI*)()>("USBConnectPjUpdate")();
         mainwindow::Links() = {};
+        PjInfoTblLinkReset();
         core::ResetClock();
         ExecBusy = CmdExecBusy = AbortRequest = UsbChangeReq = kFalse;
         DevSetWorkCount = 0;
@@ -112,6 +114,10 @@ class PcViewerUsb : public testing::Test {
         testui::UserDriver d([] { return frmDevSetting.Hwnd(); });
         d.Look([&](HWND w) {
              shown = IsWindowVisible(w) && DevSettingOpen;
+             // Fault mended: the follow-up's timer ran on while its list was
+             // open, so a tick as the list closed brought it back (under load,
+             // a list nobody closed).
+             EXPECT_FALSE(frmPcViewer.tmrProcUSB.Enabled()) << "one tick per switch-on";
              for (int i = 0; i < frmDevSetting.List().Count(); ++i)
                  listed.push_back(frmDevSetting.List().Text(i));
              if (whileOpen) whileOpen();
@@ -343,3 +349,31 @@ TEST_F(PcViewerUsb, AStoppedUsbSideIsToldOnce)
 }
 
 }  // namespace
+
+namespace {
+bool g_listShownAtClose = false;
+void CALLBACK CloseListLeftOpen(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!frmDevSetting.IsLoaded()) return;
+    g_listShownAtClose = true;
+    frmDevSetting.Unload();
+}
+}  // namespace
+
+// Fault mended: the USB timers ran on while the window closed, and the pumping
+// of its closing (connections, the user list's progress) let a pending
+// follow-up open the device-setting list modally over the closing window.
+TEST_F(PcViewerUsb, ClosingTheWindowRunsNoUsbFollowUp)
+{
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_TRUE(frmPcViewer.tmrProcUSB.Enabled());
+    // Connections that take their time to close: the close pumps past the follow-up's interval.
+    PjInfoTblLinks().closeAll = [] { ui::PumpFor(frmPcViewer.tmrProcUSB.Interval() * 3); };
+    g_listShownAtClose = false;
+    const UINT_PTR guard = SetTimer(nullptr, 0, 50, CloseListLeftOpen);
+    frmPcViewer.Unload();
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(frmPcViewer.IsLoaded());
+    EXPECT_FALSE(g_listShownAtClose) << "the device-setting list opened while the main window closed";
+}
