@@ -1,8 +1,11 @@
 #pragma once
-// Clocks of the benchmarks.
+// Clocks of the benchmarks, and the median and folder they report and start from.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -25,6 +28,21 @@ inline double CpuMs()
                1e4;
     };
     return ms(kernel) + ms(user);
+}
+
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The folder of the running benchmark (the build's bin folder), without a final "\".
+inline std::string OwnFolder()
+{
+    char buf[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    std::string s = buf;
+    return s.substr(0, s.find_last_of('\\'));
 }
 
 }  // namespace bench

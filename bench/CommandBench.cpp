@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "BenchTimes.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
@@ -30,30 +31,11 @@
 
 namespace {
 
+using bench::NoBox;
+using bench::StoreAll;
+using bench::Lan;
 using bench::Clock;
 using bench::MsSince;
-
-int NoBox(const std::string& text, const std::string&, uint32_t)
-{
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return IDOK;
-}
-
-void StoreAll(const std::vector<DevSettingRec>& recs)
-{
-    DevSettingClear();
-    DevStoreSetAll(static_cast<int16_t>(recs.size()), recs.data());
-}
-
-DevSettingRec Lan(const std::string& addr, int port)
-{
-    DevSettingRec r{};
-    DevSettingDefaults(r);
-    SetRecText(r.IpAddress, addr);
-    r.PortNo = port;
-    r.CurrentPj = 1;
-    return r;
-}
 
 DevSettingRec Serial(int com)
 {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "BenchTimes.h"
 #include "SimClient.h"
 #include "UserListGen.h"
@@ -38,26 +39,17 @@
 
 namespace {
 
+using bench::Median;
+using bench::OwnFolder;
+using bench::NoBox;
+using bench::StoreAll;
+using bench::Lan;
 using bench::Clock;
 using bench::MsSince;
 
 constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
 constexpr const char* kWaitClass = "KestruneFrmDevOpenWait";
 constexpr const char* kDevSettingClass = "KestruneFrmDevSetting";
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string OwnFolder()
-{
-    char buf[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    std::string s = buf;
-    return s.substr(0, s.find_last_of('\\'));
-}
 
 struct Lookup {
     DWORD pid;
@@ -211,28 +203,6 @@ Run ConnectOnce(int count, const std::string& userList, const char* args)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return run;
-}
-
-int NoBox(const std::string& text, const std::string&, uint32_t)
-{
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return IDOK;
-}
-
-void StoreAll(const std::vector<DevSettingRec>& recs)
-{
-    DevSettingClear();
-    DevStoreSetAll(static_cast<int16_t>(recs.size()), recs.data());
-}
-
-DevSettingRec Lan(const std::string& addr, int port)
-{
-    DevSettingRec r{};
-    DevSettingDefaults(r);
-    SetRecText(r.IpAddress, addr);
-    r.PortNo = port;
-    r.CurrentPj = 1;
-    return r;
 }
 
 // The anchor offline: the full read of every DEMO record, no window.

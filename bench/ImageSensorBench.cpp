@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "BenchTimes.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
@@ -23,18 +24,14 @@
 
 namespace {
 
+using bench::NoBox;
+
 constexpr int kCom = 158;
 constexpr int kRuns = 5;
 constexpr int kSensorModel = 7;
 // Bytes on the line per picture: readiness twice, the control value, and per
 // block the 8-byte request and the 966-byte answer.
 constexpr double kPictureBytes = 2 * (8 + 6) + (7 + 6) + kSensorBlocks * (8.0 + 6 + kSensorBlockBytes);
-
-int NoBox(const std::string& text, const std::string&, uint32_t)
-{
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return IDOK;
-}
 
 double ProcessCpuMs()
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "BenchTimes.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
@@ -34,6 +35,7 @@
 
 namespace {
 
+using bench::Lan;
 using bench::Clock;
 using bench::MsSince;
 
@@ -90,16 +92,6 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
         g_closed = true;
         PostMessageA(frmDevOpenWait.Item(frmDevOpenWaitForm::kCmdClose), BM_CLICK, 0, 0);
     }
-}
-
-DevSettingRec Lan(const std::string& addr, int port)
-{
-    DevSettingRec r{};
-    DevSettingDefaults(r);
-    SetRecText(r.IpAddress, addr);
-    r.PortNo = port;
-    r.CurrentPj = 1;
-    return r;
 }
 
 bool Fleet(SimClient& sim, int n, bool on)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "BenchTimes.h"
 #include "SimClient.h"
 #include "core/Globals.h"
@@ -25,11 +26,7 @@
 
 namespace {
 
-int NoBox(const std::string& text, const std::string&, uint32_t)
-{
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return IDOK;
-}
+using bench::NoBox;
 
 int g_silent = 0;
 int16_t CountingProbe(int16_t port, int32_t speed, uint8_t (&name)[257])

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
+#include "BenchTimes.h"
 #include "UserListGen.h"
 #include "core/Main.h"
 #include "core/MsgBox.h"
@@ -27,21 +29,11 @@
 
 namespace {
 
+using bench::Median;
+using bench::OwnFolder;
+using bench::NoBox;
+
 constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string OwnFolder()
-{
-    char buf[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    std::string s = buf;
-    return s.substr(0, s.find_last_of('\\'));
-}
 
 bool Launch(const std::string& exe, const std::string& args, PROCESS_INFORMATION& pi)
 {
@@ -111,12 +103,6 @@ double WineStart()
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return ms;
-}
-
-int NoBox(const std::string& text, const std::string&, uint32_t)
-{
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return IDOK;
 }
 
 void Prepare()
