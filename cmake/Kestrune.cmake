@@ -5,6 +5,13 @@ function(kestrune_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-cast-function-type)
 endfunction()
 
+# Code that only the tests run (test sources, their support, GoogleTest, the
+# fakes): a light optimiser and no debug information. At -O2 -g the test
+# sources took most of the build's compiler time; what ships keeps -O2 -g.
+function(kestrune_test_code target)
+  target_compile_options(${target} PRIVATE -Og -g0)
+endfunction()
+
 # kestrune_add_dll(<name> DEF <file.def> SOURCES ... [LIBS ...])
 # A DLL exporting exactly what its .def file lists; decorated names in the .def
 # are literal export names (no --kill-at).
@@ -37,6 +44,10 @@ function(kestrune_add_test name)
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
   kestrune_warnings(${name})
+  kestrune_test_code(${name})
+  # The headers nearly every test includes, parsed once for all of them
+  # (tests/common/TestPch.h).
+  target_precompile_headers(${name} REUSE_FROM kestrune_testsupport)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

@@ -48,6 +48,8 @@ export KESTRUNE_TEST_ARCH WINELOADER=$WINE_BIN WINESERVER=$WINESERVER_BIN
 # A fresh clone in another folder still hits the compiler cache: paths are
 # hashed relative to the checkout.
 export CCACHE_BASEDIR="$KESTRUNE_ROOT" CCACHE_NOHASHDIR=1
+# The tests' precompiled header: ccache caches its users only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 kestrune_build() {  # kestrune_build <arch> [targets...]
   local arch=$1; shift

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "settings/UserList.h"
+#include "settings/frmDevSetting.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
 struct Find {
     DWORD pid;
     HWND found;
+    const char* cls = kClass;
 };
 
 BOOL CALLBACK FindMain(HWND w, LPARAM p)
@@ -27,7 +30,7 @@ BOOL CALLBACK FindMain(HWND w, LPARAM p)
     GetClassNameA(w, cls, sizeof cls);
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    if (owner != f.pid || lstrcmpA(cls, kClass) != 0 || !IsWindowVisible(w)) return TRUE;
+    if (owner != f.pid || lstrcmpA(cls, f.cls) != 0 || !IsWindowVisible(w)) return TRUE;
     f.found = w;
     return FALSE;
 }
@@ -72,16 +75,29 @@ class Program {
     }
     bool Started() const { return m_started; }
     DWORD Id() const { return m_pi.dwProcessId; }
-    // Its main window once shown and enabled, or null after the wait.
+    // Its main window once shown and enabled, or null after the wait. Every
+    // start ends by showing the device-setting list, modal over the main
+    // window: it is closed with its Close button, as a user would. (Catching
+    // the main window enabled just before the list shows was a race.)
     HWND MainWindow(DWORD ms = 20000) const
     {
         for (DWORD waited = 0; waited < ms; waited += 50) {
-            // Enabled: the start-up's modal windows are closed.
             HWND w = WindowOf(m_pi.dwProcessId);
             if (w && IsWindowEnabled(w)) return w;
+            if (HWND list = DevSettingList()) {
+                HWND close = GetDlgItem(list, frmDevSettingForm::kCmdMainCancel);
+                PostMessageA(list, WM_COMMAND, MAKEWPARAM(frmDevSettingForm::kCmdMainCancel, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(close));
+            }
             if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
+    }
+    HWND DevSettingList() const
+    {
+        Find f{m_pi.dwProcessId, nullptr, "KestruneFrmDevSetting"};
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
+        return f.found;
     }
     // The exit code, or STILL_ACTIVE after the wait.
     DWORD Ended(DWORD ms = 20000) const
@@ -112,6 +128,28 @@ class Program {
     PROCESS_INFORMATION m_pi{};
     bool m_started = false;
 };
+
+BOOL CALLBACK ListOwn(HWND w, LPARAM p)
+{
+    auto& [pid, out] = *reinterpret_cast<std::pair<DWORD, std::string>*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != pid) return TRUE;
+    char cls[64] = {}, text[128] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    out += std::string(" [") + cls + " \"" + text + "\"" + (IsWindowVisible(w) ? " visible" : "") +
+           (IsWindowEnabled(w) ? " enabled" : " disabled") + "]";
+    return TRUE;
+}
+
+// What the program shows when its main window is not found: which window holds it up.
+std::string WindowsOf(DWORD pid)
+{
+    std::pair<DWORD, std::string> found{pid, {}};
+    EnumWindows(ListOwn, reinterpret_cast<LPARAM>(&found));
+    return found.second.empty() ? " no window" : found.second;
+}
 
 int MainWindowCount()
 {
@@ -146,7 +184,7 @@ TEST_F(KestruneExe, StartsWithItsTitleAndASecondStartBringsTheFirstForward)
     Program first;
     ASSERT_TRUE(first.Started());
     HWND main = first.MainWindow();
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main, nullptr) << WindowsOf(first.Id()) << ", ended " << first.Ended(0);
     EXPECT_EQ(Title(main), "Orvantix");
     // Something else in front, so the second start has something to do.
     HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
@@ -169,7 +207,7 @@ TEST_F(KestruneExe, DemoMarksTheCaption)
 {
     Program demo("-DEMO");
     HWND main = demo.MainWindow();
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main, nullptr) << WindowsOf(demo.Id()) << ", ended " << demo.Ended(0);
     EXPECT_EQ(Title(main), "Orvantix - <Demonstration>");
     // The suffixed title is still found by a second start.
     Program second;
@@ -191,7 +229,7 @@ TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
     {
         Program p;
         HWND main = p.MainWindow();
-        ASSERT_NE(main, nullptr);
+        ASSERT_NE(main, nullptr) << WindowsOf(p.Id()) << ", ended " << p.Ended(0);
         Sleep(300);  // the start-up state ends at the first timer tick
         SetWindowPos(main, nullptr, 30, 40, 720, 500, SWP_NOZORDER | SWP_NOACTIVATE);
         Sleep(200);
@@ -219,7 +257,7 @@ TEST_F(KestruneExe, CloseBoxSavesAndTheNextStartRestoresTheWindow)
     EXPECT_EQ(std::string(capture), std::string(start));
     Program again;
     HWND main = again.MainWindow();
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main, nullptr) << WindowsOf(again.Id()) << ", ended " << again.Ended(0);
     RECT now{};
     GetWindowRect(main, &now);
     EXPECT_EQ(now.left, placed.left);
