@@ -68,7 +68,7 @@ class SearchPeer {
         if (s == INVALID_SOCKET || ReceiveAll(s, 6).size() != 6) return;  // the query
         const DWORD start = GetTickCount();
         if (m_script.trickle) {
-            Send(s, {0x60, 0x01, 0x05, 0x0F, 0xFF});  // 4095 data bytes promised
+            Send(s, {0x60, 0x01, 0x05, 0x0F, 0xFF});   // 4095 data bytes promised
             while (Pause(50, start)) Send(s, {0xFF});  // never a frame of its own
             return;
         }

@@ -362,7 +362,8 @@ TEST_F(LanTest, CloseAfterAWorkerHasEndedServesNoMessageAndALaterDeleteEndsTheCo
     wc.lpfnWndProc = DeleteOtherProc;
     wc.lpszClassName = "LanTestDeleteOther";
     RegisterClassA(&wc);
-    HWND wnd = CreateWindowA("LanTestDeleteOther", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND wnd =
+        CreateWindowA("LanTestDeleteOther", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     g_deleteRan = false;
     g_deleteResult = 1;
     PostMessageA(wnd, WM_APP, 0, 0);
@@ -410,8 +411,7 @@ void MakeCloseLinger(SOCKET s)
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     static char block[65536];
-    for (int i = 0; i < 4096 && send(s, block, sizeof block, 0) > 0; ++i) {
-    }
+    for (int i = 0; i < 4096 && send(s, block, sizeof block, 0) > 0; ++i) {}
     nonBlocking = 0;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     linger lg{1, 60};
