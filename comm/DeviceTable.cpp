@@ -79,13 +79,13 @@ int WINAPI DeleteDeviceData(int index)
     for (int d = first; d <= last; ++d) {
         if (!DeviceTbl[d].inUse) continue;
         LanDeviceRelease(d);  // a worker still opening it must not write into the cleared entry
-        if (DeviceTbl[d].data.openState == kStateOpen && DeviceCloseSub(d) != 1 &&
-            DeviceTbl[d].data.kind == KindLan && DeviceTbl[d].data.openState == kStateOpen &&
-            !LanCloseWhenWorkerEnds(DeviceTbl[d].data.handle)) {
-            // Refused while another device's open ran: the socket must not
-            // outlive its entry. The worker closes it when that open ends; one
-            // that ended just now lets the close go through.
-            DeviceCloseSub(d);
+        if (DeviceTbl[d].data.openState == kStateOpen) {
+            // A LAN socket must not outlive its entry, even when its close is
+            // refused because another device's open runs.
+            if (DeviceTbl[d].data.kind == KindLan)
+                LanCloseForDelete(d, DeviceTbl[d].data.handle);
+            else
+                DeviceCloseSub(d);
         }
         // A close that pumped may have let a handler delete this device already.
         if (!DeviceTbl[d].inUse) continue;

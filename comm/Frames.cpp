@@ -49,7 +49,12 @@ int FrameSend(const BYTE* buffer, int length, int device)
     return static_cast<int>(written);
 }
 
-int ReceiveBuffer(bool pump, int device, bool framed)
+static bool ReadStopped(const ReadStop* stop)
+{
+    return stop && (CancelFlag || TickCount() - stop->start >= stop->bound);
+}
+
+int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop* stop)
 {
     if (!DeviceOpen(device)) return -1;
     const DWORD quiet = framed ? 300 : RawWait;
@@ -57,7 +62,9 @@ int ReceiveBuffer(bool pump, int device, bool framed)
     const int chunkMax = DeviceTbl[device].data.kind == KindUsb ? 1024 : kChunkMax;
     TimerSetSub(0, quiet);
     int held = 0;
-    while (!TimerPassedSub(0)) {
+    // Every chunk restarts the quiet time: a peer that keeps sending would
+    // hold the read, without a stop, until the buffer is nearly full.
+    while (!TimerPassedSub(0) && !ReadStopped(stop)) {
         // A handler run by any pump below may have closed or deleted the device.
         if (!DeviceOpen(device)) return -1;
         PjClearCommError(device);
@@ -119,9 +126,9 @@ int FrameSplit(int device, int count)
     return count;
 }
 
-int FrameReceiveParse(bool pump, int device)
+int FrameReceiveParse(bool pump, int device, const ReadStop* stop)
 {
-    int count = ReceiveBuffer(pump, device, true);
+    int count = ReceiveBuffer(pump, device, true, stop);
     if (count <= 0) return count;
     return FrameSplit(device, count);
 }

@@ -24,10 +24,16 @@ uint8_t CheckSum(const uint8_t* p, int length);
 
 // -1 closed; -2 serial output queue not drained; -3 write failed; else count.
 int FrameSend(const BYTE* buffer, int length, int device);
+// Ends a read early: at a cancel, or once bound ms have passed since start
+// (the connect search's pass). Bytes held by then are kept.
+struct ReadStop {
+    DWORD start;
+    DWORD bound;
+};
 // Reads one device into ReceiveBuf: count held, 0, or -1.
-int ReceiveBuffer(bool pump, int device, bool framed);
+int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop* stop = nullptr);
 // Framed read, then split and file into the projector queues.
-int FrameReceiveParse(bool pump, int device);
+int FrameReceiveParse(bool pump, int device, const ReadStop* stop = nullptr);
 // Splits count bytes of ReceiveBuf read from device; -1 when a queue block fails.
 int FrameSplit(int device, int count);
 

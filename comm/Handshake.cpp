@@ -99,24 +99,47 @@ static DWORD WaitOr1000(int ms)
     return ms == 0 ? 1000 : static_cast<DWORD>(ms);
 }
 
+// However often answers come, a pass ends this many of its longer wait after
+// it began: an answer restarts the wait, so anything that keeps answering at a
+// device's address would otherwise hold the search, and the caller, for as
+// long as it likes. A normal pass restarts once or twice per projector.
+static constexpr DWORD kPassBoundFactor = 10;
+
+static DWORD PassBound(DWORD w1, DWORD w2)
+{
+    const unsigned long long bound = kPassBoundFactor * static_cast<unsigned long long>(w1 > w2 ? w1 : w2);
+    return bound > 0x7FFFFFFFull ? 0x7FFFFFFFu : static_cast<DWORD>(bound);
+}
+
+// Takes and answers the frames waiting from unconfirmed projectors; an answer
+// restarts the pass's deadline. Stops at a cancel.
+static void PendingAnswersDispatch(int device, DWORD w1, DWORD w2)
+{
+    for (int row; !CancelFlag && (row = PjQueuePendingFind(device)) >= 0;) {
+        if (PjQueueGet(row, ReceiveBuf) <= 0) break;
+        const int answered = AnswerDispatch(device, ReceiveBuf);
+        if (answered == 0)
+            TimerSetSub(1, w1);
+        else if (answered == 1)
+            TimerSetSub(1, w2);
+        MessagePump();
+    }
+}
+
 int PjSearchWait(int device, int t1, int t2)
 {
     if (!DeviceOpen(device)) return 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        TimerSetSub(1, WaitOr1000(t1));
-        while (!TimerPassedSub(1)) {
-            int got = FrameReceiveParse(true, device);
-            if (got != 0) {
-                for (int row; (row = PjQueuePendingFind(device)) >= 0;) {
-                    if (PjQueueGet(row, ReceiveBuf) <= 0) break;
-                    int answered = AnswerDispatch(device, ReceiveBuf);
-                    if (answered == 0)
-                        TimerSetSub(1, WaitOr1000(t1));
-                    else if (answered == 1)
-                        TimerSetSub(1, WaitOr1000(t2));
-                    MessagePump();
-                }
-            }
+    const DWORD w1 = WaitOr1000(t1);
+    const DWORD w2 = WaitOr1000(t2);
+    const DWORD bound = PassBound(w1, w2);
+    // A cancel (from a handler run by the pumps below, or from another thread)
+    // ends the wait at the next poll step; ConnectPj then answers -3.
+    for (int pass = 0; pass < 2 && !CancelFlag; ++pass) {
+        const ReadStop stop{TickCount(), bound};
+        TimerSetSub(1, w1);
+        while (!TimerPassedSub(1) && !CancelFlag && TickCount() - stop.start < bound) {
+            const int got = FrameReceiveParse(true, device, &stop);
+            if (got != 0) PendingAnswersDispatch(device, w1, w2);
             // A silent line returns at once: wait for input instead of spinning.
             if (got <= 0)
                 IdleWait(15);

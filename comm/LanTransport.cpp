@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 #include "LanWait.h"
 
@@ -51,9 +50,15 @@ int g_userCount = 0;
 // Whether the open on the worker started the socket library (for unload).
 std::atomic<bool> g_workerStartedLib{false};
 // Sockets of devices deleted while the worker ran: the worker closes them when
-// its open ends (it owns the LAN state until then). Both sides hold the lock.
+// its open ends (it owns the LAN state until then). Both sides hold the lock,
+// never across a blocking call. The list takes sockets from the worker's start
+// until it has closed the last of them (g_laterOpen), and that moment clears
+// the busy flag in the same step. A fixed array: a worker ended by the unload
+// may leave it half-handled, but never leaves the heap or a vector broken.
 SRWLOCK g_laterLock = SRWLOCK_INIT;
-std::vector<SOCKET> g_closeLater;
+SOCKET g_closeLater[kDeviceMax];
+int g_closeLaterCount = 0;
+bool g_laterOpen = false;
 
 void LanError(int device, int code)
 {
@@ -304,7 +309,7 @@ INT_PTR LanCtlThread(LanRequest& q)
             result = RunOpen(q);
             break;
         case kLanClose:
-            WaitLastWorker();
+            // The wait for the last worker has run before the request (LanCloseHandle).
             result = LAN_CTL_usclose(q.device, q.socket);
             break;
         case kLanSend:
@@ -320,12 +325,36 @@ INT_PTR LanCtlThread(LanRequest& q)
     return result;
 }
 
-// Under g_laterLock.
-void CloseLaterSockets()
+void CloseLaterSocket(SOCKET s)
 {
-    for (SOCKET s : g_closeLater)
-        if (closesocket(s) == 0 && g_userCount > 0 && --g_userCount == 0) WSACleanup();
-    g_closeLater.clear();
+    if (closesocket(s) == 0 && g_userCount > 0 && --g_userCount == 0) WSACleanup();
+}
+
+// The worker's end: closes the sockets handed over, one at a time and outside
+// the lock, so a worker ended by the unload never holds it across a blocking
+// call. Finding the list empty shuts it and clears the busy flag under the
+// lock, so no socket handed over later is left behind.
+void DrainLaterSockets()
+{
+    for (;;) {
+        AcquireSRWLockExclusive(&g_laterLock);
+        if (g_closeLaterCount == 0) {
+            g_laterOpen = false;
+            g_busy.store(false, std::memory_order_release);
+            ReleaseSRWLockExclusive(&g_laterLock);
+            return;
+        }
+        const SOCKET s = g_closeLater[--g_closeLaterCount];
+        ReleaseSRWLockExclusive(&g_laterLock);
+        CloseLaterSocket(s);
+    }
+}
+
+void SetLaterOpen(bool open)
+{
+    AcquireSRWLockExclusive(&g_laterLock);
+    g_laterOpen = open;
+    ReleaseSRWLockExclusive(&g_laterLock);
 }
 
 DWORD WINAPI LanWorkerMain(void* param)
@@ -339,10 +368,7 @@ DWORD WINAPI LanWorkerMain(void* param)
     if (s != kNoHandle) DeviceTbl[device].data.handle = s;
     // Requests are taken again before the device reads as open: a caller that
     // sees it open may use it at once. Until then it still reads as opening.
-    AcquireSRWLockExclusive(&g_laterLock);
-    CloseLaterSockets();
-    g_busy.store(false, std::memory_order_release);
-    ReleaseSRWLockExclusive(&g_laterLock);
+    DrainLaterSockets();
     if (s != kNoHandle) DeviceTbl[device].data.openState = kStateOpen;
     int running = id;
     g_activeWorker.compare_exchange_strong(running, 0, std::memory_order_release);
@@ -364,10 +390,12 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait)
     g_lastWorkerId = g_lastWorkerId % 0x7FFFFFFF + 1;
     g_activeWorker = g_lastWorkerId;
     g_workerDevice = device;
+    SetLaterOpen(true);
     g_worker = CreateThread(nullptr, 0, LanWorkerMain,
                             reinterpret_cast<void*>(static_cast<INT_PTR>(g_lastWorkerId)), 0, nullptr);
     if (!g_worker) {
         ErrorSet(device, 2005);
+        SetLaterOpen(false);
         g_activeWorker = 0;
         g_busy = false;
     } else if (LanWorkerStarted) {
@@ -381,6 +409,11 @@ bool RefuseWhileBusy(int device)
     if (!g_busy) return false;
     ErrorSetWith(device, 2011, kBusySystemError);
     return true;
+}
+
+bool LastWorkerEnded()
+{
+    return !g_worker || WaitForSingleObject(g_worker, 0) != WAIT_TIMEOUT;
 }
 
 }  // namespace
@@ -409,7 +442,16 @@ INT_PTR LanCreateFile(int device, bool wait)
 
 bool LanCloseHandle(int device, INT_PTR socketHandle)
 {
-    if (RefuseWhileBusy(device)) return false;
+    // The wait for the last worker runs before the request takes the busy
+    // flag: a handler it runs meets no request in progress, so its own close
+    // or delete runs in full instead of being refused halfway.
+    for (;;) {
+        if (RefuseWhileBusy(device)) return false;  // a handler may have started another open
+        if (LastWorkerEnded()) break;
+        WaitLastWorker();
+        // A handler may have closed or deleted this device meanwhile.
+        if (!DeviceOpen(device) || DeviceTbl[device].data.handle != socketHandle) return true;
+    }
     g_req.socket = socketHandle;
     if (LanCtlRequest(device, kLanClose, true) != 1) return false;
     // An open without wait left 2009 behind; closed, the device is no longer "opening".
@@ -479,13 +521,18 @@ void LanDeviceRelease(int device)
     WaitLastWorker();
 }
 
-bool LanCloseWhenWorkerEnds(INT_PTR socketHandle)
+bool LanCloseForDelete(int device, INT_PTR socketHandle)
 {
+    if (LanCloseHandle(device, socketHandle)) return true;
+    if (DeviceTbl[device].errorCode != 2011) return false;  // the close itself failed
+    // Refused: the worker holds the LAN state. It closes the socket when its
+    // open ends; when it has ended since (nothing ran here in between), no one
+    // else touches the LAN state and the socket is closed now.
     AcquireSRWLockExclusive(&g_laterLock);
-    const bool handed = g_busy && LanWorkerRunning();
-    if (handed) g_closeLater.push_back(static_cast<SOCKET>(socketHandle));
+    const bool handed = g_laterOpen && g_closeLaterCount < kDeviceMax;
+    if (handed) g_closeLater[g_closeLaterCount++] = static_cast<SOCKET>(socketHandle);
     ReleaseSRWLockExclusive(&g_laterLock);
-    return handed;
+    return handed || LAN_CTL_usclose(device, socketHandle) == 1;
 }
 
 void LanUnload()
@@ -498,17 +545,23 @@ void LanUnload()
         for (int i = 0; i < 200 && LanWorkerRunning(); ++i) Sleep(5);
         if (LanWorkerRunning()) {
             TerminateThread(g_worker, 1);
+            // The worker may have been ended inside either lock. No live thread
+            // holds one now (this thread never holds them while it waits), so
+            // they are made anew rather than taken: taking one could wait forever.
+            InitializeSRWLock(&g_sockLock);
+            InitializeSRWLock(&g_laterLock);
             if (g_connecting != INVALID_SOCKET) closesocket(g_connecting);
             g_connecting = INVALID_SOCKET;
             if (g_workerStartedLib) WSACleanup();
             g_workerStartedLib = false;
             g_activeWorker = 0;
+            g_laterOpen = false;
             g_busy = false;
         }
     }
-    AcquireSRWLockExclusive(&g_laterLock);
-    CloseLaterSockets();
-    ReleaseSRWLockExclusive(&g_laterLock);
+    // The worker has ended or been ended: this thread alone touches the list.
+    // A socket the worker had taken out but not yet closed is left open.
+    while (g_closeLaterCount > 0) CloseLaterSocket(g_closeLater[--g_closeLaterCount]);
     if (g_worker) CloseHandle(g_worker);
     g_worker = nullptr;
 }

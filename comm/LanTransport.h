@@ -37,10 +37,10 @@ void LanCancel();
 // the worker is opening it, cancels that open and waits for the worker to end,
 // so it never writes into a cleared or reused entry.
 void LanDeviceRelease(int device);
-// For a device deleted while the worker opens another: hands its socket to the
-// worker, which closes it when its open ends. False when no worker runs (the
-// caller closes the socket itself).
-bool LanCloseWhenWorkerEnds(INT_PTR socket);
+// The close of a LAN device being deleted: never leaves its socket open. A
+// close refused because the worker runs hands the socket to the worker, which
+// closes it when its open ends. False only when closing the socket failed.
+bool LanCloseForDelete(int device, INT_PTR socket);
 // Unload: end a still running worker before any device is closed.
 void LanUnload();
 

@@ -6,8 +6,9 @@
 
 namespace sorrix {
 
-// Pumps (at least once) until the handle is signalled (true) or timeoutMs pass
-// (false); a handle that is no handle (closed meanwhile) gives false at once.
+// Pumps until the handle is signalled (true) or timeoutMs pass (false). A
+// handle signalled already returns at once without pumping; a handle that is
+// no handle (closed meanwhile) gives false at once.
 bool WaitHandlePumping(HANDLE h, DWORD timeoutMs);
 // Pumps for ms milliseconds of elapsed time.
 void SleepPumping(DWORD ms);

@@ -10,91 +10,12 @@
 #include "LanTransport.h"
 #include "Sorrix.h"
 #include "SorrixFixture.h"
+#include "lan/LanPeer.h"
 #include "lan/WireHelpers.h"
 
 using namespace sorrix;
 
 namespace {
-
-// A TCP listener of the test's own on a loopback address.
-class Listener {
- public:
-    explicit Listener(const char* addr, int backlog = 4)
-    {
-        WSADATA wd;
-        WSAStartup(MAKEWORD(2, 2), &wd);
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = inet_addr(addr);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        int len = sizeof a;
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        listen(m_socket, backlog);
-    }
-    ~Listener()
-    {
-        for (SOCKET s : m_peers) closesocket(s);
-        closesocket(m_socket);
-        WSACleanup();
-    }
-    SOCKET Accept(DWORD ms = 3000)
-    {
-        fd_set r;
-        FD_ZERO(&r);
-        FD_SET(m_socket, &r);
-        timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
-        if (select(0, &r, nullptr, nullptr, &tv) != 1) return INVALID_SOCKET;
-        SOCKET s = accept(m_socket, nullptr, nullptr);
-        m_peers.push_back(s);
-        return s;
-    }
-    // Fills the accept queue until a further connect stays unanswered, so a
-    // connect to this listener blocks until it is cancelled.
-    void Jam(const char* addr)
-    {
-        for (int i = 0; i < 32; ++i) {
-            SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            u_long nb = 1;
-            ioctlsocket(s, FIONBIO, &nb);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = inet_addr(addr);
-            a.sin_port = htons(port);
-            connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            m_peers.push_back(s);
-            fd_set w;
-            FD_ZERO(&w);
-            FD_SET(s, &w);
-            timeval tv{0, 200000};
-            if (select(0, nullptr, &w, nullptr, &tv) == 0) return;
-        }
-        ADD_FAILURE() << "the listener could not be jammed";
-    }
-    std::uint16_t port = 0;
-
- private:
-    SOCKET m_socket;
-    std::vector<SOCKET> m_peers;
-};
-
-Bytes ReceiveAll(SOCKET s, std::size_t count)
-{
-    Bytes got;
-    char buf[4096];
-    while (got.size() < count) {
-        fd_set r;
-        FD_ZERO(&r);
-        FD_SET(s, &r);
-        timeval tv{3, 0};
-        if (select(0, &r, nullptr, nullptr, &tv) != 1) break;
-        const int n = recv(s, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        got.insert(got.end(), buf, buf + n);
-    }
-    return got;
-}
 
 // A port on which nobody listens.
 std::uint16_t ClosedPort(const char* addr)
@@ -406,6 +327,57 @@ TEST_F(LanTest, WaitForTheWorkerEndsWhenAHandlerStartsAnotherOpen)
     DestroyWindow(wnd);
 }
 
+namespace {
+int g_deleteDevice = -1;
+int g_deleteResult = 1;
+bool g_deleteRan = false;
+LRESULT CALLBACK DeleteOtherProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m != WM_APP) return DefWindowProcA(h, m, w, l);
+    g_deleteRan = true;
+    g_deleteResult = DeleteDeviceData(g_deleteDevice);
+    return 0;
+}
+}  // namespace
+
+// Faults mended: every LAN close pumped the caller's messages, even when the
+// last worker had ended long before, and did so with the busy flag up; a
+// handler's delete of another open LAN device there had its close refused and
+// its entry cleared over the still open socket.
+TEST_F(LanTest, CloseAfterAWorkerHasEndedServesNoMessageAndALaterDeleteEndsTheConnection)
+{
+    Listener server("127.0.0.2");
+    const int early = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(early, 0), 2009);
+    ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(early) != 2009; }));
+    ASSERT_EQ(OpenDeviceStsCheck(early), 0);
+    ASSERT_NE(server.Accept(), INVALID_SOCKET);
+    Sleep(200);  // the worker's thread is long gone
+    g_deleteDevice = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(g_deleteDevice, 1), 0);
+    const SOCKET peer = server.Accept();
+    ASSERT_NE(peer, INVALID_SOCKET);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DeleteOtherProc;
+    wc.lpszClassName = "LanTestDeleteOther";
+    RegisterClassA(&wc);
+    HWND wnd =
+        CreateWindowA("LanTestDeleteOther", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    g_deleteRan = false;
+    g_deleteResult = 1;
+    PostMessageA(wnd, WM_APP, 0, 0);
+    EXPECT_EQ(CloseDevice(early), 0);
+    EXPECT_FALSE(g_deleteRan) << "the close served the caller's message";
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    DestroyWindow(wnd);
+    EXPECT_TRUE(g_deleteRan);
+    EXPECT_EQ(g_deleteResult, 0);
+    EXPECT_EQ(DeviceTbl[g_deleteDevice].inUse, 0);
+    EXPECT_TRUE(PeerSeesEnd(peer)) << "the deleted device's connection is still open";
+}
+
 TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting)
 {
     Listener server("127.0.0.2");
@@ -420,6 +392,72 @@ TEST_F(LanTest, UnloadEndsAWorkerThatIsStillConnecting)
     LibraryLoad();
     const int dev = RegisterLan("127.0.0.2", server.port);
     EXPECT_EQ(OpenDevice(dev, 1), 0) << "nothing is left busy";
+    EXPECT_EQ(CloseDevice(dev), 0);
+}
+
+namespace {
+DWORD WINAPI UnloadWatchdog(void* done)
+{
+    if (WaitForSingleObject(static_cast<HANDLE>(done), 20000) == WAIT_OBJECT_0) return 0;
+    std::fprintf(stderr, "LibraryUnload did not return: it waits on a lock the ended worker held\n");
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+
+// Makes a close of the socket block: data the peer never reads, and a close
+// that lingers until it is sent.
+void MakeCloseLinger(SOCKET s)
+{
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    static char block[65536];
+    for (int i = 0; i < 4096 && send(s, block, sizeof block, 0) > 0; ++i) {}
+    nonBlocking = 0;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    linger lg{1, 60};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&lg), sizeof lg);
+}
+}  // namespace
+
+// Fault mended: the worker closed the sockets handed to it while holding the
+// lock the unload takes after ending it: ended inside that close, it left the
+// lock taken and the unload waited forever.
+TEST_F(LanTest, UnloadEndingAWorkerInsideABlockingCloseReturns)
+{
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int held = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(held, 1), 0);
+    ASSERT_NE(server.Accept(), INVALID_SOCKET);  // and never reads
+    MakeCloseLinger(static_cast<SOCKET>(DeviceTbl[held].data.handle));
+    ASSERT_EQ(OpenDevice(RegisterLan("127.0.0.4", jammed.port), 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+    ASSERT_EQ(DeleteDeviceData(held), 0);  // its socket goes to the worker
+
+    // The unload's cancel ends the worker's connect; the worker then blocks in
+    // that socket's close until the unload ends it.
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE dog = CreateThread(nullptr, 0, UnloadWatchdog, done, 0, nullptr);
+    const DWORD start = GetTickCount();
+    LibraryUnload(false);
+    const DWORD elapsed = GetTickCount() - start;
+    SetEvent(done);
+    WaitForSingleObject(dog, INFINITE);
+    CloseHandle(dog);
+    CloseHandle(done);
+    EXPECT_FALSE(LanWorkerRunning());
+    // The unload gives a busy worker a second before it ends it: a worker that
+    // left the close by itself would not test the point.
+    EXPECT_GE(elapsed, 900u) << "the worker's close did not block";
+
+    LibraryLoad();
+    const int dev = RegisterLan("127.0.0.2", server.port);
+    EXPECT_EQ(OpenDevice(dev, 0), 2009) << "nothing is left busy";
+    ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(dev) != 2009; }));
+    EXPECT_EQ(OpenDeviceStsCheck(dev), 0);
+    ExcuteCancel();  // takes the connecting socket's lock
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 

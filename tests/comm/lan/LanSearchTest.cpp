@@ -1,0 +1,158 @@
+// The connect search against LAN peers that do not play by the rules: one
+// that keeps answering the query and never acknowledges the confirm, one that
+// trickles a frame that never completes.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Sorrix.h"
+#include "SorrixFixture.h"
+#include "lan/LanPeer.h"
+#include "lan/WireHelpers.h"
+
+using namespace sorrix;
+
+namespace {
+
+struct PeerScript {
+    const char* name;
+    int answers;    // query answers, one every 200 ms; -1: for as long as the peer runs
+    bool confirms;  // after its answers, acknowledges the confirm
+    bool trickle;   // instead: an over-long frame, one byte every 50 ms
+};
+
+const PeerScript kKeepsAnswering{"keeps answering", -1, false, false};
+const PeerScript kTrickles{"trickles", 0, false, true};
+
+// Long enough that a search held by the peer shows, short enough that the
+// unmended search still ends.
+constexpr DWORD kPeerRunsMs = 40000;
+
+// A projector at a loopback address, played by a thread of the test.
+class SearchPeer {
+ public:
+    SearchPeer(const char* addr, const PeerScript& script) : m_listener(addr), m_script(script)
+    {
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, &SearchPeer::Run, this, 0, nullptr);
+    }
+    ~SearchPeer()
+    {
+        SetEvent(m_stop);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_stop);
+    }
+    std::uint16_t Port() const { return m_listener.port; }
+
+ private:
+    static DWORD WINAPI Run(void* self)
+    {
+        static_cast<SearchPeer*>(self)->Serve();
+        return 0;
+    }
+    // False once the peer is told to stop or has run its time.
+    bool Pause(DWORD ms, DWORD start)
+    {
+        return GetTickCount() - start < kPeerRunsMs && WaitForSingleObject(m_stop, ms) != WAIT_OBJECT_0;
+    }
+    void Send(SOCKET s, const Bytes& b)
+    {
+        send(s, reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()), 0);
+    }
+    void Serve()
+    {
+        const SOCKET s = m_listener.Accept(5000);
+        if (s == INVALID_SOCKET || ReceiveAll(s, 6).size() != 6) return;  // the query
+        const DWORD start = GetTickCount();
+        if (m_script.trickle) {
+            Send(s, {0x60, 0x01, 0x05, 0x0F, 0xFF});   // 4095 data bytes promised
+            while (Pause(50, start)) Send(s, {0xFF});  // never a frame of its own
+            return;
+        }
+        const Bytes answer = Frame(0x60, 0x01, 0x05, Bytes(16, 0x21));
+        for (int i = 0; m_script.answers < 0 || i < m_script.answers; ++i) {
+            if (i > 0 && !Pause(200, start)) return;
+            Send(s, answer);
+        }
+        if (m_script.confirms && Pause(200, start)) Send(s, Frame(0x20, 0x02, 0x05, {}));
+    }
+
+    Listener m_listener;
+    PeerScript m_script;
+    HANDLE m_stop;
+    HANDLE m_thread;
+};
+
+class LanSearchTest : public SorrixTest {
+ protected:
+    int OpenAt(const SearchPeer& peer)
+    {
+        const int dev = AppendDeviceData(KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
+        EXPECT_EQ(OpenDevice(dev, 1), 0);
+        return dev;
+    }
+};
+
+DWORD g_cancelTick;
+DWORD WINAPI CancelAfterASecond(void*)
+{
+    Sleep(1000);
+    g_cancelTick = GetTickCount();
+    ExcuteCancel();
+    return 0;
+}
+
+}  // namespace
+
+// Fault mended: every query answer restarted the wait with no limit, so the
+// search lasted as long as the peer kept answering.
+TEST_F(LanSearchTest, APeerThatKeepsSendingHoldsTheSearchNoLongerThanItsBound)
+{
+    for (const PeerScript& script : {kKeepsAnswering, kTrickles}) {
+        SCOPED_TRACE(script.name);
+        SearchPeer peer("127.0.0.2", script);
+        const int dev = OpenAt(peer);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(ConnectPj(300, 300), 0);
+        const DWORD elapsed = GetTickCount() - start;
+        // Two passes of at most ten times 300 ms: 6 s, far below the peer's 40 s.
+        EXPECT_LT(elapsed, 15000u) << "the search ran " << elapsed << " ms";
+        EXPECT_EQ(DeviceTbl[dev].data.pjFound, script.trickle ? 0 : 1) << "found, never confirmed";
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(DeleteDeviceData(dev), 0);
+    }
+}
+
+// Fault mended: the cancel flag was read only between devices, so a cancel
+// waited for the peer to fall silent and the search then answered -3.
+TEST_F(LanSearchTest, CancelFromAnotherThreadEndsTheSearchWithinAPollStep)
+{
+    for (const PeerScript& script : {kKeepsAnswering, kTrickles}) {
+        SCOPED_TRACE(script.name);
+        SearchPeer peer("127.0.0.2", script);
+        const int dev = OpenAt(peer);
+        HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
+        EXPECT_EQ(ConnectPj(1000, 1000), -3);  // a pass may run up to 10 s by itself
+        const DWORD afterCancel = GetTickCount() - g_cancelTick;
+        WaitForSingleObject(canceller, INFINITE);
+        CloseHandle(canceller);
+        EXPECT_LT(afterCancel, 5000u) << "the search ran " << afterCancel << " ms after the cancel";
+        EXPECT_FALSE(CancelFlag) << "the flag is cleared with the cancel's result";
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(DeleteDeviceData(dev), 0);
+    }
+}
+
+// Each answer still restarts the wait: a projector that answers the query
+// eight times before it acknowledges the confirm (1.6 s, beyond two passes of
+// 600 ms without a restart) is confirmed.
+TEST_F(LanSearchTest, AnAnswerRestartsTheWaitSoASlowConfirmIsStillSeen)
+{
+    SearchPeer peer("127.0.0.2", PeerScript{"confirms late", 8, true, false});
+    const int dev = OpenAt(peer);
+    EXPECT_EQ(ConnectPj(600, 600), 1);
+    EXPECT_EQ(CloseDevice(dev), 0);
+}
