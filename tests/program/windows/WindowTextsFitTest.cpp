@@ -18,6 +18,7 @@
 #include "TestPaths.h"
 #include "TextFit.h"
 #include "UserDriver.h"
+#include "command/MultiCtl.h"
 #include "command/Offline.h"
 #include "command/PjInfo.h"
 #include "command/frmDevOpenWait.h"
@@ -113,10 +114,11 @@ void ShowDevOpenWait(const Look& look)
     g_waitLook = [&](HWND w) {
         look(w, Texts(F::kLblMsg, {1238, 1232, 1235, 1261, 1226, 1227, 1228, 1229, 1230, 1231}));
         DevOpenWaitPlace(1);
-        std::vector<OtherText> multi = Texts(F::kLblMsg, {1272, 170, 171, 1273, 1268, 1233, 1234, 1228, 1229});
-        std::string delay = GetResString(1284);
-        ReplaceParam(delay, "99");
-        multi.push_back({F::kLblMsg, GetResString(1233) + "\n" + delay});
+        std::vector<OtherText> multi = Texts(F::kLblMsg, {1272, 170, 171, 1273, 1268, 1228, 1229});
+        MultiPowerOnDelay = 99;  // the power-on message with its delay line
+        multi.push_back({F::kLblMsg, MultiPowerMessage(true)});
+        MultiPowerOnDelay = 0;
+        multi.push_back({F::kLblMsg, MultiPowerMessage(false)});
         look(w, multi);
         DevOpenWaitPlace(0);
     };
