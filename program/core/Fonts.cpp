@@ -1,6 +1,7 @@
 #include "core/Fonts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -113,4 +114,125 @@ void SetLangFont(HWND control)
     if (HFONT font = UiFontGet(*spec, false)) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
+}
+
+namespace {
+
+struct TextRoom {
+    SIZE size{};
+    UINT format = 0;
+};
+
+// The room a control draws its text in, as Wine's and Windows' controls do:
+// a push button's label stays 2 px inside its raised frame and the outline a
+// default button gets; a label draws in its whole client area.
+bool RoomForText(HWND control, TextRoom& room)
+{
+    char cls[16] = {};
+    GetClassNameA(control, cls, sizeof cls);
+    const auto style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+    RECT client{};
+    GetClientRect(control, &client);
+    if (lstrcmpiA(cls, "Button") == 0) {
+        const DWORD type = style & BS_TYPEMASK;
+        if ((type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) || (style & (BS_ICON | BS_BITMAP | BS_MULTILINE)))
+            return false;
+        room.size = {client.right - 6, client.bottom - 6};
+        room.format = DT_SINGLELINE;
+        return true;
+    }
+    if (lstrcmpiA(cls, "Static") != 0) return false;
+    const DWORD type = style & SS_TYPEMASK;
+    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE) return false;
+    room.size = {client.right, client.bottom};
+    room.format = (type == SS_SIMPLE || (style & SS_CENTERIMAGE)) ? DT_SINGLELINE : DT_WORDBREAK | DT_EXPANDTABS;
+    if (style & SS_NOPREFIX) room.format |= DT_NOPREFIX;
+    return true;
+}
+
+SIZE TextNeed(HDC dc, HFONT font, const std::string& text, const TextRoom& room)
+{
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, (room.format & DT_WORDBREAK) ? room.size.cx : 0, 0};
+    DrawTextA(dc, text.c_str(), -1, &r, room.format | DT_CALCRECT);
+    SelectObject(dc, old);
+    return {r.right, r.bottom};
+}
+
+bool Fits(SIZE need, const TextRoom& room)
+{
+    return need.cx <= room.size.cx && need.cy <= room.size.cy;
+}
+
+// One font per description, kept for the run like the user-interface fonts.
+HFONT FontOf(const LOGFONTA& lf)
+{
+    static std::map<std::string, HFONT> cache;
+    const std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    HFONT font = CreateFontIndirectA(&lf);
+    if (font != nullptr) cache.emplace(key, font);
+    return font;
+}
+
+LONG LineHeight(HDC dc, HFONT font)
+{
+    if (font == nullptr) return LONG_MAX;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    return tm.tmHeight;
+}
+
+// The control's face, first with a line no taller than the room (a cell
+// height instead of a character height), then with glyphs narrowed step by
+// step until the text fits; null when nothing fits.
+HFONT FittedFont(HDC dc, HFONT font, const std::string& text, const TextRoom& room)
+{
+    LOGFONTA lf{};
+    if (GetObjectA(font, sizeof lf, &lf) != sizeof lf) return nullptr;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    if (tm.tmHeight > room.size.cy && room.size.cy > 0) {
+        lf.lfHeight = room.size.cy;
+        // A face of fixed sizes (the bitmap "MS Sans Serif" is 13 px high at
+        // 8 points) cannot be made shorter: the system's dialog face can.
+        if (LineHeight(dc, FontOf(lf)) > room.size.cy) lstrcpynA(lf.lfFaceName, "MS Shell Dlg", LF_FACESIZE);
+    }
+    const SIZE natural = TextNeed(dc, font, text, room);
+    LONG width = tm.tmAveCharWidth;
+    if (natural.cx > room.size.cx && natural.cx > 0) width = tm.tmAveCharWidth * room.size.cx / natural.cx;
+    for (; width > 0; --width) {
+        lf.lfWidth = width == tm.tmAveCharWidth ? 0 : width;
+        HFONT fitted = FontOf(lf);
+        if (fitted != nullptr && Fits(TextNeed(dc, fitted, text, room), room)) return fitted;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK FitOne(HWND control, LPARAM)
+{
+    TextRoom room;
+    if (!RoomForText(control, room)) return TRUE;
+    char text[512] = {};
+    GetWindowTextA(control, text, sizeof text);
+    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    if (text[0] == '\0' || font == nullptr) return TRUE;
+    HDC dc = GetDC(control);
+    if (!Fits(TextNeed(dc, font, text, room), room)) {
+        if (HFONT fitted = FittedFont(dc, font, text, room))
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), TRUE);
+    }
+    ReleaseDC(control, dc);
+    return TRUE;
+}
+
+}  // namespace
+
+void FitControlFonts(HWND window)
+{
+    if (window != nullptr) EnumChildWindows(window, FitOne, 0);
 }

@@ -34,3 +34,10 @@ HFONT SetFormFont(HWND window);
 // The font of UserLangId on one control; languages without a font of their
 // own leave the control unchanged.
 void SetLangFont(HWND control);
+
+// Where a window's sizes are fixed: each push button and text label of the
+// window whose text does not fit as the control draws it (wider than the
+// room inside a button's frame, or taller than the label) gets the face of its
+// own font made to fit: narrower glyphs, or a line no taller than the label.
+// Controls whose text fits keep their font. Call after the texts are set.
+void FitControlFonts(HWND window);

@@ -85,6 +85,9 @@ void VerInfoResSet()
     // Built whole before it is set: the word, then major.minor.
     SetWindowTextA(f.Item(frmVerInfoForm::kLblVersion),
                    mainwindow::VersionLabelText(GetResString(902), v.major, v.minor).c_str());
+    // The labels are 12 px high, a line of the form font 13: their descenders
+    // would be cut, so the lines are made to fit the labels.
+    FitControlFonts(f.Hwnd());
 }
 
 void VerInfoShow()

@@ -59,7 +59,8 @@ void SearchDlgForm::OnLoad()
         {Bind(ui::kLabel), kCommentLbl, 120, 540, 6360, 255, SS_LEFT},
         {Bind(ProjectorList), kProjectorList, 120, 840, 6360, 3240,
          WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS},
-        {Bind(ui::kButton), kRefreshBtn, 120, 4260, 1215, 375, button},
+        // Wide enough for the Japanese caption, which is twice the English one.
+        {Bind(ui::kButton), kRefreshBtn, 120, 4260, 1815, 375, button},
         {Bind(ui::kButton), kOkBtn, 3960, 4260, 1215, 375, button | BS_DEFPUSHBUTTON},
         {Bind(ui::kButton), kCancelBtn, 5265, 4260, 1215, 375, button},
     };

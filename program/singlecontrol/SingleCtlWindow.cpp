@@ -201,6 +201,9 @@ void SingleCtlResSet(int16_t pjIndex)
     texts.push_back({ui::ControlText(W, F::kCmdRefresh), 714});
     texts.push_back({ui::ControlText(W, F::kCmdExit), 1257});
     ui::ApplyTexts(texts, GetResString);
+    // The buttons' sizes are fixed: a caption wider than its button (the
+    // Japanese Refresh) is narrowed to fit instead of being cut at both ends.
+    FitControlFonts(W.Hwnd());
 }
 
 void SingleCtlLayout(int16_t pjIndex)
