@@ -12,7 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,9 +114,11 @@ std::wstring Decode(const std::string& bytes, UINT codePage)
 {
     if (bytes.empty()) return {};
     const DWORD flags = codePage == CP_UTF8 || codePage == 932 ? MB_ERR_INVALID_CHARS : 0;
-    const int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(std::max(n, 0)), L'\0');
-    if (n > 0) MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+    if (n > 0)
+        MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
     return w;
 }
 
