@@ -357,6 +357,18 @@ TEST_F(Commands, LanguageHelpOpensTheFileOfTheLanguageByItsFullPath)
     const std::string noViewer = Japanese() ? Ansi("ヘルプファイル.htmを表示するにはブラウザが必要です。")
                                             : "You need a browser to view the help file.htm.";
 
+    // The built help file is set aside for the cases without one and put back.
+    const std::string aside = file + ".aside";
+    const bool built = MoveFileExA(file.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    struct PutBack {
+        const std::string &from, &to;
+        bool built;
+        ~PutBack()
+        {
+            if (built) MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+    } putBack{aside, file, built};
+
     // No file: told, and the shell is not asked.
     DeleteFileA(file.c_str());
     Menu("mnuPcHelp");
