@@ -87,8 +87,17 @@ function(kestrune_add_test name)
     endif()
     set_tests_properties(${entry} PROPERTIES TIMEOUT ${A_TIMEOUT})
     if(A_OWN_DESKTOP)
-      # The long ones: started first, beside everything else.
+      # The long ones: started first, beside everything else. They mostly
+      # wait (timers, the simulator's answers, their own Xvfb): scripts/test
+      # runs twice as many jobs as cores and gives them one job each, every
+      # other entry two.
       set_tests_properties(${entry} PROPERTIES COST 100)
+    elseif(A_DESKTOP)
+      # One at a time on the shared desktop, the run's longest chain: it
+      # starts first and its entries follow each other without a gap.
+      set_tests_properties(${entry} PROPERTIES COST 200 PROCESSORS 2)
+    else()
+      set_tests_properties(${entry} PROPERTIES PROCESSORS 2)
     endif()
     # A test on its own desktop shares no state with the others.
     if(A_LOCKS AND NOT A_OWN_DESKTOP)
