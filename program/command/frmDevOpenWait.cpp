@@ -147,6 +147,13 @@ void frmDevOpenWaitForm::OnLoad()
     };
     ui::CreateControls(*this, controls);
     for (const ui::Button* b : {&cmdStop, &cmdExec, &cmdClose}) ImeOff(b->Hwnd());
+    // Sorrix, Quorrane and Dapplin pump on their own while they wait for a
+    // projector, past the key preview: Esc then lands on the focused control.
+    const HWND keyed[] = {cmdStop.Hwnd(), cmdExec.Hwnd(), cmdClose.Hwnd(), lvwMultiList.Hwnd()};
+    for (size_t i = 0; i < m_escKeys.size(); ++i)
+        m_escKeys[i].Install(keyed[i], [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+            return EscKey(msg, wParam, result);
+        });
     m_tips.Create(Hwnd());
     lvwMultiList.AddColumn(KeyMultiSts, "", static_cast<int>(3000 / TwipsPerPixelX()));
     DevOpenWaitResSet();
@@ -226,6 +233,26 @@ void frmDevOpenWaitForm::OnKeyDown(int& vk, int)
 {
     if (vk != VK_ESCAPE) return;
     vk = 0;
+    EscPressed();
+}
+
+bool frmDevOpenWaitForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    return EscKey(msg, wParam, result);
+}
+
+bool frmDevOpenWaitForm::EscKey(UINT msg, WPARAM wParam, LRESULT& result)
+{
+    // Without a focused control (Stop greyed under it) the key comes as a
+    // system key to the window.
+    if ((msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) || wParam != VK_ESCAPE) return false;
+    EscPressed();
+    result = 0;
+    return true;
+}
+
+void frmDevOpenWaitForm::EscPressed()
+{
     // Enabled is what counts: while the continue question stands, Esc presses
     // the hidden Stop and the window stays.
     if (IsWindowEnabled(cmdStop.Hwnd()))

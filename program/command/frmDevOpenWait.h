@@ -6,6 +6,7 @@
 // tick and runs the operation at the next; a multi operation then follows each
 // projector with tmrMulti, one row per projector in lvwMultiList. The refresh
 // covers one projector or the selected tree node (1 with PjNo -1).
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,7 @@ class frmDevOpenWaitForm : public ui::Form {
     bool OnQueryUnload() override { return false; }  // no close box: Stop, Esc, Close
     void OnUnload() override;
     void OnKeyDown(int& vk, int shift) override;
+    bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
     void tmrWait_Timer();
@@ -68,6 +70,9 @@ class frmDevOpenWaitForm : public ui::Form {
     void cmdStop_Click();
     void cmdExec_Click();
     void cmdClose_Click();
+    void EscPressed();
+    // Esc that reached the window or one of its controls as a plain key.
+    bool EscKey(UINT msg, WPARAM wParam, LRESULT& result);
     void MultiListFill();
     // True: the window stays (next phase, or the continue question).
     bool ConnectionPhase();
@@ -89,6 +94,7 @@ class frmDevOpenWaitForm : public ui::Form {
     ui::ProgressBar pbrPrgBar;
     ui::Button cmdStop, cmdExec, cmdClose;
     ui::ToolTips m_tips;
+    std::array<ui::Subclass, 4> m_escKeys;
 
     int16_t ExecWaitCount = 0;
     bool ExecTerminate = false;

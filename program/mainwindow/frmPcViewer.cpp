@@ -206,7 +206,7 @@ void frmPcViewerForm::Refresh()
 
 void frmPcViewerForm::OnResize(int, int, UINT kind)
 {
-    staStatus.ParentResized();
+    StatusBarPlace();
     tlbMainTBar.AutoSize();
     if (kind == SIZE_MINIMIZED || m_inStartUp || m_loading) return;
     int16_t mode = 1;

@@ -133,6 +133,7 @@ class frmPcViewerForm : public ui::Form {
     mainwindow::PcViewerMeasure Measure() const;
     void PlacePanes() const;
     void LayoutCommonPart(int16_t mode);
+    void StatusBarPlace();
     void ColumnWidthsApply();
     bool OperationRunning() const;
     void ClosePendingCheck();

@@ -146,12 +146,20 @@ void frmPcViewerForm::PlacePanes() const
     Place(picPjImage, m_panes.picture);
 }
 
+void frmPcViewerForm::StatusBarPlace()
+{
+    staStatus.ParentResized();
+    // Wine's status bar repaints only what a new size uncovers: the size grip
+    // drawn at each corner it passed on the way would stay.
+    RedrawWindow(staStatus.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 void frmPcViewerForm::LayoutCommonPart(int16_t mode)
 {
     mainwindow::PjImageAreaResize();
     mainwindow::PjImageFit();
     mainwindow::PjImageCenter();
-    staStatus.ParentResized();
+    StatusBarPlace();
     const ui::WindowState state = State();
     if (state == ui::WindowState::Normal) {
         const ui::TwipsRect r = RectTwips();
