@@ -4,8 +4,6 @@
 
 namespace testui {
 
-namespace {
-
 // Absolute input takes 0..65535 across the screen: the rounding up lands the
 // pointer on the pixel asked for.
 INPUT MouseAt(POINT screen, DWORD flags)
@@ -18,6 +16,8 @@ INPUT MouseAt(POINT screen, DWORD flags)
     in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
     return in;
 }
+
+namespace {
 
 void Send(std::vector<INPUT>& events)
 {

@@ -8,6 +8,8 @@
 
 namespace testui {
 
+// A mouse event at screen pixel screen (absolute, with MOUSEEVENTF_MOVE) plus flags.
+INPUT MouseAt(POINT screen, DWORD flags);
 // Client point p of the control in screen pixels.
 POINT ScreenPoint(HWND control, POINT p);
 // SetForegroundWindow on the control's top-level window; false when refused.

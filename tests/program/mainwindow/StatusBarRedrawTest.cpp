@@ -16,6 +16,8 @@
 #include "mainwindow/frmPcViewer.h"
 #include "ui/Pump.h"
 
+using testui::MouseAt;
+
 namespace {
 
 // The pixels of a window as they stand on the screen, 32 bits each.
@@ -74,18 +76,6 @@ void Save(const Capture& c, const std::string& name)
         fwrite(c.pixels.data(), 1, size, f);
         fclose(f);
     }
-}
-
-// Absolute input takes 0..65535 across the screen.
-INPUT MouseAt(POINT screen, DWORD flags)
-{
-    const LONG w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + w - 1) / w);
-    in.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + h - 1) / h);
-    in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
-    return in;
 }
 
 struct FrameDrag {
