@@ -38,8 +38,13 @@ bool GroupPath(std::string& path)
 // bar, Stop). A row followed by a slow read is shown by the frame timer within
 // that read's own waits. A paint of the list costs some 20 ms under Wine: the
 // next frame waits at least twice as long as the last paint took, so painting
-// never takes more than a third of the time.
+// never takes more than a third of the time. Only the paint sets the pace:
+// the messages served after it may hold the thread for seconds (a window
+// dragged by its caption, a message box), which says nothing of the next
+// paint. Each refresh starts at the shortest gap, and no gap is so long that
+// the rows and Stop would wait for the end of the reading.
 constexpr DWORD kFrameMs = 16;
+constexpr DWORD kFrameGapMax = 250;
 bool g_batching = false;
 DWORD g_frameStart = 0;
 DWORD g_frameGap = kFrameMs;
@@ -70,6 +75,7 @@ void BatchBegin()
 void ListClear()
 {
     BatchEnd();
+    g_frameGap = kFrameMs;
     List().Clear();
     PjImagesHide();
 }
@@ -81,8 +87,9 @@ void RowAdd(const std::string& path, int16_t pjIndex)
     if (GetTickCount() - g_frameStart < g_frameGap) return;
     const DWORD start = GetTickCount();
     BatchEnd();
+    UpdateWindow(List().Hwnd());
+    g_frameGap = std::clamp<DWORD>(2 * (GetTickCount() - start), kFrameMs, kFrameGapMax);
     ui::PumpPending();
-    g_frameGap = std::max<DWORD>(kFrameMs, 2 * (GetTickCount() - start));
 }
 
 void ListEnd()

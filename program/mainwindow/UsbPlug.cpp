@@ -188,6 +188,10 @@ void UsbPjChangeCheck()
 
 void UsbDevSettingRefresh()
 {
+    // A request that runs serves messages while it waits: the modal list would
+    // open inside it, and its Connect start a request within the request. The
+    // timer stays on, so a tick after the request's end opens the list.
+    if (ExecBusy || CmdExecBusy || frmDevOpenWait.GetExecWaitCount() > 0) return;
     // One tick per switch-on: the list it opens is modal, and a tick while that
     // list closes would bring it back.
     frmPcViewer.tmrProcUSB.SetEnabled(false);

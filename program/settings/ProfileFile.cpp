@@ -20,6 +20,13 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
+// A line end the reader sees: a last line cut between CR and LF has none, and
+// whatever is appended after it would join that line.
+bool EndsLine(const std::string& eol)
+{
+    return eol.find('\n') != std::string::npos;
+}
+
 bool IsLead(unsigned char c)
 {
     return IsDBCSLeadByte(c) != 0;
@@ -168,7 +175,8 @@ std::string ProfileFile::GetString(std::string_view section, std::string_view ke
     if (bufferSize == 0) return {};
     const Line* line = FindKey(section, key);
     std::string_view v = (line && line->hasValue) ? std::string_view(line->value) : Trim(def);
-    v = StripQuotes(v);
+    // The system hands the value over as a zero-terminated text: a zero byte ends it.
+    v = StripQuotes(v.substr(0, v.find('\0')));
     return std::string(v.substr(0, CutLength(v, bufferSize - 1)));
 }
 
@@ -274,7 +282,7 @@ void ProfileFile::SetString(std::string_view section, std::string_view key, std:
             if (it->deleted) continue;
             Line* last = !it->lines.empty() ? &it->lines.back() : (it->hasHeader ? &it->header : nullptr);
             if (last) {
-                if (last->eol.empty()) last->eol = "\r\n";
+                if (!EndsLine(last->eol)) last->eol = "\r\n";
                 break;
             }
         }
@@ -294,14 +302,14 @@ void ProfileFile::SetString(std::string_view section, std::string_view key, std:
         line.raw = line.name + "=" + clean;
         line.value = clean;
         line.hasValue = true;
-        if (line.eol.empty()) line.eol = "\r\n";
+        if (!EndsLine(line.eol)) line.eol = "\r\n";
         return;
     }
     // New keys go after the section's last key, before trailing blank lines.
     std::size_t at = s->lines.size();
     while (at > 0 && !s->lines[at - 1].isKey) --at;
-    if (at > 0 && s->lines[at - 1].eol.empty()) s->lines[at - 1].eol = "\r\n";
-    if (at == 0 && s->header.eol.empty()) s->header.eol = "\r\n";
+    if (at > 0 && !EndsLine(s->lines[at - 1].eol)) s->lines[at - 1].eol = "\r\n";
+    if (at == 0 && !EndsLine(s->header.eol)) s->header.eol = "\r\n";
     Line line = ParseKeyLine(keyName + "=" + clean, "\r\n");
     line.name = keyName;
     line.value = clean;

@@ -16,9 +16,10 @@ class ProfileFile {
     bool Load(const std::string& path);
     void Parse(std::string_view bytes);
 
-    // As GetPrivateProfileString: the value (surrounding matching quotes removed)
-    // or `def`, cut to bufferSize - 1 bytes without splitting a double-byte
-    // character. A key line without "=" reads as missing.
+    // As GetPrivateProfileString: the value up to its first zero byte
+    // (surrounding matching quotes removed) or `def`, cut to bufferSize - 1
+    // bytes without splitting a double-byte character. A key line without "="
+    // reads as missing.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def,
                           std::size_t bufferSize) const;
     // As GetPrivateProfileInt: missing or empty gives `def`; otherwise the
@@ -52,7 +53,7 @@ class ProfileFile {
  private:
     struct Line {
         std::string raw;  // without the line end
-        std::string eol;  // "\r\n", "\n" or "" for a last line without one
+        std::string eol;  // "\r\n", "\n"; "" or "\r" for a last line without one
         bool isKey = false;
         bool hasValue = false;
         std::string name, value;  // trimmed

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "../core/BoxRecorder.h"
+#include "PjListRecords.h"
 #include "TestPaths.h"
 #include "UserDriver.h"
 #include "command/PjInfo.h"
 #include "command/PjInfoTblLink.h"
+#include "command/Offline.h"
 #include "core/Globals.h"
 #include "core/Main.h"
 #include "core/Quorrane.h"
@@ -376,4 +378,58 @@ TEST_F(PcViewerUsb, ClosingTheWindowRunsNoUsbFollowUp)
     KillTimer(nullptr, guard);
     EXPECT_FALSE(frmPcViewer.IsLoaded());
     EXPECT_FALSE(g_listShownAtClose) << "the device-setting list opened while the main window closed";
+}
+
+namespace {
+bool g_followUpSent = false;
+bool g_listShownInRefresh = false;
+// The follow-up's tick once the refresh lists its rows.
+void CALLBACK FollowUpInRefresh(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_followUpSent || !ExecBusy || frmPcViewer.lvwPjManeger.Count() == 0) return;
+    g_followUpSent = true;
+    Tick(frmPcViewer.tmrProcUSB);
+}
+void CALLBACK CloseListInRefresh(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!frmDevSetting.IsLoaded() || !ExecBusy) return;
+    g_listShownInRefresh = true;
+    frmDevSetting.Unload();
+}
+}  // namespace
+
+// Fault mended: the follow-up of a USB change opened the device-setting list
+// inside a refresh that was serving its messages, and that list's Connect
+// would have started a refresh within the refresh. The follow-up waits for
+// the request to end and then opens the list.
+TEST_F(PcViewerUsb, AFollowUpDuringARefreshWaitsForItsEnd)
+{
+    std::vector<PjInfo> fleet;
+    for (int16_t i = 0; i < 2000; ++i)
+        fleet.push_back(pjlist_test::Lan(
+            i, "", "10.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), "", 7142));
+    pjlist_test::TableSet(std::move(fleet));
+    OffLine = kTrue;
+    DemoPjInfoTblSeed();
+    frmPcViewer.tvwMngTree.Add("", ui::TreeView::Relation::Last, "KeyAll", kAllProjectors);
+    frmPcViewer.tvwMngTree.Select(frmPcViewer.tvwMngTree.Root());
+
+    Plug("\\\\?\\hid#pj#2");
+    Tick(frmPcViewer.tmrUSB);
+    ASSERT_TRUE(frmPcViewer.tmrProcUSB.Enabled());
+    g_followUpSent = g_listShownInRefresh = false;
+    const UINT_PTR tick = SetTimer(nullptr, 0, 20, FollowUpInRefresh);
+    const UINT_PTR guard = SetTimer(nullptr, 0, 50, CloseListInRefresh);
+    SendMessageA(frmPcViewer.Hwnd(), WM_COMMAND, frmPcViewer.MenuId(mnuDspRefresh), 0);
+    KillTimer(nullptr, tick);
+    KillTimer(nullptr, guard);
+    OffLine = kFalse;
+    ASSERT_TRUE(g_followUpSent) << "the follow-up ticked while the refresh listed its rows";
+    EXPECT_EQ(frmPcViewer.lvwPjManeger.Count(), 2000);
+    EXPECT_FALSE(g_listShownInRefresh) << "the device-setting list opened inside the refresh";
+    EXPECT_TRUE(frmPcViewer.tmrProcUSB.Enabled()) << "still due";
+
+    EXPECT_TRUE(FollowUpShowsTheSettingList());
+    EXPECT_EQ(listed, (std::vector<std::string>{"PnP(USB1)", "PnP(USB2)"}));
+    pjlist_test::TableSet({});
 }

@@ -49,12 +49,31 @@ int& StopAtRows()
     static int n = 0;
     return n;
 }
+// The rows listed before the refresh: a refresh empties the list first, so a
+// count equal to this one is not yet its own.
+int& RowsBefore()
+{
+    static int n = 0;
+    return n;
+}
+
+// Milliseconds the watch holds the window's messages once rows are listed
+// (0: never), as a user dragging the wait window by its caption does.
+DWORD& StallAtFirstRows()
+{
+    static DWORD ms = 0;
+    return ms;
+}
 
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     const int rows = frmPcViewer.lvwPjManeger.Count();
     Samples().push_back(rows);
-    if (StopAtRows() > 0 && rows >= StopAtRows() && frmDevOpenWait.IsLoaded()) {
+    if (StallAtFirstRows() > 0 && rows > 0 && frmDevOpenWait.IsLoaded()) {
+        Sleep(StallAtFirstRows());
+        StallAtFirstRows() = 0;
+    }
+    if (StopAtRows() > 0 && rows >= StopAtRows() && rows != RowsBefore() && frmDevOpenWait.IsLoaded()) {
         StopAtRows() = 0;
         SendMessageA(GetDlgItem(frmDevOpenWait.Hwnd(), frmDevOpenWaitForm::kCmdStop), BM_CLICK, 0, 0);
     }
@@ -77,6 +96,7 @@ class PjListRoad : public testing::Test {
         core::Clock().waitSec = [](int16_t) {};  // the quiet pauses between speeds
         Samples().clear();
         StopAtRows() = 0;
+        StallAtFirstRows() = 0;
         frmPcViewer.Create();
         ASSERT_TRUE(frmPcViewer.IsLoaded());
         ui::TreeView& tree = frmPcViewer.tvwMngTree;
@@ -140,11 +160,25 @@ class PjListRoad : public testing::Test {
         pj.DevSet.PortNo = port;
         return Add(std::move(pj), setting, inGroupA);
     }
+    // 2000 LAN records of the demonstration, offline.
+    void OfflineFleet()
+    {
+        OffLine = kTrue;
+        for (int n = 1; n <= 2000; ++n) {
+            PjInfo pj;
+            DevSettingDefaults(pj.DevSet);
+            SetRecText(pj.DevSet.IpAddress,
+                       "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1));
+            Add(std::move(pj), n, false);
+        }
+        DemoPjInfoTblSeed();
+    }
     ui::ListView& List() { return frmPcViewer.lvwPjManeger; }
     void Menu(const char* key) { SendMessageA(frmPcViewer.Hwnd(), WM_COMMAND, frmPcViewer.MenuId(key), 0); }
     // View > Refresh with the row count watched (and Stop pressed, when asked).
     void Refresh()
     {
+        RowsBefore() = List().Count();
         const UINT_PTR timer = SetTimer(nullptr, 0, 20, Watch);
         Menu(mnuDspRefresh);
         KillTimer(nullptr, timer);
@@ -354,14 +388,7 @@ TEST_F(PjListRoad, RenameIsSentReadBackAndShown)
 // the run, the rest listed as interrupted.
 TEST_F(PjListRoad, OfflineRefreshOfAFleetListsRowsAsItGoesAndStops)
 {
-    OffLine = kTrue;
-    for (int n = 1; n <= 2000; ++n) {
-        PjInfo pj;
-        DevSettingDefaults(pj.DevSet);
-        SetRecText(pj.DevSet.IpAddress, "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1));
-        Add(std::move(pj), n, false);
-    }
-    DemoPjInfoTblSeed();
+    OfflineFleet();
     StopAtRows() = 1;
 
     Refresh();
@@ -370,6 +397,29 @@ TEST_F(PjListRoad, OfflineRefreshOfAFleetListsRowsAsItGoesAndStops)
     EXPECT_TRUE(std::any_of(Samples().begin(), Samples().end(), [](int n) { return n > 0 && n < 2000; }))
         << "rows were listed while the records were read";
     EXPECT_TRUE(PjInfoTbl[0].AcqFlg.AcqDone && PjInfoTbl[0].AcqFlg.AcqOk);
+    EXPECT_EQ(Cell(1999, "KeyPjName"), GetResString(171)) << "read no more after the Stop";
+    EXPECT_FALSE(frmDevOpenWait.IsLoaded());
+}
+
+// Fault mended: the pace of the rows followed the time the window's messages
+// took, for the rest of the run. After one refresh in which the messages were
+// held for a second and a half, a refresh of 2000 records showed no row until
+// all were read, and its Stop came only after the end.
+TEST_F(PjListRoad, ARefreshAfterAStalledOneStillListsRowsAndStops)
+{
+    OfflineFleet();
+    StallAtFirstRows() = 1500;
+    Refresh();
+    ASSERT_EQ(StallAtFirstRows(), 0u) << "the messages were held while the rows came in";
+    ASSERT_EQ(List().Count(), 2000);
+
+    Samples().clear();
+    StopAtRows() = 1;
+    Refresh();
+    OffLine = kFalse;
+    ASSERT_EQ(List().Count(), 2000);
+    EXPECT_TRUE(std::any_of(Samples().begin(), Samples().end(), [](int n) { return n > 0 && n < 2000; }))
+        << "rows were listed while the records were read: " << testing::PrintToString(Samples());
     EXPECT_EQ(Cell(1999, "KeyPjName"), GetResString(171)) << "read no more after the Stop";
     EXPECT_FALSE(frmDevOpenWait.IsLoaded());
 }

@@ -33,6 +33,10 @@ const std::vector<Fixture>& Fixtures()
         {"duplicate sections", "[S]\r\na=1\r\n[s]\r\na=2\r\nb=3\r\n"},
         {"duplicate keys", "[S]\r\na=1\r\nA=2\r\n"},
         {"lf only, no final newline", "[S]\nk=v\n[T]\nx=y"},
+        // Cut between the CR and the LF of its last line: what is added after
+        // that line must start a line of its own.
+        {"lone cr at the end", "[S]\r\nk=v\r\n[T]\r\nx=y\r"},
+        {"lone cr after a header", "[S]\r\nk=v\r\n[T]\r"},
         {"comments", "[S]\r\n;c=1\r\nk=v\r\n; note\r\n"},
         {"odd headers", "[S]junk\r\nk=1\r\n[T\r\nm=2\r\n[U]]\r\nn=3\r\n"},
         {"empty header", "top=1\r\n[]\r\no=4\r\n[S]\r\nk=2\r\n", false},
@@ -188,6 +192,10 @@ TEST_F(ProfileFileTest, WritesLikeTheSystemFunctions)
         ProfileFile reread;
         ASSERT_TRUE(reread.Load(realPath));
         ExpectSameAnswers(std::string(f.what) + " (after writes, model file)", modelPath, reread);
+        // And the model reads its own file as the system reads the system's.
+        ProfileFile own;
+        ASSERT_TRUE(own.Load(modelPath));
+        ExpectSameAnswers(std::string(f.what) + " (after writes, model file read back)", realPath, own);
     }
 }
 
@@ -254,6 +262,47 @@ TEST_F(ProfileFileTest, ValuesAreCutToTheBuffer)
         EXPECT_EQ(model.GetString("L", "q", "", size), RealString(path, "L", "q", "", size)) << size;
     }
     EXPECT_EQ(model.GetString("L", "k", "", 256).size(), 255u);
+}
+
+// A zero byte ends a value, as the system's functions hand it over: a value
+// that starts with one reads as empty (a number as its default).
+TEST_F(ProfileFileTest, ValuesEndAtTheirFirstZeroByte)
+{
+    struct Row {
+        const char* what;
+        std::string value;
+        std::string read;
+        int number;
+    };
+    const std::vector<Row> rows = {
+        {"at the start", std::string("\0x", 2), "", 7142},
+        {"after a blank", std::string(" \0x", 3), "", 7142},
+        {"in the middle", std::string("ab\0cd", 5), "ab", 0},
+        {"in a number",
+         std::string("12\0"
+                     "34",
+                     5),
+         "12", 12},
+        {"inside quotes", std::string("\"q\0\"", 4), "\"q", 0},
+        {"none", "abcd", "abcd", 0},
+    };
+    std::string text = "[Z]\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += "k" + std::to_string(i) + "=" + rows[i].value + "\r\n";
+    const std::string path = WriteFile(m_dir, "zero.lst", text);
+    ProfileFile model;
+    ASSERT_TRUE(model.Load(path));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(model.GetString("Z", key, "dflt", 256), rows[i].read) << rows[i].what;
+        EXPECT_EQ(model.GetString("Z", key, "dflt", 256), RealString(path, "Z", key.c_str(), "dflt", 256))
+            << rows[i].what;
+        EXPECT_EQ(model.GetInt("Z", key, 7142), rows[i].number) << rows[i].what;
+        EXPECT_EQ(model.GetInt("Z", key, 7142),
+                  static_cast<int>(GetPrivateProfileIntA("Z", key.c_str(), 7142, path.c_str())))
+            << rows[i].what;
+    }
+    EXPECT_EQ(model.Text(), text) << "read only: the bytes stay";
 }
 
 TEST_F(ProfileFileTest, SectionNameListOverflowIsReportedLikeTheSystem)

@@ -115,4 +115,69 @@ TEST_F(SettingsTest, SectionHeadersInOtherFormsKeepTheirNumbers)
     EXPECT_EQ(used, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// What the store holds of every setting read, one line each.
+std::vector<std::string> StoreRows()
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < DevStoreCount(); ++i) {
+        const DevSettingRec& r = DevSetStoreRecs[static_cast<std::size_t>(i)];
+        rows.push_back(RecText(r.SectoinName) + " name=" + DevSetStoreNames[static_cast<std::size_t>(i)] +
+                       " device=" + std::to_string(r.DeviceSel) + " lan=" + std::to_string(r.LanType) +
+                       " ip=" + RecText(r.IpAddress) + " host=" + RecText(r.HostName) +
+                       " port=" + std::to_string(r.PortNo) + " enabled=" + std::to_string(r.CurrentPj) +
+                       " last=" + RecText(r.PjName));
+    }
+    return rows;
+}
+
+// Damaged files as they come: a last line cut between its CR and its LF, and
+// zero bytes in values. What the start-up read accepts, the exit save keeps,
+// and the next start reads the same settings again.
+TEST_F(SettingsTest, DamagedFilesReadTheSameAfterTheExitSave)
+{
+    const std::string head = "[Header Info]\r\nMagicCode=417-3052-893-2-6C\r\n[Setting 001]\r\n";
+    const std::string lanIp = "Setting 001 name= device=1 lan=0 ip=10.0.0.1 host= port=7142 ";
+    const std::string lanHost = "Setting 001 name= device=1 lan=1 ip= host=";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        {"cut after the address", head + "IPAddress=10.0.0.1\r", {lanIp + "enabled=0 last="}},
+        {"cut after Enabled", head + "IPAddress=10.0.0.1\r\nEnabled=True\r", {lanIp + "enabled=1 last="}},
+        {"no line end at all", head + "IPAddress=10.0.0.1\r\nEnabled=True", {lanIp + "enabled=1 last="}},
+        {"cut after the last name",
+         head + "IPAddress=10.0.0.1\r\nLastPjName=Hall\r",
+         {lanIp + "enabled=0 last=Hall"}},
+        // A zero byte ends the value: no host name, and a setting without one is skipped.
+        {"host name starting with a zero byte",
+         head + "LanType=HOST\r\nHostName=" + std::string("\0x", 2) + "\r\n",
+         {}},
+        {"host name with a zero byte inside",
+         head + "LanType=HOST\r\nHostName=" + std::string("ab\0cd", 5) + "\r\nEnabled=True\r\n",
+         {lanHost + "ab port=7142 enabled=1 last="}},
+        {"host name without one",
+         head + "LanType=HOST\r\nHostName=abcd\r\nEnabled=True\r\n",
+         {lanHost + "abcd port=7142 enabled=1 last="}},
+        {"Enabled ending at a zero byte",
+         head + "IPAddress=10.0.0.1\r\nEnabled=" + std::string("True\0no", 7) + "\r\n",
+         {lanIp + "enabled=1 last="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettingsState();
+        WriteAll(m_path, c.file);
+        GroupListDataLoadFile(m_path);
+        ReadSettingList(m_path);
+        EXPECT_EQ(StoreRows(), c.read) << "the start-up read";
+        EXPECT_TRUE(SaveAsAtTheEnd(m_path));
+        ResetSettingsState();
+        GroupListDataLoadFile(m_path);
+        ReadSettingList(m_path);
+        EXPECT_EQ(StoreRows(), c.read) << "the next start reads what the last one had:\n" << ReadAll(m_path);
+        EXPECT_EQ(BoxTexts(), "");
+    }
+}
+
 }  // namespace
