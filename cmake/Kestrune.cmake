@@ -41,7 +41,8 @@ endfunction()
 # GoogleTest's sharding), each on its own desktop.
 function(kestrune_add_test name)
   cmake_parse_arguments(A "DESKTOP;OWN_DESKTOP" "WRAPPER;TIMEOUT;SHARDS" "SOURCES;LIBS;DEPENDS;LOCKS;ENV" ${ARGN})
-  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>)
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:kestrune_shot_hook>
+                 $<TARGET_OBJECTS:kestrune_thread_start_wait>)
   target_link_libraries(${name} PRIVATE ${A_LIBS} kestrune_testsupport GTest::gtest_main)
   kestrune_warnings(${name})
   kestrune_test_code(${name})
