@@ -175,14 +175,18 @@ HFONT FontOf(const LOGFONTA& lf)
     return font;
 }
 
-LONG LineHeight(HDC dc, HFONT font)
+TEXTMETRICA MetricsOf(HDC dc, HFONT font)
 {
-    if (font == nullptr) return LONG_MAX;
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
-    return tm.tmHeight;
+    return tm;
+}
+
+LONG LineHeight(HDC dc, HFONT font)
+{
+    return font == nullptr ? LONG_MAX : MetricsOf(dc, font).tmHeight;
 }
 
 // The control's face, first with a line no taller than the room (a cell
@@ -192,10 +196,7 @@ HFONT FittedFont(HDC dc, HFONT font, const std::string& text, const TextRoom& ro
 {
     LOGFONTA lf{};
     if (GetObjectA(font, sizeof lf, &lf) != sizeof lf) return nullptr;
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
+    const TEXTMETRICA tm = MetricsOf(dc, font);
     if (tm.tmHeight > room.size.cy && room.size.cy > 0) {
         lf.lfHeight = room.size.cy;
         // A face of fixed sizes (the bitmap "MS Sans Serif" is 13 px high at
