@@ -77,14 +77,18 @@ class Program {
     DWORD Id() const { return m_pi.dwProcessId; }
     // Its main window once shown and enabled, or null after the wait. Every
     // start ends by showing the device-setting list, modal over the main
-    // window: it is closed with its Close button, as a user would. (Catching
-    // the main window enabled just before the list shows was a race.)
+    // window: it is closed with its Close button, as a user would. The main
+    // window counts only once the list has been seen: before the list it is
+    // shown and enabled for a moment, still in its start-up state, which
+    // ignores a resize (a loaded machine stayed there past a fixed sleep).
     HWND MainWindow(DWORD ms = 20000) const
     {
+        bool sawList = false;
         for (DWORD waited = 0; waited < ms; waited += 50) {
             HWND w = WindowOf(m_pi.dwProcessId);
-            if (w && IsWindowEnabled(w)) return w;
+            if (w && sawList && IsWindowEnabled(w)) return w;
             if (HWND list = DevSettingList()) {
+                sawList = true;
                 HWND close = GetDlgItem(list, frmDevSettingForm::kCmdMainCancel);
                 PostMessageA(list, WM_COMMAND, MAKEWPARAM(frmDevSettingForm::kCmdMainCancel, BN_CLICKED),
                              reinterpret_cast<LPARAM>(close));
