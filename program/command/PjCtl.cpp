@@ -55,6 +55,8 @@ int16_t PowerCommand(int32_t code, int16_t pjIndex)
 }
 
 // Input and mutes: the window's button shows whether the state was reached.
+// A failed one adds no message (power does): what the steps reported stands,
+// and a failed serial speed search or readiness read reports nothing.
 int16_t FacedCommand(int32_t code, int16_t pjIndex, int16_t param, int (*face)(int16_t), int16_t button)
 {
     const int16_t r = PjCmdExec(pjIndex, code, param);

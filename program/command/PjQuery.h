@@ -22,7 +22,7 @@ int32_t PjSourceInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
 int32_t PjErrStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
 int32_t PjInputTermGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
 int32_t PjNameGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
-// Shows nothing; the outputs are written only on success.
+// Shows nothing, whatever errMode asks; the outputs are written only on success.
 int32_t PjRunFlagsGet(int32_t& powerOn, int32_t& cooling, int16_t errMode, int32_t& handle);
 int32_t PjAnyCmdInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
 

@@ -253,6 +253,52 @@ TEST_P(SingleCtlRoad, StopReachesAFamily18PowerOnWhileTheLampCools)
     EXPECT_EQ(frmSingleCtl.RunStsProc(), kPollCancelled);
 }
 
+// Picture ON, clicked with the mouse, on a serial projector that has gone
+// silent ends without a message box, by rule: the speed search of a closed
+// connection finds no speed and fails without a message, a still-open
+// connection fails its readiness read, which shows nothing, and a failed mute
+// adds no message of its own. The wait window still ends by itself, and no
+// mute command goes out.
+TEST_P(SingleCtlRoad, PictureOnOnASilentSerialProjectorEndsWithoutAMessage)
+{
+    if (GetParam() != Line::Serial) GTEST_SKIP() << "the serial speed search";
+    struct Case {
+        const char* what;
+        bool idleClosed;  // the main window's connection timer closed it after the load's read
+    };
+    for (const Case c : {Case{"connection closed by the idle timer", true}, Case{"connection still open", false}}) {
+        SCOPED_TRACE(c.what);
+        PjInfoTbl[index].AcqFlg = {};  // each opening reads the projector while it answers
+        boxes.Boxes().clear();
+        bool clicked = false, closedBefore = false;
+        std::string onFace;
+        driver = std::make_unique<testui::UserDriver>(SingleCtlHwnd);
+        driver->Look([&](HWND) {
+            if (c.idleClosed) ConnectionIdleTick();
+            closedBefore = PjInfoTbl[index].OpenSts == kOpenClosed;
+            sim.SetFault(target, Fault("silent", -1));
+            sim.ReceivedFrames(target, true);
+            testui::RealClick(frmSingleCtl.picMute.Hwnd(0), {4, 4});
+            clicked = true;
+        });
+        // The command has begun once the projector hears from it.
+        driver->WaitUntil([&] { return clicked && !sim.ReceivedFrames(target).empty(); }, "the command");
+        Until([] { return true; }, "the end of the command");
+        driver->Look([&](HWND) { onFace = frmSingleCtl.picMute.Tag(0); });
+        driver->Click(SC::kCmdExit);
+        Run();
+        sim.ClearFaults(target);
+        EXPECT_EQ(closedBefore, c.idleClosed);
+        for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
+        const auto frames = sim.ReceivedFrames(target);
+        EXPECT_FALSE(frames.empty()) << "the projector was asked";
+        for (const auto& f : frames)
+            EXPECT_FALSE(f.bytes.size() >= 2 && f.bytes[0] == 0x02 && f.bytes[1] == 0x02) << "picture mute sent";
+        EXPECT_EQ(PjInfoTbl[index].Sts.PictureMute, 0);
+        EXPECT_EQ(onFace, "ON_0") << "the button does not show the mute as on";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SingleCtlRoad, ::testing::Values(Line::Tcp, Line::Serial),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Serial"; });
 
