@@ -394,7 +394,10 @@ testing::AssertionResult RunCurrentCaseInACopy(const std::vector<std::string>& b
     in.close();
     RemoveTree(folder);
     if (!copied || !started) return testing::AssertionFailure() << "the copy in " << folder << " did not start";
-    if (code != 0) return testing::AssertionFailure() << "the copy ended with " << code << ":\n" << output;
+    // A process ended from outside may leave the code 0 under Wine: the copy's
+    // own report must say that its case passed.
+    if (code != 0 || output.find("[  PASSED  ] 1 test.") == std::string::npos)
+        return testing::AssertionFailure() << "the copy ended with " << code << ":\n" << output;
     return testing::AssertionSuccess();
 }
 
