@@ -217,7 +217,8 @@ std::vector<std::string> ListColumn(HWND list, DWORD pid, int column)
     HANDLE p = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (!p) return texts;
     constexpr SIZE_T kText = 260;
-    char* remote = static_cast<char*>(VirtualAllocEx(p, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+    char* remote =
+        static_cast<char*>(VirtualAllocEx(p, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
     const LRESULT n = remote ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
     for (LRESULT i = 0; i < n; ++i) {
         LVITEMA item{};
@@ -402,7 +403,8 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
                        : testing::AssertionFailure() << what << ":" << WindowsOf(demo.Id());
     };
     HWND list = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (list = demo.DevSettingList()) && IsWindowEnabled(list); }, "no setting list"));
+    ASSERT_TRUE(
+        waitFor([&] { return (list = demo.DevSettingList()) && IsWindowEnabled(list); }, "no setting list"));
     Sleep(300);  // its start-up state ends at its first timer tick
     Center(GetDlgItem(list, frmDevSettingForm::kCmdNewSetting));
     HWND edit = nullptr;
@@ -410,8 +412,9 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
                         "no Edit dialog"));
     Sleep(300);
     Center(Control(edit, frmSettingForm::kCmdOk));
-    ASSERT_TRUE(waitFor([&] { return !WindowOfClass(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
-                        "the Edit dialog stays"));
+    ASSERT_TRUE(
+        waitFor([&] { return !WindowOfClass(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
+                "the Edit dialog stays"));
     Center(GetDlgItem(list, frmDevSettingForm::kCmdMainOK));  // Connect
 
     HWND main = nullptr, rows = nullptr;
@@ -419,7 +422,8 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
         main = Program::WindowOf(demo.Id());
         if (!main || !IsWindowEnabled(main) || demo.DevSettingList()) return false;
         if (!rows) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&rows));
-        const std::vector<std::string> names = rows ? ListColumn(rows, demo.Id(), 0) : std::vector<std::string>{};
+        const std::vector<std::string> names =
+            rows ? ListColumn(rows, demo.Id(), 0) : std::vector<std::string>{};
         return names.size() == 7 && std::count(names.begin(), names.end(), "PJ Name") > 0;
     };
     ASSERT_TRUE(waitFor(readDone, "the projectors were not read"));

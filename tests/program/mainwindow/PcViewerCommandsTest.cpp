@@ -370,7 +370,8 @@ testing::AssertionResult RunCurrentCaseInACopy(const std::vector<std::string>& b
     for (const std::string& f : besides)
         copied = copied && CopyFileA(BinFile(f).c_str(), (folder + "\\" + f).c_str(), FALSE) != FALSE;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out =
+        CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -393,7 +394,8 @@ testing::AssertionResult RunCurrentCaseInACopy(const std::vector<std::string>& b
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     RemoveTree(folder);
-    if (!copied || !started) return testing::AssertionFailure() << "the copy in " << folder << " did not start";
+    if (!copied || !started)
+        return testing::AssertionFailure() << "the copy in " << folder << " did not start";
     // A process ended from outside may leave the code 0 under Wine: the copy's
     // own report must say that its case passed.
     if (code != 0 || output.find("[  PASSED  ] 1 test.") == std::string::npos)

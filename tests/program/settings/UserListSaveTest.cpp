@@ -176,7 +176,8 @@ TEST_F(SettingsTest, DamagedFilesReadTheSameAfterTheExitSave)
         {"names ending in a single lead byte",
          head + "SettingName=Room\xFC\r\nIPAddress=10.0.0.1\r\nLastPjName=Hall\xFC\r\n",
          {leadFC ? "Setting 001 name=Room device=1 lan=0 ip=10.0.0.1 host= port=7142 enabled=0 last=Hall"
-                 : "Setting 001 name=Room\xFC device=1 lan=0 ip=10.0.0.1 host= port=7142 enabled=0 last=Hall\xFC"}},
+                 : "Setting 001 name=Room\xFC device=1 lan=0 ip=10.0.0.1 host= port=7142 enabled=0 "
+                   "last=Hall\xFC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
