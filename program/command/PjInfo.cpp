@@ -327,6 +327,14 @@ void PjInfoTblLoad()
 
 void PjInfoTblStore(int16_t pjIndex)
 {
+    // A demonstration's projectors are simulated: what they answer (every
+    // name "PJ Name") must not replace what the user's real projectors are
+    // saved as. The settings file is still written, with the user's own
+    // changes of the run.
+    if (DemoStart) {
+        if (pjIndex == -1) SaveUserListFile();
+        return;
+    }
     std::size_t first = 0, last = PjInfoTbl.size();
     if (pjIndex != -1) {
         if (!PjIndexValid(pjIndex)) return;

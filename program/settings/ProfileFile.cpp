@@ -32,12 +32,17 @@ bool IsLead(unsigned char c)
     return IsDBCSLeadByte(c) != 0;
 }
 
-// Longest prefix of at most `max` bytes that does not end inside a double-byte character.
+// Longest prefix of at most `max` bytes that does not end inside a double-byte
+// character. A lead byte that ends the value is half a character, which is no
+// character: the program's texts drop it wherever they meet it, so the writer
+// would drop it at the next save; the reader drops it first.
 std::size_t CutLength(std::string_view s, std::size_t max)
 {
     std::size_t i = 0;
     while (i < s.size()) {
-        std::size_t step = (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        const bool lead = IsLead(static_cast<unsigned char>(s[i]));
+        if (lead && i + 1 == s.size()) break;
+        const std::size_t step = lead ? 2 : 1;
         if (i + step > max) break;
         i += step;
     }

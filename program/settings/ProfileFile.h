@@ -18,7 +18,8 @@ class ProfileFile {
 
     // As GetPrivateProfileString: the value up to its first zero byte
     // (surrounding matching quotes removed) or `def`, cut to bufferSize - 1
-    // bytes without splitting a double-byte character. A key line without "="
+    // bytes without splitting a double-byte character; a lead byte that ends
+    // the value, without its trail byte, is dropped. A key line without "="
     // reads as missing.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def,
                           std::size_t bufferSize) const;

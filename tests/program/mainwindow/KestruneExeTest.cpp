@@ -1,16 +1,23 @@
 // The real Kestrune.exe under Wine: its main window, a second start, the close
-// box's shutdown and the window rectangle at the next start.
+// box's shutdown and the window rectangle at the next start, and what a
+// demonstration run leaves in user.lst.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "RealInput.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "settings/UserList.h"
 #include "settings/frmDevSetting.h"
+#include "settings/frmSetting.h"
 
 namespace {
 
@@ -169,6 +176,85 @@ std::string Title(HWND w)
     return buf;
 }
 
+// A visible top-level window of that class in the process.
+HWND WindowOfClass(DWORD pid, const char* cls)
+{
+    Find f{pid, nullptr, cls};
+    EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+struct ById {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindById(HWND w, LPARAM p)
+{
+    auto& f = *reinterpret_cast<ById*>(p);
+    if (GetDlgCtrlID(w) != f.id || !IsWindowVisible(w)) return TRUE;
+    f.found = w;
+    return FALSE;
+}
+
+// A control of a window by its id, inside frames too.
+HWND Control(HWND window, int id)
+{
+    ById f{id, nullptr};
+    EnumChildWindows(window, FindById, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+BOOL CALLBACK FindList(HWND w, LPARAM p)
+{
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpA(cls, WC_LISTVIEWA) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(p) = w;
+    return FALSE;
+}
+
+// One column of another process's list view, read through a buffer in that process.
+std::vector<std::string> ListColumn(HWND list, DWORD pid, int column)
+{
+    std::vector<std::string> texts;
+    HANDLE p = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!p) return texts;
+    constexpr SIZE_T kText = 260;
+    char* remote =
+        static_cast<char*>(VirtualAllocEx(p, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+    const LRESULT n = remote ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < n; ++i) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.cchTextMax = kText;
+        item.pszText = remote + sizeof(LVITEMA);
+        char text[kText] = {};
+        WriteProcessMemory(p, remote, &item, sizeof item, nullptr);
+        WriteProcessMemory(p, remote + sizeof(LVITEMA), text, kText, nullptr);
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(p, remote + sizeof(LVITEMA), text, kText - 1, nullptr);
+        texts.emplace_back(text);
+    }
+    if (remote) VirtualFreeEx(p, remote, 0, MEM_RELEASE);
+    CloseHandle(p);
+    return texts;
+}
+
+void Center(HWND control)
+{
+    RECT r{};
+    GetClientRect(control, &r);
+    testui::RealClick(control, {r.right / 2, r.bottom / 2});
+}
+
+std::string UserListValue(const std::string& section, const char* key)
+{
+    char buf[512] = {};
+    GetPrivateProfileStringA(section.c_str(), key, "<none>", buf, sizeof buf, UserListPath().c_str());
+    return buf;
+}
+
 class KestruneExe : public testing::Test {
  protected:
     void SetUp() override
@@ -293,6 +379,68 @@ TEST_F(KestruneExe, QuorraneOnlyFromTheProgramFolderAndItsAbsenceEndsTheStart)
     EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kProgramKey, &k), ERROR_SUCCESS) << "a setting was written";
     if (k) RegCloseKey(k);
     RemoveTree(folder);
+}
+
+// A demonstration answers every projector with the simulated name "PJ Name",
+// also the ones it shows as failed: the names saved for the user's real
+// projectors stay as they were loaded, and a setting made in the run is saved
+// without a simulated name. The user presses New Settings, OK and Connect,
+// lets the read finish and closes the program.
+TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
+{
+    std::string text = "[Header Info]\r\nMagicCode=417-3052-893-2-6C\r\nRevCode=Rev.1.0\r\n";
+    for (int n = 1; n <= 6; ++n) {
+        const std::string id = std::to_string(n);
+        text += "[Setting 00" + id + "]\r\nSettingName=Room " + id + "\r\nDeviceType=LAN\r\nLanType=IP\r\n" +
+                "IPAddress=10.0.0." + id + "\r\nLanPort=7142\r\nEnabled=" + (n < 6 ? "True" : "False") +
+                "\r\nLastPjName=Real " + id + "\r\n";
+    }
+    CreateDirectoryA(GetAppDataPath("Halvane").c_str(), nullptr);
+    CreateDirectoryA(GetAppDataPath("Halvane\\Communication Settings").c_str(), nullptr);
+    std::ofstream(UserListPath(), std::ios::binary | std::ios::trunc) << text;
+
+    Program demo("-DEMO");
+    ASSERT_TRUE(demo.Started());
+    auto waitFor = [&](auto ready, const char* what) {
+        for (int i = 0; i < 400 && !ready(); ++i) Sleep(50);
+        return ready() ? testing::AssertionSuccess()
+                       : testing::AssertionFailure() << what << ":" << WindowsOf(demo.Id());
+    };
+    HWND list = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (list = demo.DevSettingList()) && IsWindowEnabled(list); }, "no setting list"));
+    Sleep(300);  // its start-up state ends at its first timer tick
+    Center(GetDlgItem(list, frmDevSettingForm::kCmdNewSetting));
+    HWND edit = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(demo.Id(), "KestruneFrmSetting")) != nullptr; },
+                        "no Edit dialog"));
+    Sleep(300);
+    Center(Control(edit, frmSettingForm::kCmdOk));
+    ASSERT_TRUE(
+        waitFor([&] { return !WindowOfClass(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
+                "the Edit dialog stays"));
+    Center(GetDlgItem(list, frmDevSettingForm::kCmdMainOK));  // Connect
+
+    HWND main = nullptr, rows = nullptr;
+    auto readDone = [&] {
+        main = Program::WindowOf(demo.Id());
+        if (!main || !IsWindowEnabled(main) || demo.DevSettingList()) return false;
+        if (!rows) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&rows));
+        const std::vector<std::string> names =
+            rows ? ListColumn(rows, demo.Id(), 0) : std::vector<std::string>{};
+        return names.size() == 7 && std::count(names.begin(), names.end(), "PJ Name") > 0;
+    };
+    ASSERT_TRUE(waitFor(readDone, "the projectors were not read"));
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_EQ(demo.Ended(), 0u);
+
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(UserListValue("Setting 00" + std::to_string(n), "LastPjName"), "Real " + std::to_string(n));
+        EXPECT_EQ(UserListValue("Setting 00" + std::to_string(n), "Enabled"), n < 6 ? "True" : "False");
+    }
+    EXPECT_NE(UserListValue("Setting 007", "SettingName"), "<none>") << "the new setting was not saved";
+    EXPECT_EQ(UserListValue("Setting 007", "LastPjName"), "");
 }
 
 }  // namespace

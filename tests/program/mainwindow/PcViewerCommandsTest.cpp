@@ -3,6 +3,7 @@
 // commands with the multi input items, Disconnect's marks, Help and About,
 // and the enable states of the list's popup over a table of selections.
 #include <fstream>
+#include <iterator>
 
 #include "../core/FakeQuorrane.h"
 #include "PcViewerCommandsFixture.h"
@@ -338,8 +339,83 @@ TEST(DisconnectTargets, RowsByPortStateAndSensor)
     PjInfoCount = 0;
 }
 
+// Set in the environment of a copy of this program that runs one case: the
+// folder of the original, where the build keeps its own help files.
+constexpr const char* kCopyOf = "KESTRUNE_TEST_COPY_OF";
+
+std::string Environment(const char* name)
+{
+    char buf[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::string Folder(const std::string& path)
+{
+    const size_t cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Runs the current case in a copy of this program in a scratch folder, with
+// the files it loads from its own folder beside it; its output comes back in
+// the failure message.
+testing::AssertionResult RunCurrentCaseInACopy(const std::vector<std::string>& besides)
+{
+    const testing::TestInfo& info = *testing::UnitTest::GetInstance()->current_test_info();
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string folder = MakeScratchDir("copy");
+    const std::string exe = folder + "\\copy.exe", log = folder + "\\output.txt";
+    bool copied = CopyFileA(self, exe.c_str(), FALSE) != FALSE;
+    for (const std::string& f : besides)
+        copied = copied && CopyFileA(BinFile(f).c_str(), (folder + "\\" + f).c_str(), FALSE) != FALSE;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out =
+        CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    std::string line = "\"" + exe + "\" --gtest_filter=" + info.test_suite_name() + "." + info.name();
+    PROCESS_INFORMATION pi{};
+    SetEnvironmentVariableA(kCopyOf, BinDir().c_str());
+    const bool started = copied && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                                  folder.c_str(), &si, &pi) != FALSE;
+    SetEnvironmentVariableA(kCopyOf, nullptr);
+    CloseHandle(out);
+    DWORD code = STILL_ACTIVE;
+    if (started) {
+        if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    RemoveTree(folder);
+    if (!copied || !started)
+        return testing::AssertionFailure() << "the copy in " << folder << " did not start";
+    // A process ended from outside may leave the code 0 under Wine: the copy's
+    // own report must say that its case passed.
+    if (code != 0 || output.find("[  PASSED  ] 1 test.") == std::string::npos)
+        return testing::AssertionFailure() << "the copy ended with " << code << ":\n" << output;
+    return testing::AssertionSuccess();
+}
+
+// The case writes a help file of its own, 4 bytes, where the program looks
+// for it, beside the running program: it runs in a copy of this program, so
+// that a crash or a time-out in between cannot leave that file in place of
+// the one the build made (which the build would then never remake).
 TEST_F(Commands, LanguageHelpOpensTheFileOfTheLanguageByItsFullPath)
 {
+    const std::string original = Environment(kCopyOf);
+    if (original.empty()) {
+        EXPECT_TRUE(RunCurrentCaseInACopy({"QuorraneFake.dll"}));
+        return;
+    }
+    ASSERT_NE(lstrcmpiA(Folder(HelpFilePath(ResIdOffset)).c_str(), original.c_str()), 0)
+        << "the copy looks for its help file where the build keeps it";
     Fill(Fleet());
     static std::vector<std::string> opened;
     static INT_PTR answer = 42;
@@ -356,18 +432,6 @@ TEST_F(Commands, LanguageHelpOpensTheFileOfTheLanguageByItsFullPath)
         Japanese() ? Ansi("ヘルプファイル.htmを開けませんでした。") : "Opening of the help file.htm failed.";
     const std::string noViewer = Japanese() ? Ansi("ヘルプファイル.htmを表示するにはブラウザが必要です。")
                                             : "You need a browser to view the help file.htm.";
-
-    // The built help file is set aside for the cases without one and put back.
-    const std::string aside = file + ".aside";
-    const bool built = MoveFileExA(file.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    struct PutBack {
-        const std::string &from, &to;
-        bool built;
-        ~PutBack()
-        {
-            if (built) MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
-        }
-    } putBack{aside, file, built};
 
     // No file: told, and the shell is not asked.
     DeleteFileA(file.c_str());

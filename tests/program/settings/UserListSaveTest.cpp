@@ -130,18 +130,20 @@ std::vector<std::string> StoreRows()
     return rows;
 }
 
-// Damaged files as they come: a last line cut between its CR and its LF, and
-// zero bytes in values. What the start-up read accepts, the exit save keeps,
+// Damaged files as they come: a last line cut between its CR and its LF, zero
+// bytes in values, and values ending in half a double-byte character. What the start-up read accepts, the exit save keeps,
 // and the next start reads the same settings again.
 TEST_F(SettingsTest, DamagedFilesReadTheSameAfterTheExitSave)
 {
     const std::string head = "[Header Info]\r\nMagicCode=417-3052-893-2-6C\r\n[Setting 001]\r\n";
     const std::string lanIp = "Setting 001 name= device=1 lan=0 ip=10.0.0.1 host= port=7142 ";
     const std::string lanHost = "Setting 001 name= device=1 lan=1 ip= host=";
+    const bool leadFC = IsDBCSLeadByte(0xFC) != 0;
     struct Case {
         const char* what;
         std::string file;
         std::vector<std::string> read;
+        std::string kept = {};  // what the saved file still holds
     };
     const std::vector<Case> cases = {
         {"cut after the address", head + "IPAddress=10.0.0.1\r", {lanIp + "enabled=0 last="}},
@@ -163,6 +165,19 @@ TEST_F(SettingsTest, DamagedFilesReadTheSameAfterTheExitSave)
         {"Enabled ending at a zero byte",
          head + "IPAddress=10.0.0.1\r\nEnabled=" + std::string("True\0no", 7) + "\r\n",
          {lanIp + "enabled=1 last="}},
+        // Under a double-byte code page 0xFC alone is half a character, which is
+        // no character: no host name, so the setting is skipped at every start
+        // and its section stays in the file as it was. Elsewhere it is a letter.
+        {"host name of a single lead byte",
+         head + "LanType=HOST\r\nHostName=\xFC\r\nEnabled=True\r\nLastPjName=Hall\xFC\r\n",
+         leadFC ? std::vector<std::string>{}
+                : std::vector<std::string>{lanHost + "\xFC port=7142 enabled=1 last=Hall\xFC"},
+         "HostName=\xFC\r\n"},
+        {"names ending in a single lead byte",
+         head + "SettingName=Room\xFC\r\nIPAddress=10.0.0.1\r\nLastPjName=Hall\xFC\r\n",
+         {leadFC ? "Setting 001 name=Room device=1 lan=0 ip=10.0.0.1 host= port=7142 enabled=0 last=Hall"
+                 : "Setting 001 name=Room\xFC device=1 lan=0 ip=10.0.0.1 host= port=7142 enabled=0 "
+                   "last=Hall\xFC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,6 +187,7 @@ TEST_F(SettingsTest, DamagedFilesReadTheSameAfterTheExitSave)
         ReadSettingList(m_path);
         EXPECT_EQ(StoreRows(), c.read) << "the start-up read";
         EXPECT_TRUE(SaveAsAtTheEnd(m_path));
+        EXPECT_NE(ReadAll(m_path).find(c.kept), std::string::npos) << ReadAll(m_path);
         ResetSettingsState();
         GroupListDataLoadFile(m_path);
         ReadSettingList(m_path);
