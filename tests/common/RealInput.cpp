@@ -70,4 +70,21 @@ void RealKey(HWND control, WORD vk)
     Send(events);
 }
 
+void RealUnicodeText(HWND control, const std::wstring& text)
+{
+    BringToFront(control);
+    SetFocus(control);
+    std::vector<INPUT> events;
+    for (const wchar_t ch : text) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = static_cast<WORD>(ch);
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        events.push_back(in);
+        in.ki.dwFlags |= KEYEVENTF_KEYUP;
+        events.push_back(in);
+    }
+    Send(events);
+}
+
 }  // namespace testui
