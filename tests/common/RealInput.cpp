@@ -1,5 +1,7 @@
 #include "RealInput.h"
 
+#include <imm.h>
+
 #include <vector>
 
 namespace testui {
@@ -85,6 +87,20 @@ void RealUnicodeText(HWND control, const std::wstring& text)
         events.push_back(in);
     }
     Send(events);
+}
+
+bool ImeResultText(HWND control, const std::wstring& text)
+{
+    SetFocus(control);
+    HIMC imc = ImmGetContext(control);
+    if (!imc) return false;
+    ImmSetOpenStatus(imc, TRUE);
+    ImmSetCompositionStringW(imc, SCS_SETSTR, const_cast<wchar_t*>(text.c_str()),
+                             static_cast<DWORD>(text.size() * sizeof(wchar_t)), nullptr, 0);
+    ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    ImmSetOpenStatus(imc, FALSE);
+    ImmReleaseContext(control, imc);
+    return true;
 }
 
 }  // namespace testui

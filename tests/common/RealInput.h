@@ -26,5 +26,11 @@ void RealKey(HWND control, WORD vk);
 // characters: per character one Unicode key press and release
 // (KEYEVENTF_UNICODE), which the system turns into VK_PACKET and WM_CHAR.
 void RealUnicodeText(HWND control, const std::wstring& text);
+// Text finished by an input method in the control's input context: the
+// input-method manager's result string (ImmSetCompositionStringW, then
+// ImmNotifyIME CPS_COMPLETE), which the system sends as WM_IME_COMPOSITION and
+// the default window procedure as WM_IME_CHAR, one per character. False when
+// the control has no input context.
+bool ImeResultText(HWND control, const std::wstring& text);
 
 }  // namespace testui

@@ -397,8 +397,9 @@ std::string SimNameBytes(const std::string& utf8)
 }
 
 // Japanese typed into the rename box as an input method hands over finished
-// characters (Unicode keys through SendInput), then Enter: the projector gets
-// the name whole; 8 double-byte characters fill its 16 bytes, a 9th is refused.
+// characters (Unicode keys through SendInput, or the input-method manager's
+// result string), then Enter: the projector gets the name whole; 8
+// double-byte characters fill its 16 bytes, a 9th is refused.
 TEST_F(PjListRoad, TypedJapaneseRenamesAProjectorWhole)
 {
     if (!IsDBCSLeadByte(0x89)) GTEST_SKIP() << "needs code page 932";
@@ -422,19 +423,25 @@ TEST_F(PjListRoad, TypedJapaneseRenamesAProjectorWhole)
         {kai8, bytes8, {}},
         {kai8 + L"\u4F1A", bytes8, {Bad1286(), GetResString(1274)}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.size());
-        List().SelectOnly(Row(pj));
-        Menu(mnuPjNameEdit);
-        HWND edit = List().EditControl();
-        ASSERT_NE(edit, nullptr);
-        SendMessageA(edit, EM_SETSEL, 0, -1);
-        testui::RealUnicodeText(edit, c.typed);
-        testui::RealKey(edit, VK_RETURN);
-        ASSERT_TRUE(ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
-        EXPECT_EQ(BoxTexts(), c.messages);
-        EXPECT_EQ(SimNameBytes(sim.GetState(target, 1)["name"]), c.name);
-        EXPECT_EQ(Cell(pj, "KeyPjName"), c.name);
+    for (const bool ime : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
+                         std::to_string(c.typed.size()) + " characters");
+            List().SelectOnly(Row(pj));
+            Menu(mnuPjNameEdit);
+            HWND edit = List().EditControl();
+            ASSERT_NE(edit, nullptr);
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            if (ime)
+                EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
+            else
+                testui::RealUnicodeText(edit, c.typed);
+            testui::RealKey(edit, VK_RETURN);
+            ASSERT_TRUE(ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
+            EXPECT_EQ(BoxTexts(), c.messages);
+            EXPECT_EQ(SimNameBytes(sim.GetState(target, 1)["name"]), c.name);
+            EXPECT_EQ(Cell(pj, "KeyPjName"), c.name);
+        }
     }
 }
 

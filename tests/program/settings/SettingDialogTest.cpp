@@ -1,8 +1,6 @@
 // The one-setting dialog driven as a user does, and the helpers behind it.
 // Cases name only the inputs they change.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <imm.h>
-
 #include "RealInput.h"
 #include "SettingsFixture.h"
 #include "UserDriver.h"
@@ -215,14 +213,7 @@ void Deliver(ImePath path, HWND box, const std::wstring& text)
     if (path == ImePath::UnicodeKeys) {
         testui::RealUnicodeText(box, text);
     } else if (path == ImePath::ImeResult) {
-        HIMC imc = ImmGetContext(box);
-        ASSERT_NE(imc, nullptr) << "the name box has an input context";
-        ImmSetOpenStatus(imc, TRUE);
-        ImmSetCompositionStringW(imc, SCS_SETSTR, const_cast<wchar_t*>(text.c_str()),
-                                 static_cast<DWORD>(text.size() * sizeof(wchar_t)), nullptr, 0);
-        ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
-        ImmSetOpenStatus(imc, FALSE);
-        ImmReleaseContext(box, imc);
+        EXPECT_TRUE(testui::ImeResultText(box, text)) << "the name box has an input context";
     } else {
         for (const wchar_t ch : text) {
             const std::string bytes = Ansi(std::wstring(1, ch));
