@@ -500,7 +500,8 @@ TEST_F(GroupTreeWindow, TypedJapaneseRenamesAGroupWhole)
             if (c.refused) {
                 ASSERT_EQ(boxes.Boxes().size(), 1u);
                 EXPECT_EQ(boxes.Boxes()[0].text, GetResString(2800));
-                ASSERT_TRUE(ui::PumpUntil([] { return Tree().EditControl() != nullptr; }, 2000)) << "opened again";
+                ASSERT_TRUE(ui::PumpUntil([] { return Tree().EditControl() != nullptr; }, 2000))
+                    << "opened again";
                 SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
             } else {
                 EXPECT_TRUE(boxes.Boxes().empty());

@@ -437,7 +437,8 @@ TEST_F(PjListRoad, TypedJapaneseRenamesAProjectorWhole)
             else
                 testui::RealUnicodeText(edit, c.typed);
             testui::RealKey(edit, VK_RETURN);
-            ASSERT_TRUE(ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
+            ASSERT_TRUE(
+                ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
             EXPECT_EQ(BoxTexts(), c.messages);
             EXPECT_EQ(SimNameBytes(sim.GetState(target, 1)["name"]), c.name);
             EXPECT_EQ(Cell(pj, "KeyPjName"), c.name);

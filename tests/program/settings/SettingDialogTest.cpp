@@ -190,12 +190,13 @@ TEST_F(SettingDialogTest, DoubleByteNameIsCutAtTheLimitWhole)
 
 // The ways a finished double-byte character comes from an input method.
 enum class ImePath {
-    UnicodeKeys,  // SendInput KEYEVENTF_UNICODE: the system's VK_PACKET, a Unicode WM_CHAR
-                  // that PeekMessageA hands to the program's pump as two WM_CHAR bytes
-    ImeResult,    // the input-method manager completes a composition: WM_IME_COMPOSITION
-                  // with the result string, which the default procedure sends on as WM_IME_CHAR
-    ImeCharPosted,   // WM_IME_CHAR posted, lead byte high
-    TwoCharsPosted,  // WM_CHAR posted twice, lead byte then trail byte
+    UnicodeKeys,      // SendInput KEYEVENTF_UNICODE: the system's VK_PACKET, a Unicode WM_CHAR
+                      // that PeekMessageA hands to the program's pump as two WM_CHAR bytes
+    ImeResult,        // the input-method manager completes a composition: WM_IME_COMPOSITION
+                      // with the result string, which the default procedure sends on as WM_IME_CHAR
+    ImeCharPosted,    // WM_IME_CHAR posted, lead byte high
+    TwoCharsPosted,   // WM_CHAR posted twice, lead byte then trail byte
+    UnicodeCharSent,  // a Unicode WM_CHAR sent, which the system converts for the ANSI box
 };
 
 std::string Ansi(const std::wstring& text)
@@ -212,6 +213,8 @@ void Deliver(ImePath path, HWND box, const std::wstring& text)
     SetFocus(box);
     if (path == ImePath::UnicodeKeys) {
         testui::RealUnicodeText(box, text);
+    } else if (path == ImePath::UnicodeCharSent) {
+        for (const wchar_t ch : text) SendMessageW(box, WM_CHAR, ch, 1);
     } else if (path == ImePath::ImeResult) {
         EXPECT_TRUE(testui::ImeResultText(box, text)) << "the name box has an input context";
     } else {
@@ -235,7 +238,7 @@ void Deliver(ImePath path, HWND box, const std::wstring& text)
 TEST_F(SettingDialogTest, TypedJapaneseNameComesWholeByEveryInputPath)
 {
     if (!IsDBCSLeadByte(0x89)) GTEST_SKIP() << "needs code page 932";
-    const std::wstring kai = L"\u4F1A";  // 89 EF
+    const std::wstring kai = L"\u4F1A";                   // 89 EF
     const std::wstring meeting = L"\u4F1A\u8B70\u5BA4A";  // 89 EF 8B 63 8E BA 41
     std::wstring sixteen, seventeen;
     for (int i = 0; i < 16; ++i) sixteen += kai;
@@ -257,7 +260,8 @@ TEST_F(SettingDialogTest, TypedJapaneseNameComesWholeByEveryInputPath)
     const std::pair<ImePath, const char*> paths[] = {{ImePath::UnicodeKeys, "Unicode keys (SendInput)"},
                                                      {ImePath::ImeResult, "input-method result"},
                                                      {ImePath::ImeCharPosted, "WM_IME_CHAR"},
-                                                     {ImePath::TwoCharsPosted, "two WM_CHAR"}};
+                                                     {ImePath::TwoCharsPosted, "two WM_CHAR"},
+                                                     {ImePath::UnicodeCharSent, "Unicode WM_CHAR sent"}};
     for (const auto& [path, pathName] : paths) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(pathName) + ": " + c.what);
