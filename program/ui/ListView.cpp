@@ -473,10 +473,10 @@ void ListView::EnsureVisible(int index) const
 HWND ListView::EditLabel(int index) const
 {
     ::SetFocus(m_hwnd);  // the list edits only while it has the focus
-    // The W form, as a click on the selected row starts it: Wine's list makes an
-    // ANSI box for LVM_EDITLABELA, whose own procedure converts each WM_CHAR
-    // byte alone and so garbles a typed double-byte character. The end of the
-    // edit still reaches our ANSI parent as LVN_ENDLABELEDITA.
+    // The W form: Wine's list makes an ANSI box for LVM_EDITLABELA, whose own
+    // procedure converts each WM_CHAR byte alone and so garbles a typed
+    // double-byte character. The end of the edit still reaches our ANSI parent
+    // as LVN_ENDLABELEDITA.
     return reinterpret_cast<HWND>(SendMessageW(m_hwnd, LVM_EDITLABELW, static_cast<WPARAM>(index), 0));
 }
 
