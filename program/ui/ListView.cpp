@@ -473,7 +473,11 @@ void ListView::EnsureVisible(int index) const
 HWND ListView::EditLabel(int index) const
 {
     ::SetFocus(m_hwnd);  // the list edits only while it has the focus
-    return reinterpret_cast<HWND>(SendMessageA(m_hwnd, LVM_EDITLABELA, static_cast<WPARAM>(index), 0));
+    // The W form: Wine's list makes an ANSI box for LVM_EDITLABELA, whose own
+    // procedure converts each WM_CHAR byte alone and so garbles a typed
+    // double-byte character. The end of the edit still reaches our ANSI parent
+    // as LVN_ENDLABELEDITA.
+    return reinterpret_cast<HWND>(SendMessageW(m_hwnd, LVM_EDITLABELW, static_cast<WPARAM>(index), 0));
 }
 
 HWND ListView::EditControl() const

@@ -20,9 +20,29 @@ thread_local FilterList g_filters;
 thread_local bool g_quitSeen = false;
 thread_local int g_quitCode = 0;
 
+thread_local HWND g_trailByteFor = nullptr;
+
+// True for the WM_CHAR bytes of a double-byte character: PeekMessageA hands a
+// Unicode WM_CHAR (typed, or from an input method) to our ANSI pump as two
+// WM_CHAR, lead byte then trail byte, and Wine's IsDialogMessageA converts
+// each byte alone, so both became the code page's default character. No
+// mnemonic is a double-byte character: these skip the dialog keys.
+bool DoubleByteChar(const MSG& msg)
+{
+    if (msg.message != WM_CHAR) return false;
+    const bool trail = g_trailByteFor && g_trailByteFor == msg.hwnd && msg.wParam <= 0xFF;
+    g_trailByteFor = nullptr;
+    if (trail) return true;
+    if (msg.wParam > 0xFF) return IsDBCSLeadByte(HIBYTE(LOWORD(msg.wParam))) != FALSE;  // packed
+    if (!IsDBCSLeadByte(static_cast<BYTE>(msg.wParam))) return false;
+    g_trailByteFor = msg.hwnd;
+    return true;
+}
+
 bool TranslateFiltered(MSG& msg)
 {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    const bool doubleByte = DoubleByteChar(msg);
     std::erase_if(g_filters, [](const FilterEntry& e) { return !IsWindow(e.hwnd); });
     // Innermost (last registered) first; a copy, since a key may close a window
     // and unregister filters while we walk.
@@ -33,7 +53,7 @@ bool TranslateFiltered(MSG& msg)
             const bool stillThere = std::any_of(g_filters.begin(), g_filters.end(),
                                                 [&](const FilterEntry& f) { return f.filter == e.filter; });
             if (stillThere && e.filter->PreTranslate(msg)) return true;
-        } else if (IsDialogMessageA(e.hwnd, &msg)) {
+        } else if (!doubleByte && IsDialogMessageA(e.hwnd, &msg)) {
             return true;
         }
     }

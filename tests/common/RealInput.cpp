@@ -1,5 +1,7 @@
 #include "RealInput.h"
 
+#include <imm.h>
+
 #include <vector>
 
 namespace testui {
@@ -68,6 +70,37 @@ void RealKey(HWND control, WORD vk)
     events[1] = events[0];
     events[1].ki.dwFlags = KEYEVENTF_KEYUP;
     Send(events);
+}
+
+void RealUnicodeText(HWND control, const std::wstring& text)
+{
+    BringToFront(control);
+    SetFocus(control);
+    std::vector<INPUT> events;
+    for (const wchar_t ch : text) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = static_cast<WORD>(ch);
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        events.push_back(in);
+        in.ki.dwFlags |= KEYEVENTF_KEYUP;
+        events.push_back(in);
+    }
+    Send(events);
+}
+
+bool ImeResultText(HWND control, const std::wstring& text)
+{
+    SetFocus(control);
+    HIMC imc = ImmGetContext(control);
+    if (!imc) return false;
+    ImmSetOpenStatus(imc, TRUE);
+    ImmSetCompositionStringW(imc, SCS_SETSTR, const_cast<wchar_t*>(text.c_str()),
+                             static_cast<DWORD>(text.size() * sizeof(wchar_t)), nullptr, 0);
+    ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    ImmSetOpenStatus(imc, FALSE);
+    ImmReleaseContext(control, imc);
+    return true;
 }
 
 }  // namespace testui

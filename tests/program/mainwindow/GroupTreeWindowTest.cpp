@@ -458,4 +458,61 @@ TEST_F(GroupTreeWindow, RightClickOpensTheGroupPopupForGroupsOnly)
     EXPECT_TRUE(pop.Enabled("mnuPopGroupRename") && pop.Enabled("mnuPopGroupDelete"));
 }
 
+// Japanese typed into the rename box as an input method hands over finished
+// characters (Unicode keys through SendInput, or the input-method manager's
+// result string), then Enter: the group takes the name whole; 32 double-byte
+// characters are 64 bytes, a 33rd is refused.
+TEST_F(GroupTreeWindow, TypedJapaneseRenamesAGroupWhole)
+{
+    if (!CodePage932()) GTEST_SKIP() << "needs code page 932";
+    std::wstring kai32;
+    for (int i = 0; i < 32; ++i) kai32 += L"\u4F1A";
+    std::string bytes32;
+    for (int i = 0; i < 32; ++i) bytes32 += "\x89\xEF";
+    struct Case {
+        std::wstring typed;
+        std::string name;  // the group's name afterwards
+        bool refused;
+    } cases[] = {
+        {L"\u4F1A\u8B70\u5BA4A", "\x89\xEF\x8B\x63\x8E\xBA\x41", false},
+        {kai32, bytes32, false},
+        {kai32 + L"\u4F1A", bytes32, true},
+    };
+    std::string key = kLobbyKey;
+    for (const bool ime : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
+                         std::to_string(c.typed.size()) + " characters");
+            boxes.Boxes().clear();
+            ClickNode(key);
+            SetFocus(Tree().Hwnd());
+            Command("mnuGroupRename");
+            HWND edit = Tree().EditControl();
+            ASSERT_NE(edit, nullptr);
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            if (ime)
+                EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
+            else
+                testui::RealUnicodeText(edit, c.typed);
+            testui::RealKey(edit, VK_RETURN);
+            ASSERT_TRUE(
+                ui::PumpUntil([&] { return Tree().EditControl() != edit || !boxes.Boxes().empty(); }, 5000));
+            if (c.refused) {
+                ASSERT_EQ(boxes.Boxes().size(), 1u);
+                EXPECT_EQ(boxes.Boxes()[0].text, GetResString(2800));
+                ASSERT_TRUE(ui::PumpUntil([] { return Tree().EditControl() != nullptr; }, 2000))
+                    << "opened again";
+                SendMessageA(Tree().Hwnd(), TVM_ENDEDITLABELNOW, TRUE, 0);
+            } else {
+                EXPECT_TRUE(boxes.Boxes().empty());
+                key = "Group\\" + c.name;
+            }
+            ASSERT_NE(Tree().Find("Group\\" + c.name), nullptr);
+            EXPECT_EQ(Tree().Text(Tree().Find("Group\\" + c.name)), c.name);
+            EXPECT_EQ(GroupTbl.GroupPath[2], c.name);
+            EXPECT_EQ(GroupTbl.LabelEditIdle, kTrue);
+        }
+    }
+}
+
 }  // namespace

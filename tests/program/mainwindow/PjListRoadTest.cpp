@@ -12,6 +12,7 @@
 #include "../core/BoxRecorder.h"
 #include "PjListRecords.h"
 #include "QrWire.h"
+#include "RealInput.h"
 #include "SimClient.h"
 #include "command/CommDev.h"
 #include "command/Offline.h"
@@ -379,6 +380,70 @@ TEST_F(PjListRoad, RenameIsSentReadBackAndShown)
     // A projector whose read failed cannot be renamed at all.
     EXPECT_FALSE(Rename(failed, "Anything"));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The simulator keeps a name's bytes as Latin-1 characters and answers in UTF-8.
+std::string SimNameBytes(const std::string& utf8)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size())
+            bytes += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        else
+            bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+// Japanese typed into the rename box as an input method hands over finished
+// characters (Unicode keys through SendInput, or the input-method manager's
+// result string), then Enter: the projector gets the name whole; 8
+// double-byte characters fill its 16 bytes, a 9th is refused.
+TEST_F(PjListRoad, TypedJapaneseRenamesAProjectorWhole)
+{
+    if (!IsDBCSLeadByte(0x89)) GTEST_SKIP() << "needs code page 932";
+    std::string target;
+    const int16_t pj = Lan("127.0.0.2", "Old-Name", 1, false, &target);
+    PjListBuild();
+    ASSERT_EQ(Cell(pj, "KeyPjName"), "Old-Name");
+    boxes.Boxes().clear();
+    std::wstring kai8;
+    std::string bytes8;
+    for (int i = 0; i < 8; ++i) {
+        kai8 += L"\u4F1A";
+        bytes8 += "\x89\xEF";
+    }
+    struct Case {
+        std::wstring typed;
+        std::string name;  // the projector's name afterwards
+        std::vector<std::string> messages;
+    } cases[] = {
+        {L"\u4F1A\u8B70\u5BA4A", "\x89\xEF\x8B\x63\x8E\xBA\x41", {}},
+        {kai8, bytes8, {}},
+        {kai8 + L"\u4F1A", bytes8, {Bad1286(), GetResString(1274)}},
+    };
+    for (const bool ime : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
+                         std::to_string(c.typed.size()) + " characters");
+            List().SelectOnly(Row(pj));
+            Menu(mnuPjNameEdit);
+            HWND edit = List().EditControl();
+            ASSERT_NE(edit, nullptr);
+            SendMessageA(edit, EM_SETSEL, 0, -1);
+            if (ime)
+                EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
+            else
+                testui::RealUnicodeText(edit, c.typed);
+            testui::RealKey(edit, VK_RETURN);
+            ASSERT_TRUE(
+                ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
+            EXPECT_EQ(BoxTexts(), c.messages);
+            EXPECT_EQ(SimNameBytes(sim.GetState(target, 1)["name"]), c.name);
+            EXPECT_EQ(Cell(pj, "KeyPjName"), c.name);
+        }
+    }
 }
 
 }  // namespace

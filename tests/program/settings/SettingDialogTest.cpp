@@ -1,6 +1,7 @@
 // The one-setting dialog driven as a user does, and the helpers behind it.
 // Cases name only the inputs they change.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "RealInput.h"
 #include "SettingsFixture.h"
 #include "UserDriver.h"
 #include "settings/ComPorts.h"
@@ -185,6 +186,114 @@ TEST_F(SettingDialogTest, DoubleByteNameIsCutAtTheLimitWhole)
     out = Edit(dev, {.name = std::string(30, 'x'), .packedChar = 0x82A0});
     EXPECT_EQ(dev.DevSettingName, std::string(30, 'x') + a);
     EXPECT_TRUE(out.boxes.empty());
+}
+
+// The ways a finished double-byte character comes from an input method.
+enum class ImePath {
+    UnicodeKeys,      // SendInput KEYEVENTF_UNICODE: the system's VK_PACKET, a Unicode WM_CHAR
+                      // that PeekMessageA hands to the program's pump as two WM_CHAR bytes
+    ImeResult,        // the input-method manager completes a composition: WM_IME_COMPOSITION
+                      // with the result string, which the default procedure sends on as WM_IME_CHAR
+    ImeCharPosted,    // WM_IME_CHAR posted, lead byte high
+    TwoCharsPosted,   // WM_CHAR posted twice, lead byte then trail byte
+    UnicodeCharSent,  // a Unicode WM_CHAR sent, which the system converts for the ANSI box
+};
+
+std::string Ansi(const std::wstring& text)
+{
+    std::string out(text.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(),
+                                      static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return out;
+}
+
+void Deliver(ImePath path, HWND box, const std::wstring& text)
+{
+    SetFocus(box);
+    if (path == ImePath::UnicodeKeys) {
+        testui::RealUnicodeText(box, text);
+    } else if (path == ImePath::UnicodeCharSent) {
+        for (const wchar_t ch : text) SendMessageW(box, WM_CHAR, ch, 1);
+    } else if (path == ImePath::ImeResult) {
+        EXPECT_TRUE(testui::ImeResultText(box, text)) << "the name box has an input context";
+    } else {
+        for (const wchar_t ch : text) {
+            const std::string bytes = Ansi(std::wstring(1, ch));
+            const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+            if (bytes.size() == 1) {
+                PostMessageA(box, WM_CHAR, b(0), 1);
+            } else if (path == ImePath::ImeCharPosted) {
+                PostMessageA(box, WM_IME_CHAR, static_cast<WPARAM>(b(0) << 8 | b(1)), 1);
+            } else {
+                PostMessageA(box, WM_CHAR, b(0), 1);
+                PostMessageA(box, WM_CHAR, b(1), 1);
+            }
+        }
+    }
+}
+
+// Typed Japanese in the setting name: every path gives the box whole
+// characters, each counted as two bytes against the 32-byte limit.
+TEST_F(SettingDialogTest, TypedJapaneseNameComesWholeByEveryInputPath)
+{
+    if (!IsDBCSLeadByte(0x89)) GTEST_SKIP() << "needs code page 932";
+    const std::wstring kai = L"\u4F1A";                   // 89 EF
+    const std::wstring meeting = L"\u4F1A\u8B70\u5BA4A";  // 89 EF 8B 63 8E BA 41
+    std::wstring sixteen, seventeen;
+    for (int i = 0; i < 16; ++i) sixteen += kai;
+    seventeen = sixteen + kai;
+    struct Case {
+        const char* what;
+        std::string before;  // already in the box, caret at its end
+        std::wstring typed;
+        std::string stored;
+        std::size_t messages;
+    } cases[] = {
+        {"one character", "", kai, "\x89\xEF", 0},
+        {"a mix", "", meeting, "\x89\xEF\x8B\x63\x8E\xBA\x41", 0},
+        {"16 fill the 32 bytes", "", sixteen, Ansi(sixteen), 0},
+        {"a 17th is refused whole", "", seventeen, Ansi(sixteen), 1},
+        {"after 31 letters", std::string(31, 'x'), kai, std::string(31, 'x'), 1},
+        {"after 30 letters", std::string(30, 'x'), kai, std::string(30, 'x') + "\x89\xEF", 0},
+    };
+    const std::pair<ImePath, const char*> paths[] = {{ImePath::UnicodeKeys, "Unicode keys (SendInput)"},
+                                                     {ImePath::ImeResult, "input-method result"},
+                                                     {ImePath::ImeCharPosted, "WM_IME_CHAR"},
+                                                     {ImePath::TwoCharsPosted, "two WM_CHAR"},
+                                                     {ImePath::UnicodeCharSent, "Unicode WM_CHAR sent"}};
+    for (const auto& [path, pathName] : paths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pathName) + ": " + c.what);
+            boxes.Boxes().clear();
+            DevSetting dev = NewLan();
+            dev.DeviceSel = kDeviceSerial;  // OK stores the name without further checks
+            UserDriver d(Dialog);
+            std::string shown;
+            d.Look([&](HWND w) {
+                HWND box = GetDlgItem(w, F::kTxtSetName);
+                SetWindowTextA(box, c.before.c_str());
+                SendMessageA(box, EM_SETSEL, c.before.size(), c.before.size());
+                Deliver(path, box, c.typed);
+            });
+            d.WaitUntil(
+                [&] {
+                    shown = testui::TextOf(Dialog(), F::kTxtSetName);
+                    return shown == c.stored && boxes.Boxes().size() == c.messages;
+                },
+                "the typed name");
+            d.Click(F::kCmdOk);
+            bool ok = false;
+            const auto errors = d.Run([&] { ok = frmSetting.FormLoad(dev, nullptr); }, 5000);
+            EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(dev.DevSettingName, c.stored) << "shown: " << ::testing::PrintToString(shown);
+            EXPECT_EQ(boxes.Boxes().size(), c.messages);
+            if (c.messages && !boxes.Boxes().empty()) {
+                EXPECT_EQ(boxes.Boxes()[0].text, GetResString(753));
+            }
+        }
+    }
 }
 
 TEST_F(SettingDialogTest, SerialPortAndCancelKeepKindChoice)
