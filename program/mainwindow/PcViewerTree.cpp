@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "mainwindow/DragIcons.h"
+#include "mainwindow/DragShift.h"
 #include "mainwindow/GroupListEdit.h"
 #include "mainwindow/GroupMenus.h"
 #include "mainwindow/PcViewerLinks.h"
@@ -276,8 +277,10 @@ void tvwMngTree_DragOver(int x, int y, int state)
     }
     if (state != 0 && state != 2) return;
     ui::TreeView& tree = Tree();
-    // Nothing can be moved out of "All Projectors".
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 && SelectedNodeIndex(tree) != 1;
+    // The key state can lose a Shift still held (DragShift.h); its key
+    // messages cannot. Nothing can be moved out of "All Projectors".
+    const bool held = (GetKeyState(VK_SHIFT) & 0x8000) != 0 || ShiftKeyHeld();
+    const bool shift = held && SelectedNodeIndex(tree) != 1;
     DragIconSet(shift ? "Move" : "Copy");
     f.inDrag = static_cast<int16_t>(shift ? (f.inDrag | 1) : (f.inDrag & ~1));
     const auto node = tree.HitTest(x, y);

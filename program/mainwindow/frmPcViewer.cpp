@@ -9,6 +9,7 @@
 #include "core/Quorrane.h"
 #include "core/RegSettings.h"
 #include "core/StatusPanels.h"
+#include "mainwindow/DragShift.h"
 #include "mainwindow/PcViewerCommands.h"
 #include "mainwindow/PcViewerLinks.h"
 #include "mainwindow/PjListView.h"
@@ -133,6 +134,7 @@ void frmPcViewerForm::Create()
     if (!IsLoaded()) return;
     HWND tree = tvwMngTree.Hwnd();
     StartHook2(tree);
+    mainwindow::ShiftWatchStart();
     m_path = StartPath;
     m_inStartUp = true;
     // Shown once loaded, maximised when it was so at the last end.
@@ -227,6 +229,11 @@ void frmPcViewerForm::OnKeyPress(int& ch)
     if (ch != VK_ESCAPE) return;
     ExecStopReq = kTrue;
     ch = 0;
+}
+
+void frmPcViewerForm::OnActivate(bool active)
+{
+    if (!active) mainwindow::ShiftWatchForget();
 }
 
 void frmPcViewerForm::OnKeyUp(int& vk, int)
@@ -326,6 +333,7 @@ void frmPcViewerForm::ShutdownSteps()
     });
     Step([] { SetCursor(LoadCursor(nullptr, IDC_ARROW)); });
     Step(StopHook2);
+    Step(mainwindow::ShiftWatchStop);
     core::MainWindowStateHook() = [](core::MainWindowState&) { return false; };
     core::ProgramEnd(0);
 }

@@ -120,6 +120,7 @@ class frmPcViewerForm : public ui::Form {
     bool OnQueryUnload() override;
     void OnUnload() override;
     void OnResize(int cx, int cy, UINT kind) override;
+    void OnActivate(bool active) override;
     void OnKeyDown(int& vk, int shift) override;
     void OnKeyPress(int& ch) override;
     void OnKeyUp(int& vk, int shift) override;
