@@ -43,5 +43,8 @@ void LanDeviceRelease(int device);
 bool LanCloseForDelete(int device, INT_PTR socket);
 // Unload: end a still running worker before any device is closed.
 void LanUnload();
+// How the unload ends a worker that does not finish; tests replace it with one
+// that ends the thread later, as the system may.
+extern BOOL(WINAPI* LanTerminateThread)(HANDLE thread, DWORD exitCode);
 
 }  // namespace sorrix
