@@ -312,6 +312,30 @@ TEST_F(SerialLine, ACancelEndsTheSearchWhateverALanOpenDoesMeanwhile)
     }
 }
 
+// Fault mended: a search cancelled while an answer trickled in dropped the
+// part it held and left the rest in the port; the next read started in the
+// middle of that answer, read a length from its data and dropped the answer to
+// the first command after the search with it.
+TEST_F(SerialLine, ACancelInTheMiddleOfAnAnswerLeavesTheLineClean)
+{
+    int dev = OpenLine(10, 38400, {1}, "38400");
+    SimFault pace = Fault("pace");
+    pace.cmd = 0x0001;
+    pace.ms = 20;  // the 22-byte answer takes 440 ms
+    ASSERT_TRUE(sim.SetFault(SimCom(10), pace));
+    SetTimer(nullptr, 0, 200, CancelTick);
+    EXPECT_EQ(ConnectPj(1000, 1000), -3);
+    Sleep(500);  // the command goes out once the whole answer has come
+
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
+    ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
+    BYTE buf[4104];
+    const int n = PollReceive([&] { return ReceiveData(dev, 0, buf); });
+    ASSERT_GT(n, 0) << "the answer to the first command after the search";
+    EXPECT_EQ(buf[0], 0x20);
+    EXPECT_EQ(buf[1], 0x81);
+}
+
 TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt)
 {
     OpenLine(10, 38400, {}, "38400");

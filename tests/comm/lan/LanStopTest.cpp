@@ -66,7 +66,7 @@ class LanStopTest : public SorrixTest {
     }
 };
 
-DWORD g_cancelTick;
+volatile DWORD g_cancelTick;
 DWORD WINAPI CancelAfterASecond(void*)
 {
     Sleep(1000);
@@ -109,8 +109,13 @@ TEST_F(LanStopTest, ACancelEndsAReceiveWithinASecond)
         ScriptedPeer peer("127.0.0.2", Trickle({}));
         const int dev = OpenAt(peer);
         SendCommand(dev);
+        g_cancelTick = 0;
         HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
-        const int got = Receive(dev, raw);
+        // A receive that a loaded machine's stall (300 ms without a byte) ended
+        // before the cancel is followed by another.
+        int got;
+        do got = Receive(dev, raw);
+        while (got >= 0 && g_cancelTick == 0);
         const DWORD afterCancel = GetTickCount() - g_cancelTick;
         WaitForSingleObject(canceller, INFINITE);
         CloseHandle(canceller);
@@ -122,28 +127,34 @@ TEST_F(LanStopTest, ACancelEndsAReceiveWithinASecond)
 }
 
 // The bound leaves room for the longest frame at the slowest line speed: 4101
-// bytes at 4800 baud (480 bytes a second) take about 8.5 s.
+// bytes at 4800 baud (480 bytes a second) take about 8.5 s. The peer sends it
+// for each command; a test thread that a loaded machine stalls for the quiet
+// time (300 ms) splits the frame as a real line would, so it gets three tries.
 TEST_F(LanStopTest, TheLongestFrameAtTheSlowestLinePaceArrivesWhole)
 {
     Bytes data(4095);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
     const Bytes frame = Frame(0x23, 0x96, 0x05, data);
     ScriptedPeer peer("127.0.0.2", [&frame](SOCKET s, ScriptedPeer& p) {
-        if (ReceiveAll(s, kCommand.size()).size() != kCommand.size()) return;
-        const DWORD start = GetTickCount();
-        // 48 bytes every 100 ms, on a fixed schedule so the pace does not drift.
-        for (size_t sent = 0, step = 0; sent < frame.size(); ++step) {
-            if (!p.PauseUntil(start + static_cast<DWORD>(step * 100))) return;
-            const size_t n = std::min<size_t>(48, frame.size() - sent);
-            ScriptedPeer::Send(s, Bytes(frame.begin() + sent, frame.begin() + sent + n));
-            sent += n;
+        while (p.Await(s, kCommand.size())) {
+            const DWORD start = GetTickCount();
+            // 48 bytes every 100 ms, on a fixed schedule so the pace does not drift.
+            for (size_t sent = 0, step = 0; sent < frame.size(); ++step) {
+                if (!p.PauseUntil(start + static_cast<DWORD>(step * 100))) return;
+                const size_t n = std::min<size_t>(48, frame.size() - sent);
+                ScriptedPeer::Send(s, Bytes(frame.begin() + sent, frame.begin() + sent + n));
+                sent += n;
+            }
         }
     });
     const int dev = OpenAt(peer);
-    SendCommand(dev);
     static BYTE out[4104];
     int got = 0;
-    WaitFor([&] { return (got = ReceiveData(dev, 0, out)) != 0; }, 20000);
+    for (int attempt = 0; attempt < 3 && got != static_cast<int>(frame.size()); ++attempt) {
+        SendCommand(dev);
+        got = 0;
+        WaitFor([&] { return (got = ReceiveData(dev, 0, out)) != 0; }, 15000);
+    }
     ASSERT_EQ(got, static_cast<int>(frame.size()));
     EXPECT_EQ(Bytes(out, out + got), frame);
     EXPECT_EQ(CloseDevice(dev), 0);

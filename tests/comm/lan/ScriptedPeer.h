@@ -3,6 +3,7 @@
 // and runs a script on it until the script returns or the test ends it.
 #include <winsock2.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "lan/LanPeer.h"
@@ -33,6 +34,28 @@ class ScriptedPeer {
     {
         const DWORD now = GetTickCount();
         return Pause(static_cast<LONG>(tick - now) > 0 ? tick - now : 0);
+    }
+    // Reads n bytes, however long they take; false once the test ends the peer
+    // or the connection ends.
+    bool Await(SOCKET s, std::size_t n)
+    {
+        std::size_t got = 0;
+        while (got < n) {
+            if (!Pause(0)) return false;
+            fd_set r;
+            FD_ZERO(&r);
+            FD_SET(s, &r);
+            timeval tv{0, 50000};
+            const int ready = select(0, &r, nullptr, nullptr, &tv);
+            if (ready < 0) return false;
+            if (ready == 0) continue;
+            char buf[256];
+            const int want = static_cast<int>(std::min<std::size_t>(sizeof buf, n - got));
+            const int k = recv(s, buf, want, 0);
+            if (k <= 0) return false;
+            got += static_cast<std::size_t>(k);
+        }
+        return true;
     }
     static void Send(SOCKET s, const Bytes& b)
     {
