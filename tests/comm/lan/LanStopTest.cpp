@@ -150,12 +150,21 @@ TEST_F(LanStopTest, TheLongestFrameAtTheSlowestLinePaceArrivesWhole)
     const int dev = OpenAt(peer);
     static BYTE out[4104];
     int got = 0;
+    DWORD longest = 0;  // a receive ended by its bound took at least the bound
     for (int attempt = 0; attempt < 3 && got != static_cast<int>(frame.size()); ++attempt) {
         SendCommand(dev);
         got = 0;
-        WaitFor([&] { return (got = ReceiveData(dev, 0, out)) != 0; }, 15000);
+        WaitFor(
+            [&] {
+                const DWORD start = GetTickCount();
+                got = ReceiveData(dev, 0, out);
+                longest = std::max(longest, GetTickCount() - start);
+                return got != 0;
+            },
+            15000);
     }
-    ASSERT_EQ(got, static_cast<int>(frame.size()));
+    ASSERT_EQ(got, static_cast<int>(frame.size()))
+        << "the longest receive took " << longest << " ms; the bound is " << ReadBound(300) << " ms";
     EXPECT_EQ(Bytes(out, out + got), frame);
     EXPECT_EQ(CloseDevice(dev), 0);
 }
