@@ -29,7 +29,7 @@ extern void (*LanWorkerStarted)();
 bool LanOpenQueued(int device);
 // True while an open without wait runs on the worker.
 bool LanWorkerRunning();
-// ExcuteCancel's LAN part (the cancel flag is already set): shut the
+// ExcuteCancel's LAN part (the cancel is already counted): shut the
 // connecting socket down and wait 200 ms when the worker runs.
 void LanCancel();
 // Before a device is closed or its entry cleared (CloseDevice,
