@@ -102,7 +102,8 @@ int WINAPI OpenDevice(int index, int wait)
     if (!DeviceIndexValid(index)) return 5002;
     if (!DeviceTbl[index].inUse) return 5003;
     if (DeviceTbl[index].data.openState == kStateOpen) return 5004;
-    CancelFlag = false;
+    // The open sees only the cancels asked from here on (its transport notes
+    // the count): one asked before it is not its own.
     if (DeviceOpenSub(index, wait != 0) != 1) {
         // A USB open pumps while its reader starts: a handler may have deleted the device.
         if (!DeviceTbl[index].inUse) return 5003;

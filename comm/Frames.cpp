@@ -49,22 +49,89 @@ int FrameSend(const BYTE* buffer, int length, int device)
     return static_cast<int>(written);
 }
 
-static bool ReadStopped(const ReadStop* stop)
+DWORD ReadBound(DWORD quiet)
 {
-    return stop && (CancelFlag || TickCount() - stop->start >= stop->bound);
+    constexpr unsigned long long kSlowestFrameMs = (kFrameMax * 10ull * 1000 + 4799) / 4800;
+    constexpr unsigned long long kSlackMs = 2000;
+    const unsigned long long bound = quiet + kSlowestFrameMs + kSlackMs;
+    return bound > 0x7FFFFFFFull ? 0x7FFFFFFFu : static_cast<DWORD>(bound);
 }
 
-int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop* stop)
+namespace {
+
+// A drain never holds a stopped read longer than this: a cancel must end the
+// read within a second. At line speed the rest of a frame is in long before.
+constexpr DWORD kDrainMaxMs = 500;
+
+bool ReadStopped(const ReadStop& stop, DWORD start, DWORD bound)
+{
+    const DWORD now = TickCount();
+    return stop.cancel.Asked() || now - stop.start >= stop.bound || now - start >= bound;
+}
+
+// Where the frame in progress begins in the held bytes; held when they end on
+// a frame boundary. Walks frames as FrameSplit does.
+int PartialFrameStart(int held)
+{
+    int pos = 0;
+    while (pos < held) {
+        if (held - pos < 5) return pos;
+        const int total = FrameTotalLength(ReceiveBuf + pos);
+        if (held - pos < total) return pos;
+        pos += total;
+    }
+    return held;
+}
+
+// Reads and drops the rest of the frame in progress (have bytes of it are
+// held, from ReceiveBuf + begin). Ends once the rest is in, when the line has
+// been quiet for the quiet time, or after kDrainMaxMs. It never reads past the
+// frame's end, so a frame that follows stays for the next read.
+void FrameRestDrain(bool pump, int device, int begin, int have, DWORD quiet, int chunkMax)
+{
+    uint8_t head[5];
+    std::memcpy(head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
+    const DWORD start = TickCount();
+    DWORD last = start;
+    for (;;) {
+        const int want = have >= 5 ? FrameTotalLength(head) - have : 5 - have;
+        if (want <= 0) return;
+        const DWORD now = TickCount();
+        if (now - last >= quiet || now - start >= kDrainMaxMs || !DeviceOpen(device)) return;
+        PjClearCommError(device);
+        // Bytes held counts as 1: a serial port that is empty gives 0 here, not "silent".
+        const int got = LineSts.errors ? 0 : PjReadFile(device, Chunk, std::min(want, chunkMax), 1);
+        if (got < 0 || !DeviceOpen(device)) return;
+        if (got == 0) {
+            if (pump)
+                IdleWait(2);
+            else
+                Sleep(2);
+            continue;
+        }
+        for (int i = 0; i < got; ++i, ++have)
+            if (have < 5) head[have] = Chunk[i];
+        last = TickCount();
+    }
+}
+
+}  // namespace
+
+int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
 {
     if (!DeviceOpen(device)) return -1;
     const DWORD quiet = framed ? 300 : RawWait;
     const bool serial = IsSerialKind(DeviceTbl[device].data.kind);
     const int chunkMax = DeviceTbl[device].data.kind == KindUsb ? 1024 : kChunkMax;
+    const DWORD start = TickCount();
+    const DWORD bound = ReadBound(quiet);
     TimerSetSub(0, quiet);
     int held = 0;
+    bool stopped = false;
     // Every chunk restarts the quiet time: a peer that keeps sending would
-    // hold the read, without a stop, until the buffer is nearly full.
-    while (!TimerPassedSub(0) && !ReadStopped(stop)) {
+    // hold the read, without the bound, until the buffer is nearly full.
+    while (!TimerPassedSub(0)) {
+        if ((stopped = ReadStopped(stop, start, bound))) break;
         // A handler run by any pump below may have closed or deleted the device.
         if (!DeviceOpen(device)) return -1;
         PjClearCommError(device);
@@ -100,6 +167,11 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop* stop)
         if (pump) MessagePump();
         TimerSetSub(0, quiet);
     }
+    if (stopped && framed) {
+        const int begin = PartialFrameStart(held);
+        if (begin < held) FrameRestDrain(pump, device, begin, held - begin, quiet, chunkMax);
+        if (!DeviceOpen(device)) return -1;
+    }
     return held;
 }
 
@@ -126,16 +198,16 @@ int FrameSplit(int device, int count)
     return count;
 }
 
-int FrameReceiveParse(bool pump, int device, const ReadStop* stop)
+int FrameReceiveParse(bool pump, int device, const ReadStop& stop)
 {
     int count = ReceiveBuffer(pump, device, true, stop);
     if (count <= 0) return count;
     return FrameSplit(device, count);
 }
 
-static int RawReceive(bool pump, int device, BYTE* out)
+static int RawReceive(bool pump, int device, BYTE* out, const ReadStop& stop)
 {
-    int count = ReceiveBuffer(pump, device, false);
+    int count = ReceiveBuffer(pump, device, false, stop);
     if (count > 0 && out) std::memcpy(out, ReceiveBuf, static_cast<size_t>(count));
     return count;
 }
@@ -172,15 +244,17 @@ static int ReceiveDispatch(bool pump, int target, BYTE* out, bool framed)
     } else {
         return -3;
     }
+    // A cancel asked while the read runs ends it at its next poll step.
+    const ReadStop stop{CancelMark{}, TickCount(), 0xFFFFFFFFu};
     if (!framed) {
-        int n = RawReceive(pump, device, out);
+        int n = RawReceive(pump, device, out, stop);
         return n < 0 ? -5 : n;
     }
     if (row >= 0) {
         int n = PjQueueGet(row, out);
         if (n > 0) return n;
     }
-    return FrameReceiveParse(pump, device) == -1 ? -5 : 0;
+    return FrameReceiveParse(pump, device, stop) == -1 ? -5 : 0;
 }
 
 }  // namespace sorrix

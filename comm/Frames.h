@@ -24,16 +24,23 @@ uint8_t CheckSum(const uint8_t* p, int length);
 
 // -1 closed; -2 serial output queue not drained; -3 write failed; else count.
 int FrameSend(const BYTE* buffer, int length, int device);
-// Ends a read early: at a cancel, or once bound ms have passed since start
-// (the connect search's pass). Bytes held by then are kept.
+// Ends a read early: at a cancel asked since the mark, or once bound ms have
+// passed since start (the connect search's pass). Bytes held by then are kept.
 struct ReadStop {
+    CancelMark cancel;
     DWORD start;
     DWORD bound;
 };
-// Reads one device into ReceiveBuf: count held, 0, or -1.
-int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop* stop = nullptr);
+// The longest a read lasts, from its start, whatever the peer sends: its quiet
+// time, plus the longest frame at the slowest line speed (4101 bytes of 10 bits
+// at 4800 baud: 8544 ms), plus 2 s for the scheduling of a loaded machine.
+DWORD ReadBound(DWORD quiet);
+// Reads one device into ReceiveBuf: count held, 0, or -1. A framed read that
+// stops (bound, cancel) in the middle of a frame drops the rest of that frame
+// as it arrives, so the next read starts on a frame boundary.
+int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop);
 // Framed read, then split and file into the projector queues.
-int FrameReceiveParse(bool pump, int device, const ReadStop* stop = nullptr);
+int FrameReceiveParse(bool pump, int device, const ReadStop& stop);
 // Splits count bytes of ReceiveBuf read from device; -1 when a queue block fails.
 int FrameSplit(int device, int count);
 

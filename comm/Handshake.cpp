@@ -94,9 +94,11 @@ static void OnConfirmAnswer(int device, const uint8_t* frame)
     if (PjRowInUse(row)) PjStatusSet(row, kPjConfirmed);
 }
 
+// A negative wait counts as 0: cast to unsigned it put the deadline in the
+// past (the pass ended at once) and the pass bound 24.8 days ahead.
 static DWORD WaitOr1000(int ms)
 {
-    return ms == 0 ? 1000 : static_cast<DWORD>(ms);
+    return ms <= 0 ? 1000 : static_cast<DWORD>(ms);
 }
 
 // However often answers come, a pass ends this many of its longer wait after
@@ -113,9 +115,9 @@ static DWORD PassBound(DWORD w1, DWORD w2)
 
 // Takes and answers the frames waiting from unconfirmed projectors; an answer
 // restarts the pass's deadline. Stops at a cancel.
-static void PendingAnswersDispatch(int device, DWORD w1, DWORD w2)
+static void PendingAnswersDispatch(int device, DWORD w1, DWORD w2, const CancelMark& cancel)
 {
-    for (int row; !CancelFlag && (row = PjQueuePendingFind(device)) >= 0;) {
+    for (int row; !cancel.Asked() && (row = PjQueuePendingFind(device)) >= 0;) {
         if (PjQueueGet(row, ReceiveBuf) <= 0) break;
         const int answered = AnswerDispatch(device, ReceiveBuf);
         if (answered == 0)
@@ -126,7 +128,7 @@ static void PendingAnswersDispatch(int device, DWORD w1, DWORD w2)
     }
 }
 
-int PjSearchWait(int device, int t1, int t2)
+int PjSearchWait(int device, int t1, int t2, const CancelMark& cancel)
 {
     if (!DeviceOpen(device)) return 0;
     const DWORD w1 = WaitOr1000(t1);
@@ -134,12 +136,12 @@ int PjSearchWait(int device, int t1, int t2)
     const DWORD bound = PassBound(w1, w2);
     // A cancel (from a handler run by the pumps below, or from another thread)
     // ends the wait at the next poll step; ConnectPj then answers -3.
-    for (int pass = 0; pass < 2 && !CancelFlag; ++pass) {
-        const ReadStop stop{TickCount(), bound};
+    for (int pass = 0; pass < 2 && !cancel.Asked(); ++pass) {
+        const ReadStop stop{cancel, TickCount(), bound};
         TimerSetSub(1, w1);
-        while (!TimerPassedSub(1) && !CancelFlag && TickCount() - stop.start < bound) {
-            const int got = FrameReceiveParse(true, device, &stop);
-            if (got != 0) PendingAnswersDispatch(device, w1, w2);
+        while (!TimerPassedSub(1) && !cancel.Asked() && TickCount() - stop.start < bound) {
+            const int got = FrameReceiveParse(true, device, stop);
+            if (got != 0) PendingAnswersDispatch(device, w1, w2, cancel);
             // A silent line returns at once: wait for input instead of spinning.
             if (got <= 0)
                 IdleWait(15);
@@ -169,7 +171,7 @@ static int RatePlace(DWORD rate)
     }
 }
 
-static void RateTries(int device, int t1, int t2)
+static void RateTries(int device, int t1, int t2, const CancelMark& cancel)
 {
     static const int32_t rates[4] = {4800, 9600, 19200, 38400};
     DeviceData& d = DeviceTbl[device].data;
@@ -178,11 +180,11 @@ static void RateTries(int device, int t1, int t2)
     bool confirmed = false;
     for (int place = 3; place >= 0 && !confirmed; --place) {
         if (place == current) continue;
-        if (CancelFlag) break;
+        if (cancel.Asked()) break;
         lastTried = rates[place];
         if (CommPortSetup(device, rates[place]) != 1) break;
         if (PjSearchSend(device) != 1) break;
-        confirmed = PjSearchWait(device, t1, t2) >= 1;
+        confirmed = PjSearchWait(device, t1, t2, cancel) >= 1;
     }
     if (!confirmed && lastTried != 0 && lastTried != d.configuredRate)
         CommPortSetup(device, d.configuredRate);
@@ -203,7 +205,8 @@ int WINAPI ConnectPj(int firstWait, int confirmWait)
             DeviceTbl[d].data.pjFound = 0;
         }
     }
-    CancelFlag = false;
+    // The search sees the cancels asked from here on.
+    const CancelMark cancel;
     switch (PjSearchSend(-1)) {
         case -3:
             return -2;
@@ -215,25 +218,24 @@ int WINAPI ConnectPj(int firstWait, int confirmWait)
     }
     bool cancelled = false;
     for (int d = 0; d < kDeviceMax && !cancelled; ++d) {
-        if (CancelFlag) {
+        if (cancel.Asked()) {
             cancelled = true;
             break;
         }
         if (!DeviceOpen(d)) continue;
-        if (PjSearchWait(d, firstWait, confirmWait) >= 1) continue;
-        if (IsSerialKind(DeviceTbl[d].data.kind)) RateTries(d, firstWait, confirmWait);
+        if (PjSearchWait(d, firstWait, confirmWait, cancel) >= 1) continue;
+        if (IsSerialKind(DeviceTbl[d].data.kind)) RateTries(d, firstWait, confirmWait, cancel);
     }
-    if (CancelFlag) cancelled = true;
+    if (cancel.Asked()) cancelled = true;
     int total = 0;
     for (int d = 0; d < kDeviceMax; ++d)
         if (DeviceTbl[d].inUse) total += PjConnectCount(d);
-    CancelFlag = false;
     return cancelled ? -3 : total;
 }
 
 void WINAPI ExcuteCancel(void)
 {
-    CancelFlag = true;
+    CancelCount.fetch_add(1);
     LanCancel();
 }
 

@@ -2,6 +2,8 @@
 // The connect search's internal steps.
 #include <cstdint>
 
+#include "SorrixCore.h"
+
 namespace sorrix {
 
 // Builds a frame from a command-table row (0 query, 1 confirm); returns its length.
@@ -11,7 +13,8 @@ int FrameMake(int row, uint8_t id, uint8_t attribute, uint8_t* out, const uint8_
 int PjSearchSend(int device);
 // Calls the handler of the row whose answer bytes match; the row, or -1.
 int AnswerDispatch(int device, const uint8_t* frame);
-// Collects and answers one device's frames; its confirmed count.
-int PjSearchWait(int device, int t1, int t2);
+// Collects and answers one device's frames; its confirmed count. Ends at a
+// cancel asked since the mark.
+int PjSearchWait(int device, int t1, int t2, const CancelMark& cancel);
 
 }  // namespace sorrix

@@ -31,9 +31,17 @@ struct LanRequest {
 constexpr DWORD kBusySystemError = 0x20000000;
 constexpr int kChunkSize = 4104;
 constexpr long kConnectSliceUs = 20000;
+// How long the unload waits for a worker it has ended to be gone.
+constexpr DWORD kTerminateWaitMs = 2000;
 
 LanRequest g_req;
 std::atomic<bool> g_busy{false};
+// The open in progress ends as cancelled at a cancel asked since it began, or
+// when the library itself ends it (a delete, a close, the unload) through the
+// abort flag: neither touches the cancels other waits look at. Both are set
+// before the open starts; the worker only reads them.
+CancelMark g_openMark;
+std::atomic<bool> g_openAbort{false};
 // Id of the worker whose open is still running; 0 none.
 std::atomic<int> g_activeWorker{0};
 int g_lastWorkerId = 0;
@@ -84,9 +92,15 @@ bool OnWorker()
     return g_req.waitFlag == 0;
 }
 
+bool OpenCancelled()
+{
+    return g_openMark.Asked() || g_openAbort.load();
+}
+
 }  // namespace
 
 void (*LanWorkerStarted)() = nullptr;
+BOOL(WINAPI* LanTerminateThread)(HANDLE, DWORD) = TerminateThread;
 
 uint32_t LanHostAddrGet(const char* host)
 {
@@ -128,11 +142,11 @@ int ConnectCancellable(SOCKET s, const sockaddr_in& to)
                 if (FD_ISSET(s, &e) || err != 0) {
                     WSASetLastError(err != 0 ? err : WSAECONNREFUSED);
                     // The cancel's own shutdown fails the connect: that is the user's cancel.
-                    return CancelFlag ? 2010 : 2005;
+                    return OpenCancelled() ? 2010 : 2005;
                 }
                 break;
             }
-            if (CancelFlag) {
+            if (OpenCancelled()) {
                 WSASetLastError(WSAECONNABORTED);
                 return 2010;
             }
@@ -161,7 +175,7 @@ INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port)
     }
     SOCKET s = INVALID_SOCKET;
     int code = 0;
-    if (CancelFlag) {
+    if (OpenCancelled()) {
         code = 2010;
     } else if ((s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) == INVALID_SOCKET) {
         code = 2002;
@@ -172,15 +186,15 @@ INT_PTR LAN_CTL_usopen(int device, const char* host, uint16_t port)
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
-        if (CancelFlag)
+        if (OpenCancelled())
             code = 2010;
         else if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
             code = 2003;
-        else if (CancelFlag)
+        else if (OpenCancelled())
             code = 2010;
         else if ((to.sin_addr.s_addr = LanHostAddrGet(host)) == 0)
             code = 2004;
-        else if (CancelFlag)
+        else if (OpenCancelled())
             code = 2010;
         else
             code = ConnectCancellable(s, to);
@@ -273,13 +287,13 @@ namespace {
 INT_PTR RunOpen(LanRequest& q)
 {
     const INT_PTR s = LAN_CTL_usopen(q.device, q.host, q.port);
-    if (CancelFlag) {
+    // Nothing is cleared: the cancel stays seen by every other wait it was asked during.
+    if (OpenCancelled()) {
         if (s != kNoHandle) {
             SetConnecting(INVALID_SOCKET);
             LAN_CTL_usclose(q.device, s);
             LanError(q.device, 2010);
         }
-        CancelFlag = false;
         q.socket = kNoHandle;
         return kNoHandle;
     }
@@ -381,6 +395,10 @@ INT_PTR LanCtlRequest(int device, int kind, bool wait)
     g_req.device = static_cast<int16_t>(device);
     g_req.waitFlag = wait ? 1 : 0;
     g_req.kind = kind;
+    if (kind == kLanOpen) {
+        g_openMark = CancelMark{};
+        g_openAbort = false;
+    }
     if (wait) {
         const INT_PTR r = LanCtlThread(g_req);
         g_busy = false;
@@ -516,7 +534,7 @@ void LanDeviceRelease(int device)
     // open must not read as this open's 2009.
     if (g_queuedDevice == device) g_queuedDevice = -1;
     if (!LanWorkerRunning() || g_workerDevice != device) return;
-    CancelFlag = true;
+    g_openAbort = true;
     ShutdownConnecting();
     WaitLastWorker();
 }
@@ -538,13 +556,18 @@ bool LanCloseForDelete(int device, INT_PTR socketHandle)
 void LanUnload()
 {
     if (LanWorkerRunning()) {
-        CancelFlag = true;
+        g_openAbort = true;
         ShutdownConnecting();
         // Under the loader lock the worker cannot exit, but it can finish its
         // work: wait for that, not for the thread.
         for (int i = 0; i < 200 && LanWorkerRunning(); ++i) Sleep(5);
         if (LanWorkerRunning()) {
-            TerminateThread(g_worker, 1);
+            LanTerminateThread(g_worker, 1);
+            // TerminateThread only asks for the end: until the handle signals,
+            // the worker may still run and use the locks and sockets below.
+            // A terminated thread runs no detach code, so the loader lock held
+            // here does not keep it from ending.
+            WaitForSingleObject(g_worker, kTerminateWaitMs);
             // The worker may have been ended inside either lock. No live thread
             // holds one now (this thread never holds them while it waits), so
             // they are made anew rather than taken: taking one could wait forever.

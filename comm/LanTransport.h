@@ -29,7 +29,7 @@ extern void (*LanWorkerStarted)();
 bool LanOpenQueued(int device);
 // True while an open without wait runs on the worker.
 bool LanWorkerRunning();
-// ExcuteCancel's LAN part (the cancel flag is already set): shut the
+// ExcuteCancel's LAN part (the cancel is already counted): shut the
 // connecting socket down and wait 200 ms when the worker runs.
 void LanCancel();
 // Before a device is closed or its entry cleared (CloseDevice,
@@ -43,5 +43,8 @@ void LanDeviceRelease(int device);
 bool LanCloseForDelete(int device, INT_PTR socket);
 // Unload: end a still running worker before any device is closed.
 void LanUnload();
+// How the unload ends a worker that does not finish; tests replace it with one
+// that ends the thread later, as the system may.
+extern BOOL(WINAPI* LanTerminateThread)(HANDLE thread, DWORD exitCode);
 
 }  // namespace sorrix

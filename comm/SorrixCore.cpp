@@ -17,7 +17,7 @@ DeviceEntry DeviceTbl[kDeviceMax];
 int16_t DeviceCount = 0;
 int16_t DeviceNextFree = 0;
 bool Initialised = false;
-std::atomic<bool> CancelFlag{false};
+std::atomic<uint32_t> CancelCount{0};
 TickFn TickCount = [] { return GetTickCount(); };
 
 static DWORD SubDeadline[2];
@@ -124,7 +124,6 @@ void LibraryLoad()
     DeviceCount = 0;
     DeviceNextFree = 0;
     Initialised = false;
-    CancelFlag = false;
     ErrorPollCount = 0;
     SubDeadline[0] = SubDeadline[1] = 0;
     FramesReset();

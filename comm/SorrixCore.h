@@ -55,9 +55,17 @@ extern DeviceEntry DeviceTbl[kDeviceMax];
 extern int16_t DeviceCount;
 extern int16_t DeviceNextFree;
 extern bool Initialised;
-// Set by ExcuteCancel (possibly from a message handler during a wait or from
-// the LAN worker's side); read by the search and the LAN open.
-extern std::atomic<bool> CancelFlag;
+// Cancels asked by ExcuteCancel (from a message handler during a wait, or
+// from another thread), counted. A wait notes the count when it begins and
+// ends once the count has moved: every wait sees each cancel asked while it
+// runs, and no wait can clear a cancel meant for another (one shared flag,
+// cleared by whichever consumer saw it first, let a LAN open swallow the
+// cancel of a running search).
+extern std::atomic<uint32_t> CancelCount;
+struct CancelMark {
+    uint32_t at = CancelCount.load();
+    bool Asked() const { return CancelCount.load() != at; }
+};
 
 // Low 16 bits of an exported argument, read as signed.
 inline int Arg16(int v)

@@ -16,6 +16,8 @@
 #include "Sorrix.h"
 #include "SorrixFixture.h"
 #include "Transport.h"
+#include "lan/LanPeer.h"
+#include "lan/WireHelpers.h"
 
 using namespace sorrix;
 
@@ -258,7 +260,80 @@ TEST_F(SerialLine, CancelFromAMessageHandlerStopsBeforeTheRateTries)
     // The first device's passes run out; no other rate, no second device wait.
     EXPECT_EQ(QueryLog(10), (std::vector<std::string>{"heard"}));
     EXPECT_EQ(QueryLog(11), (std::vector<std::string>{"heard"}));
-    EXPECT_FALSE(CancelFlag.load());
+}
+
+namespace {
+int g_lanDevice = -1;
+void CALLBACK CancelThenOpenTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    ExcuteCancel();
+    EXPECT_EQ(OpenDevice(g_lanDevice, 0), 2009);
+}
+}  // namespace
+
+// Faults mended: the LAN worker that saw a cancel cleared the one flag the
+// search shared with it, and so did any LAN open run by a handler after the
+// cancel; the search then ran every pass and rate and answered a count.
+TEST_F(SerialLine, ACancelEndsTheSearchWhateverALanOpenDoesMeanwhile)
+{
+    OpenLine(10, 38400, {}, "38400");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const std::string port = std::to_string(jammed.port);
+    const int lan = AppendDeviceData(KindLan, "127.0.0.4", port.c_str());
+    g_lanDevice = lan;
+    struct Case {
+        const char* name;
+        bool workerRuns;  // the LAN open runs on its worker when the cancel comes
+        TIMERPROC tick;
+    } cases[] = {{"the worker sees the cancel too", true, CancelTick},
+                 {"a handler opens after the cancel", false, CancelThenOpenTick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.workerRuns) {
+            ASSERT_EQ(OpenDevice(lan, 0), 2009);
+        }
+        SetTimer(nullptr, 0, 300, c.tick);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(ConnectPj(1000, 1000), -3);
+        // Unmended: every pass and rate, about 8 s.
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_LT(elapsed, 3000u) << "the search ran " << elapsed << " ms";
+        // Each wait sees the cancels asked while it runs, and only those.
+        if (c.workerRuns) {
+            ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(lan) != 2009; }));
+        } else {
+            EXPECT_EQ(OpenDeviceStsCheck(lan), 2009) << "the cancel came before this open began";
+        }
+        ExcuteCancel();
+        ASSERT_TRUE(WaitFor([&] { return OpenDeviceStsCheck(lan) != 2009; }));
+        EXPECT_EQ(OpenDeviceStsCheck(lan), 2010);
+    }
+}
+
+// Fault mended: a search cancelled while an answer trickled in dropped the
+// part it held and left the rest in the port; the next read started in the
+// middle of that answer, read a length from its data and dropped the answer to
+// the first command after the search with it.
+TEST_F(SerialLine, ACancelInTheMiddleOfAnAnswerLeavesTheLineClean)
+{
+    int dev = OpenLine(10, 38400, {1}, "38400");
+    SimFault pace = Fault("pace");
+    pace.cmd = 0x0001;
+    pace.ms = 20;  // the 22-byte answer takes 440 ms
+    ASSERT_TRUE(sim.SetFault(SimCom(10), pace));
+    SetTimer(nullptr, 0, 200, CancelTick);
+    EXPECT_EQ(ConnectPj(1000, 1000), -3);
+    Sleep(500);  // the command goes out once the whole answer has come
+
+    const Bytes ask = MakeFrame(0x00, 0x81, 1, 0xF0);
+    ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
+    BYTE buf[4104];
+    const int n = PollReceive([&] { return ReceiveData(dev, 0, buf); });
+    ASSERT_GT(n, 0) << "the answer to the first command after the search";
+    EXPECT_EQ(buf[0], 0x20);
+    EXPECT_EQ(buf[1], 0x81);
 }
 
 TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt)

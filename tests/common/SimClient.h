@@ -15,9 +15,10 @@ struct SimProjector {
 };
 
 struct SimFault {
-    // "silent" no answer, "delay" answer after ms, "badsum" wrong checksum, "badlen" length
-    // field one more than sent, "close" drop the TCP connection, "reply" send hex instead,
-    // "noconfirm" leave the confirm unanswered, "refuse" stop listening (TCP).
+    // "silent" no answer, "delay" answer after ms, "pace" answer one byte every ms,
+    // "badsum" wrong checksum, "badlen" length field one more than sent, "close" drop the
+    // TCP connection, "reply" send hex instead, "noconfirm" leave the confirm unanswered,
+    // "refuse" stop listening (TCP).
     std::string kind;
     int id = -1;      // one projector of the target; -1: every projector of it
     int cmd = -1;     // only frames with these two command bytes (e.g. 0x4002); -1: all

@@ -32,7 +32,7 @@ BAUDS = {b: c for c, b in SPEEDS.items()}
 # Bytes that sit unfinished this long belong to an abandoned frame, not to the next one.
 STALE_SECONDS = 0.5
 
-FAULT_KINDS = ("silent", "delay", "badsum", "badlen", "close", "reply", "noconfirm", "refuse")
+FAULT_KINDS = ("silent", "delay", "pace", "badsum", "badlen", "close", "reply", "noconfirm", "refuse")
 
 
 class ControlError(Exception):
@@ -110,6 +110,14 @@ class Endpoint:
                 frames = [f[:4] + bytes([(f[4] + 1) & 0xFF]) + f[5:] if f[4] < 0xFF
                           else f[:3] + bytes([f[3] + 1]) + f[4:] for f in frames]
             delay = fault.ms / 1000.0 if kind == "delay" else 0
+            if kind == "pace":
+                # One byte at a time, ms apart: a slow or trickling projector.
+                at = 0.0
+                for f in frames:
+                    for i in range(len(f)):
+                        self.sim.later(at, lambda c=conn, b=f[i:i + 1]: self.send(c, b))
+                        at += fault.ms / 1000.0
+                continue
             for f in frames:
                 self.sim.later(delay, lambda c=conn, f=f: self.send(c, f))
         return True

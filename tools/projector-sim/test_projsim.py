@@ -243,6 +243,12 @@ class Running(unittest.TestCase):
         self.assertEqual(self.read(s, 7, 0.2), b"")
         self.assertEqual(self.read(s, 7, 2), good)
 
+        self.ok("FAULT %s kind=pace ms=100 count=1" % target)
+        s.sendall(status)
+        first = self.read(s, 7, 0.25)
+        self.assertTrue(0 < len(first) < 7, "one byte every 100 ms, not the whole answer at once")
+        self.assertEqual(first + self.read(s, 7 - len(first), 2), good)
+
         self.ok("FAULT %s kind=close" % target)
         s.sendall(status)
         self.assertEqual(self.read(s, 1, 2), b"")
@@ -254,7 +260,7 @@ class Running(unittest.TestCase):
         again.sendall(status)
         self.assertEqual(self.read(again, 7, 2), good)
         log = self.ok("FRAMES %s clear=1" % target).split()
-        self.assertEqual(log, [status.hex()] * 11)
+        self.assertEqual(log, [status.hex()] * 12)
         self.assertEqual(self.ok("FRAMES " + target), "")
 
     def test_projector_state_and_addressing(self):

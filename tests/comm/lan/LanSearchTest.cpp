@@ -10,6 +10,7 @@
 #include "Sorrix.h"
 #include "SorrixFixture.h"
 #include "lan/LanPeer.h"
+#include "lan/ScriptedPeer.h"
 #include "lan/WireHelpers.h"
 
 using namespace sorrix;
@@ -140,7 +141,6 @@ TEST_F(LanSearchTest, CancelFromAnotherThreadEndsTheSearchWithinAPollStep)
         WaitForSingleObject(canceller, INFINITE);
         CloseHandle(canceller);
         EXPECT_LT(afterCancel, 5000u) << "the search ran " << afterCancel << " ms after the cancel";
-        EXPECT_FALSE(CancelFlag) << "the flag is cleared with the cancel's result";
         EXPECT_EQ(CloseDevice(dev), 0);
         EXPECT_EQ(DeleteDeviceData(dev), 0);
     }
@@ -155,4 +155,47 @@ TEST_F(LanSearchTest, AnAnswerRestartsTheWaitSoASlowConfirmIsStillSeen)
     const int dev = OpenAt(peer);
     EXPECT_EQ(ConnectPj(600, 600), 1);
     EXPECT_EQ(CloseDevice(dev), 0);
+}
+
+namespace {
+// Three projectors answer the query at once; each acknowledges its confirm
+// later, 100, 300 and 500 ms after the confirms came, one answer at a time.
+void AnswersThenSlowAcknowledgements(SOCKET s, ScriptedPeer& peer)
+{
+    if (ReceiveAll(s, 6).size() != 6) return;  // the query
+    Bytes answers;
+    for (uint8_t id : {5, 6, 7}) {
+        const Bytes a = Frame(0x60, 0x01, id, Bytes(16, id));
+        answers.insert(answers.end(), a.begin(), a.end());
+    }
+    ScriptedPeer::Send(s, answers);
+    if (ReceiveAll(s, 3 * 22).size() != 3 * 22) return;  // the three confirms
+    const DWORD start = GetTickCount();
+    for (uint8_t i = 0; i < 3; ++i) {
+        if (!peer.PauseUntil(start + 100 + 200 * i)) return;
+        ScriptedPeer::Send(s, Frame(0x20, 0x02, static_cast<uint8_t>(5 + i), {}));
+    }
+}
+}  // namespace
+
+// Fault mended: a negative wait became a huge unsigned one; its deadline then
+// lay in the past, so the pass ended at once (first wait) or at the first
+// acknowledgement (confirm wait), and a pass bound taken from it lasted 24.8
+// days. A negative wait now counts as 0, the table's 1000 ms. A cancel asked
+// before the search began is not that search's cancel.
+TEST_F(LanSearchTest, ANegativeWaitWaitsLikeZero)
+{
+    const struct {
+        int t1, t2;
+    } cases[] = {{-1, -1}, {1000, -1}, {-1, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.t1) + ", " + std::to_string(c.t2));
+        ScriptedPeer peer("127.0.0.2", AnswersThenSlowAcknowledgements);
+        const int dev = AppendDeviceData(KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
+        ASSERT_EQ(OpenDevice(dev, 1), 0);
+        ExcuteCancel();
+        EXPECT_EQ(ConnectPj(c.t1, c.t2), 3);
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(DeleteDeviceData(dev), 0);
+    }
 }

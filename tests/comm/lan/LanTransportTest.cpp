@@ -461,6 +461,54 @@ TEST_F(LanTest, UnloadEndingAWorkerInsideABlockingCloseReturns)
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 
+namespace {
+// The system's TerminateThread only asks for the end: the thread may still run
+// for a while after it returns. This one ends the thread 300 ms later.
+HANDLE g_terminated = nullptr;
+DWORD WINAPI TerminateLater(void* thread)
+{
+    Sleep(300);
+    TerminateThread(static_cast<HANDLE>(thread), 1);
+    return 0;
+}
+BOOL WINAPI TerminateAsynchronously(HANDLE thread, DWORD)
+{
+    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &g_terminated, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    CloseHandle(CreateThread(nullptr, 0, TerminateLater, g_terminated, 0, nullptr));
+    return TRUE;
+}
+}  // namespace
+
+// Fault mended: the unload made its locks anew and closed the sockets the
+// worker had shared right after asking for the worker's end, while the worker
+// could still be running.
+TEST_F(LanTest, UnloadWaitsForTheEndedWorkerBeforeTouchingWhatItShared)
+{
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    jammed.Jam("127.0.0.4");
+    const int held = RegisterLan("127.0.0.2", server.port);
+    ASSERT_EQ(OpenDevice(held, 1), 0);
+    ASSERT_NE(server.Accept(), INVALID_SOCKET);  // and never reads
+    MakeCloseLinger(static_cast<SOCKET>(DeviceTbl[held].data.handle));
+    ASSERT_EQ(OpenDevice(RegisterLan("127.0.0.4", jammed.port), 0), 2009);
+    Sleep(50);
+    ASSERT_TRUE(LanWorkerRunning());
+    ASSERT_EQ(DeleteDeviceData(held), 0);  // the worker blocks in its close at the unload
+
+    g_terminated = nullptr;
+    LanTerminateThread = TerminateAsynchronously;
+    LibraryUnload(false);
+    LanTerminateThread = TerminateThread;
+    ASSERT_NE(g_terminated, nullptr) << "the worker was not ended";
+    EXPECT_EQ(WaitForSingleObject(g_terminated, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the unload went on while the worker still ran";
+    WaitForSingleObject(g_terminated, 5000);
+    CloseHandle(g_terminated);
+    LibraryLoad();
+}
+
 // A device whose open without wait hangs on the worker (the peer's accept
 // queue is full), for the tests that end such an open from outside.
 class LanWorkerBusyTest : public LanTest {
