@@ -1,6 +1,7 @@
 #include "settings/frmDevSetting.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "core/Fonts.h"
 #include "core/Globals.h"
@@ -180,12 +181,14 @@ void frmDevSettingForm::OnLoad()
         SortByHeader(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
         return 0;
     });
-    lvwDevList.OnMouseUp([this](const ui::MouseArgs& e) {
-        if (e.button != 2) return;  // right button
-        POINT pt{e.x, e.y};
-        const int row = lvwDevList.HitTest(pt.x, pt.y);
-        ClientToScreen(lvwDevList.Hwnd(), &pt);
-        DevPopupMenuShow(PopupMode(row), pt.x, pt.y);
+    // The list view takes the right button's release in its own loop on the
+    // press and reports the click as NM_RCLICK: the popup opens there.
+    OnNotifyCode(kLvwDevList, NM_RCLICK, [this](NMHDR* hdr) -> LRESULT {
+        const bool selected =
+            m_selectedAtRightPress == kNoRightPress ? lvwDevList.NextSelected() >= 0 : m_selectedAtRightPress >= 0;
+        m_selectedAtRightPress = kNoRightPress;
+        PopupAtListPoint(reinterpret_cast<NMITEMACTIVATE*>(hdr)->ptAction, selected);
+        return TRUE;  // shown: no WM_CONTEXTMENU after it
     });
 
     m_okPressed = false;
@@ -227,7 +230,10 @@ void frmDevSettingForm::OnLoad()
     // double click; Connect applies only when it is clicked.
     SetCancelButton(kCmdMainCancel);
     m_listKeys.Install(lvwDevList.Hwnd(),
-                       [](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                       [this](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                           // The list drops its selection on a right press off the rows; the
+                           // popup's mode goes by the row that was selected.
+                           if (msg == WM_RBUTTONDOWN) m_selectedAtRightPress = lvwDevList.NextSelected();
                            if (msg != WM_GETDLGCODE) return false;
                            // The dialog manager would take Enter for the default button: the list asks for it.
                            const MSG* key = reinterpret_cast<const MSG*>(lParam);
@@ -402,12 +408,51 @@ void frmDevSettingForm::DeleteSetting()
 
 int frmDevSettingForm::PopupMode(int rowUnderPointer) const
 {
+    return PopupMode(rowUnderPointer, lvwDevList.NextSelected() >= 0);
+}
+
+int frmDevSettingForm::PopupMode(int rowUnderPointer, bool rowSelected) const
+{
     if (DevSettingItems.Count() == 0) return 1;
     if (rowUnderPointer >= 0) {
         const DevSetting* d = DevSettingItems.Find(lvwDevList.Key(rowUnderPointer));
         return d && d->DeviceSel == kDeviceUsb ? 2 : 0;
     }
-    return lvwDevList.NextSelected() >= 0 ? 2 : 0;
+    return rowSelected ? 2 : 0;
+}
+
+// At the pointer (client pixels of the list), for the row under it.
+void frmDevSettingForm::PopupAtListPoint(POINT pt, bool rowSelected)
+{
+    const int row = lvwDevList.HitTest(pt.x, pt.y);
+    ClientToScreen(lvwDevList.Hwnd(), &pt);
+    DevPopupMenuShow(PopupMode(row, rowSelected), pt.x, pt.y);
+}
+
+// The menu keys (Apps, Shift+F10) open the popup over the selected row, as if
+// the pointer were on it; with no row in sight, at the list's corner.
+bool frmDevSettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (msg != WM_CONTEXTMENU || !IsLoaded() || reinterpret_cast<HWND>(wParam) != lvwDevList.Hwnd()) return false;
+    result = 0;
+    if (lParam != -1) {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(lvwDevList.Hwnd(), &pt);
+        PopupAtListPoint(pt, lvwDevList.NextSelected() >= 0);
+        return true;
+    }
+    const int row = lvwDevList.NextSelected();
+    POINT pt{0, 0};
+    RECT client{}, item{};
+    GetClientRect(lvwDevList.Hwnd(), &client);
+    item.left = LVIR_LABEL;
+    if (row >= 0 &&
+        SendMessageA(lvwDevList.Hwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) &&
+        item.top >= client.top && item.bottom <= client.bottom)
+        pt = {item.left, (item.top + item.bottom) / 2};
+    ClientToScreen(lvwDevList.Hwnd(), &pt);
+    DevPopupMenuShow(PopupMode(row), pt.x, pt.y);
+    return true;
 }
 
 void frmDevSettingForm::DevPopupMenuShow(int mode, int x, int y)
