@@ -81,6 +81,7 @@ class frmDevSettingForm : public ui::Form {
     bool m_usbPending = false;  // a USB change came while the window unloaded
     void SortByHeader(int col);
     void PopupChosen(int index);
+    void PopupSetUp();
     void PopupAtListPoint(POINT pt, bool rowSelected);
     bool m_sortAscending = false;
     static constexpr int kNoRightPress = -2;

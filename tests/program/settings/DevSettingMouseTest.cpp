@@ -97,6 +97,15 @@ void RealRightClick(HWND control, POINT p)
           testui::MouseAt(at, MOUSEEVENTF_RIGHTUP)});
 }
 
+void RealDoubleClick(HWND control, POINT p)
+{
+    testui::BringToFront(control);
+    const POINT at = testui::ScreenPoint(control, p);
+    Send({testui::MouseAt(at, 0), testui::MouseAt(at, MOUSEEVENTF_LEFTDOWN),
+          testui::MouseAt(at, MOUSEEVENTF_LEFTUP), testui::MouseAt(at, MOUSEEVENTF_LEFTDOWN),
+          testui::MouseAt(at, MOUSEEVENTF_LEFTUP)});
+}
+
 // Keys pressed in order and released in reverse, the list having the focus.
 void RealChord(HWND control, std::vector<WORD> keys)
 {
@@ -253,7 +262,6 @@ class DevSettingMouse : public ::testing::Test {
         PjInfoTblLoad();
         Edited().clear();
         settings::DevSettingEditHook() = RecordEdit;
-        BoxRecorder::DefaultAnswer() = IDOK;
     }
     void TearDown() override
     {
@@ -322,8 +330,8 @@ void CheckSeen(const PopupCase& c, const SeenCase& seen)
     const RECT& r = seen.expected;
     const POINT at = seen.popup.at;
     EXPECT_TRUE(at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
-        << "popup at " << at.x << "," << at.y << ", expected in " << r.left << "," << r.top << " - " << r.right
-        << "," << r.bottom;
+        << "popup at " << at.x << "," << at.y << ", expected in " << r.left << "," << r.top << " - "
+        << r.right << "," << r.bottom;
 }
 
 bool AllChecked(bool on)
@@ -358,24 +366,37 @@ TEST_F(DevSettingMouse, RightClickShowsThePopupOfTheRowUnderThePointerAndItsEntr
          [] { return AllChecked(false); }},
         {"a right click on the USB row", [] { return RightClickAt(OnRow("PnP(USB1)")); }, kMode2, "All Check",
          [] { return AllChecked(true); }},
-        {"a right click on a LAN row for a rename", [] { return RightClickAt(OnRow("Hall")); }, kMode0, "Rename",
-         [] { return frmDevSetting.List().EditControl() != nullptr; }},
-        {"a right click on empty space", [] {
-             // The rename ends with Escape; the right click then comes off the rows.
-             CloseWithEscape();
+        {"a right click on a LAN row for a rename", [] { return RightClickAt(OnRow("Hall")); }, kMode0,
+         "Rename", [] { return frmDevSetting.List().EditControl() != nullptr; }},
+        // Hall is selected when the button goes down (the list then drops its
+        // selection): the mode of a selected row with the pointer off the rows.
+        {"a right click on empty space",
+         [] {
+             CloseWithEscape();  // ends the rename
              return RightClickAt(OnEmptySpace());
          },
          kMode2, "New Settings", [] { return Edited() == std::vector<std::string>{"Setting1"}; }},
-        {"Shift+F10", [] {
+        {"Shift+F10 on Stage",
+         [] {
              frmDevSetting.List().SelectOnly(RowOf("Stage"));
              return MenuKeys({VK_SHIFT, VK_F10});
          },
-         kMode0, "", nullptr},
-        {"the Apps key on the USB row", [] {
+         kMode0, "Edit",
+         [] {
+             return Edited() == std::vector<std::string>{"Setting1", "Stage"};
+         }},
+        {"a right click on Stage for a delete", [] { return RightClickAt(OnRow("Stage")); }, kMode0, "Delete",
+         [] { return RowOf("Stage") < 0 && EnabledSettings().count("Stage") == 0; }},
+        {"Escape closes the popup", [] { return RightClickAt(OnRow("Hall")); }, kMode0, "", nullptr},
+        {"the Apps key on the USB row",
+         [] {
              frmDevSetting.List().SelectOnly(RowOf("PnP(USB1)"));
              return MenuKeys({VK_APPS});
          },
-         kMode2, "All Delete", [] { return ShownChecks() == std::map<std::string, bool>{{"PnP(USB1)", true}}; }},
+         kMode2, "All Delete",
+         [] {
+             return ShownChecks() == std::map<std::string, bool>{{"PnP(USB1)", true}};
+         }},
     });
 }
 
@@ -386,8 +407,8 @@ TEST_F(DevSettingMouse, RightClickOnAnEmptyListShowsTheFirstMode)
     DevSettingItems.Clear();
     DevSettingLoad();
     RunPopupCases({
-        {"a right click on the empty list", [] { return RightClickAt(OnEmptySpace()); }, kMode1, "New Settings",
-         [] { return Edited() == std::vector<std::string>{"Setting1"}; }},
+        {"a right click on the empty list", [] { return RightClickAt(OnEmptySpace()); }, kMode1,
+         "New Settings", [] { return Edited() == std::vector<std::string>{"Setting1"}; }},
     });
 }
 
@@ -413,13 +434,21 @@ TEST_F(DevSettingMouse, AClickOnACheckBoxTogglesItOnceAsSpaceDoes)
         const char* what;
         std::function<void()> act;
         std::map<std::string, bool> shown;  // also the settings' enabled flags
+        // Longer than a double click before the next step clicks the same box
+        // (or, for two quick clicks, until both are handled).
+        bool pause = false;
     };
     const std::vector<Step> steps = {
-        {"a click on the box of Stage", [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
-         {{"Hall", true}, {"Stage", false}, {"PnP(USB1)", true}}},
-        {"a second click on it", [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
-         {{"Hall", true}, {"Stage", true}, {"PnP(USB1)", true}}},
-        {"a third click on it", [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
+        {"a click on the box of Stage",
+         [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
+         {{"Hall", true}, {"Stage", false}, {"PnP(USB1)", true}},
+         true},
+        {"a second click on it",
+         [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
+         {{"Hall", true}, {"Stage", true}, {"PnP(USB1)", true}},
+         true},
+        {"a third click on it",
+         [] { testui::RealClick(ListControl(), OnCheckBox("Stage")); },
          {{"Hall", true}, {"Stage", false}, {"PnP(USB1)", true}}},
         {"Space on Hall",
          [] {
@@ -429,24 +458,30 @@ TEST_F(DevSettingMouse, AClickOnACheckBoxTogglesItOnceAsSpaceDoes)
              testui::RealKey(ListControl(), VK_SPACE);
          },
          {{"Hall", false}, {"Stage", false}, {"PnP(USB1)", true}}},
-        {"a click on the box of the USB row", [] { testui::RealClick(ListControl(), OnCheckBox("PnP(USB1)")); },
+        {"a click on the box of the USB row",
+         [] { testui::RealClick(ListControl(), OnCheckBox("PnP(USB1)")); },
          {{"Hall", false}, {"Stage", false}, {"PnP(USB1)", false}}},
-        {"a click on the box of Hall", [] { testui::RealClick(ListControl(), OnCheckBox("Hall")); },
+        {"a click on the box of Hall",
+         [] { testui::RealClick(ListControl(), OnCheckBox("Hall")); },
          {{"Hall", true}, {"Stage", false}, {"PnP(USB1)", false}}},
+        // Two quick clicks on one box are two toggles, not a double click on the row.
+        {"two quick clicks on the box of Stage",
+         [] { RealDoubleClick(ListControl(), OnCheckBox("Stage")); },
+         {{"Hall", true}, {"Stage", false}, {"PnP(USB1)", false}},
+         true},
     };
     std::vector<BoxState> seen(steps.size());
     UserDriver d(ListWindow);
-    d.Look([](HWND) { printf("CCM_GETVERSION %d\n", (int)SendMessageA(ListControl(), CCM_GETVERSION, 0, 0)); fflush(stdout);});
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
-        auto done = std::make_shared<ULONGLONG>(0);
-        d.Look([&s](HWND) { s.act(); })
-            .WaitUntil([&s] { return ShownChecks() == s.shown; }, s.what)
-            // Two clicks on one box further apart than a double click: a
-            // double click is the list's (it edits the selected setting).
-            .Look([done](HWND) { *done = GetTickCount64(); })
-            .WaitUntil([done] { return GetTickCount64() > *done + GetDoubleClickTime() + 100; }, "a pause")
-            .Look([&seen, i](HWND) { seen[i] = StateNow(); });
+        d.Look([&s](HWND) { s.act(); }).WaitUntil([&s] { return ShownChecks() == s.shown; }, s.what);
+        if (s.pause) {
+            auto since = std::make_shared<ULONGLONG>(0);
+            d.Look([since](HWND) { *since = GetTickCount64(); }).WaitUntil([since] {
+                return GetTickCount64() > *since + GetDoubleClickTime() + 100;
+            });
+        }
+        d.Look([&seen, i](HWND) { seen[i] = StateNow(); });
     }
     d.Click(D::kCmdMainOK);
     const auto errors = d.Run([] { frmDevSetting.FormShow(); });
