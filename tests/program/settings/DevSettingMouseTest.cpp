@@ -6,7 +6,6 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
