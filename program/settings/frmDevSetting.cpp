@@ -167,25 +167,10 @@ void frmDevSettingForm::OnLoad()
     lvwDevList.AddColumn(devlist::Port, "", twips(800));
     lvwDevList.AddColumn(devlist::PjName, "", twips(1400));
 
-    if (!mnuPopTvwPj.Has(devlist::mnuPopTvwPjSel)) {
-        static const char* const design[] = {"New",       "Delete", "All Delete", "Edit",
-                                             "Name Edit", "-",      "All Check",  "All Clear"};
-        mnuPopTvwPj.AddSubmenu("", devlist::mnuPopTvwPjSel, "");
-        for (int i = 0; i < 8; ++i)
-            mnuPopTvwPj.AddItem(devlist::mnuPopTvwPjSel, "mnuPopTvwPj" + std::to_string(i), kMnuPopTvwPj + i,
-                                design[i]);
-    }
-    for (int i = 0; i < 8; ++i) OnClick(kMnuPopTvwPj + i, [this, i] { PopupChosen(i); });
+    PopupSetUp();
     OnNotifyCode(kLvwDevList, LVN_COLUMNCLICK, [this](NMHDR* hdr) -> LRESULT {
         SortByHeader(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
         return 0;
-    });
-    lvwDevList.OnMouseUp([this](const ui::MouseArgs& e) {
-        if (e.button != 2) return;  // right button
-        POINT pt{e.x, e.y};
-        const int row = lvwDevList.HitTest(pt.x, pt.y);
-        ClientToScreen(lvwDevList.Hwnd(), &pt);
-        DevPopupMenuShow(PopupMode(row), pt.x, pt.y);
     });
 
     m_okPressed = false;
@@ -227,7 +212,10 @@ void frmDevSettingForm::OnLoad()
     // double click; Connect applies only when it is clicked.
     SetCancelButton(kCmdMainCancel);
     m_listKeys.Install(lvwDevList.Hwnd(),
-                       [](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                       [this](HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                           // The list drops its selection on a right press off the rows; the
+                           // popup's mode goes by the row that was selected.
+                           if (msg == WM_RBUTTONDOWN) m_selectedAtRightPress = lvwDevList.NextSelected();
                            if (msg != WM_GETDLGCODE) return false;
                            // The dialog manager would take Enter for the default button: the list asks for it.
                            const MSG* key = reinterpret_cast<const MSG*>(lParam);
@@ -252,7 +240,13 @@ void frmDevSettingForm::OnLoad()
         }
         return 0;
     });
-    OnNotifyCode(kLvwDevList, NM_DBLCLK, [this](NMHDR*) -> LRESULT {
+    OnNotifyCode(kLvwDevList, NM_DBLCLK, [this](NMHDR* hdr) -> LRESULT {
+        // A quick second click on a check box is its second toggle (the list's
+        // own), not a double click that edits the selected row.
+        LVHITTESTINFO hit{};
+        hit.pt = reinterpret_cast<NMITEMACTIVATE*>(hdr)->ptAction;
+        SendMessageA(lvwDevList.Hwnd(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & LVHT_ONITEMSTATEICON) return 0;
         const int row = lvwDevList.NextSelected();
         if (row < 0)
             NewSetting();
@@ -398,62 +392,6 @@ void frmDevSettingForm::DeleteSetting()
     DevSettingDelete(1);
     if (DevSettingItems.Count() != before) ShowRows();
     DevSettingEnabledSet(lvwDevList.NextSelected());
-}
-
-int frmDevSettingForm::PopupMode(int rowUnderPointer) const
-{
-    if (DevSettingItems.Count() == 0) return 1;
-    if (rowUnderPointer >= 0) {
-        const DevSetting* d = DevSettingItems.Find(lvwDevList.Key(rowUnderPointer));
-        return d && d->DeviceSel == kDeviceUsb ? 2 : 0;
-    }
-    return lvwDevList.NextSelected() >= 0 ? 2 : 0;
-}
-
-void frmDevSettingForm::DevPopupMenuShow(int mode, int x, int y)
-{
-    auto key = [](int i) { return "mnuPopTvwPj" + std::to_string(i); };
-    const bool edit = IsWindowEnabled(Item(kCmdMainEdit)) != FALSE;
-    const bool del = IsWindowEnabled(Item(kCmdDelSetting)) != FALSE;
-    mnuPopTvwPj.SetEnabled(key(0), mode == 0 ? IsWindowEnabled(Item(kCmdNewSetting)) != FALSE : true);
-    mnuPopTvwPj.SetEnabled(key(1), mode == 0 && del);
-    mnuPopTvwPj.SetEnabled(key(2), mode != 1);
-    mnuPopTvwPj.SetEnabled(key(3), mode == 0 && edit);
-    mnuPopTvwPj.SetEnabled(key(4), mode == 0);
-    mnuPopTvwPj.SetEnabled(key(5), false);
-    mnuPopTvwPj.SetEnabled(key(6), true);
-    mnuPopTvwPj.SetEnabled(key(7), true);
-    mnuPopTvwPj.Popup(devlist::mnuPopTvwPjSel, Hwnd(), x, y);
-}
-
-void frmDevSettingForm::PopupChosen(int index)
-{
-    switch (index) {
-        case 0:
-            NewSetting();
-            break;
-        case 1:
-            DeleteSetting();
-            break;
-        case 2:
-            DevSettingDeleteAll();
-            break;
-        case 3:
-            EditSetting();
-            break;
-        case 4:
-            if (const int row = lvwDevList.NextSelected(); row >= 0 && !RowIsUsb(row))
-                lvwDevList.EditLabel(row);
-            break;
-        case 6:
-            DevListCheckAll(true);
-            break;
-        case 7:
-            DevListCheckAll(false);
-            break;
-        default:
-            break;
-    }
 }
 
 // One sort by the column's texts; the order flips at every header click. The

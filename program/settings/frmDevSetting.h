@@ -47,7 +47,8 @@ class frmDevSettingForm : public ui::Form {
     // Popup of the list: mode 0 a setting row, 1 no setting at all, 2 a USB row
     // or a selected row with the pointer off the rows.
     void DevPopupMenuShow(int mode, int x, int y);
-    int PopupMode(int rowUnderPointer) const;
+    int PopupMode(int rowUnderPointer) const;  // with the list's selection now
+    int PopupMode(int rowUnderPointer, bool rowSelected) const;
     ui::Menu& PopupMenu() { return mnuPopTvwPj; }
     void DevListCheckAll(bool flag);
     void DevSettingDeleteAll();
@@ -58,6 +59,7 @@ class frmDevSettingForm : public ui::Form {
     void OnResize(int cx, int cy, UINT kind) override;
     bool OnQueryUnload() override;
     void OnUnload() override;
+    bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
     friend void DevSettingResSet();
@@ -79,7 +81,11 @@ class frmDevSettingForm : public ui::Form {
     bool m_usbPending = false;  // a USB change came while the window unloaded
     void SortByHeader(int col);
     void PopupChosen(int index);
+    void PopupSetUp();
+    void PopupAtListPoint(POINT pt, bool rowSelected);
     bool m_sortAscending = false;
+    static constexpr int kNoRightPress = -2;
+    int m_selectedAtRightPress = kNoRightPress;  // the selected row (-1 none) at the last right press
     ui::ListView lvwDevList;
     ui::ImageList ilsPjSetting;
     ui::Menu mnuPopTvwPj{false};
