@@ -31,80 +31,29 @@ const PeerScript kTrickles{"trickles", 0, false, true};
 // unmended search still ends.
 constexpr DWORD kPeerRunsMs = 40000;
 
-// A projector at a loopback address, played by a thread of the test.
-class SearchPeer {
- public:
-    SearchPeer(const char* addr, const PeerScript& script) : m_listener(addr), m_script(script)
-    {
-        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, &SearchPeer::Run, this, 0, nullptr);
-    }
-    ~SearchPeer()
-    {
-        SetEvent(m_stop);
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        CloseHandle(m_stop);
-    }
-    std::uint16_t Port() const { return m_listener.port; }
-
- private:
-    static DWORD WINAPI Run(void* self)
-    {
-        static_cast<SearchPeer*>(self)->Serve();
-        return 0;
-    }
-    // False once the peer is told to stop or has run its time.
-    bool Pause(DWORD ms, DWORD start)
-    {
-        return GetTickCount() - start < kPeerRunsMs && WaitForSingleObject(m_stop, ms) != WAIT_OBJECT_0;
-    }
-    void Send(SOCKET s, const Bytes& b)
-    {
-        send(s, reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()), 0);
-    }
-    void Serve()
-    {
-        const SOCKET s = m_listener.Accept(5000);
-        if (s == INVALID_SOCKET || ReceiveAll(s, 6).size() != 6) return;  // the query
+// A projector at a loopback address that answers the query as the script says.
+ScriptedPeer::Script Serve(const PeerScript& script)
+{
+    return [script](SOCKET s, ScriptedPeer& peer) {
+        if (ReceiveAll(s, 6).size() != 6) return;  // the query
         const DWORD start = GetTickCount();
-        if (m_script.trickle) {
-            Send(s, {0x60, 0x01, 0x05, 0x0F, 0xFF});   // 4095 data bytes promised
-            while (Pause(50, start)) Send(s, {0xFF});  // never a frame of its own
+        // False once the peer is told to stop or has run its time.
+        const auto pause = [&](DWORD ms) { return GetTickCount() - start < kPeerRunsMs && peer.Pause(ms); };
+        if (script.trickle) {
+            ScriptedPeer::Send(s, {0x60, 0x01, 0x05, 0x0F, 0xFF});  // 4095 data bytes promised
+            while (pause(50)) ScriptedPeer::Send(s, {0xFF});        // never a frame of its own
             return;
         }
         const Bytes answer = Frame(0x60, 0x01, 0x05, Bytes(16, 0x21));
-        for (int i = 0; m_script.answers < 0 || i < m_script.answers; ++i) {
-            if (i > 0 && !Pause(200, start)) return;
-            Send(s, answer);
+        for (int i = 0; script.answers < 0 || i < script.answers; ++i) {
+            if (i > 0 && !pause(200)) return;
+            ScriptedPeer::Send(s, answer);
         }
-        if (m_script.confirms && Pause(200, start)) Send(s, Frame(0x20, 0x02, 0x05, {}));
-    }
-
-    Listener m_listener;
-    PeerScript m_script;
-    HANDLE m_stop;
-    HANDLE m_thread;
-};
-
-class LanSearchTest : public SorrixTest {
- protected:
-    int OpenAt(const SearchPeer& peer)
-    {
-        const int dev = AppendDeviceData(KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
-        EXPECT_EQ(OpenDevice(dev, 1), 0);
-        return dev;
-    }
-};
-
-DWORD g_cancelTick;
-DWORD WINAPI CancelAfterASecond(void*)
-{
-    Sleep(1000);
-    g_cancelTick = GetTickCount();
-    ExcuteCancel();
-    return 0;
+        if (script.confirms && pause(200)) ScriptedPeer::Send(s, Frame(0x20, 0x02, 0x05, {}));
+    };
 }
+
+using LanSearchTest = ScriptedPeerTest;
 
 }  // namespace
 
@@ -114,7 +63,7 @@ TEST_F(LanSearchTest, APeerThatKeepsSendingHoldsTheSearchNoLongerThanItsBound)
 {
     for (const PeerScript& script : {kKeepsAnswering, kTrickles}) {
         SCOPED_TRACE(script.name);
-        SearchPeer peer("127.0.0.2", script);
+        ScriptedPeer peer("127.0.0.2", Serve(script));
         const int dev = OpenAt(peer);
         const DWORD start = GetTickCount();
         EXPECT_EQ(ConnectPj(300, 300), 0);
@@ -133,7 +82,7 @@ TEST_F(LanSearchTest, CancelFromAnotherThreadEndsTheSearchWithinAPollStep)
 {
     for (const PeerScript& script : {kKeepsAnswering, kTrickles}) {
         SCOPED_TRACE(script.name);
-        SearchPeer peer("127.0.0.2", script);
+        ScriptedPeer peer("127.0.0.2", Serve(script));
         const int dev = OpenAt(peer);
         HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
         EXPECT_EQ(ConnectPj(1000, 1000), -3);  // a pass may run up to 10 s by itself
@@ -151,7 +100,7 @@ TEST_F(LanSearchTest, CancelFromAnotherThreadEndsTheSearchWithinAPollStep)
 // 600 ms without a restart) is confirmed.
 TEST_F(LanSearchTest, AnAnswerRestartsTheWaitSoASlowConfirmIsStillSeen)
 {
-    SearchPeer peer("127.0.0.2", PeerScript{"confirms late", 8, true, false});
+    ScriptedPeer peer("127.0.0.2", Serve(PeerScript{"confirms late", 8, true, false}));
     const int dev = OpenAt(peer);
     EXPECT_EQ(ConnectPj(600, 600), 1);
     EXPECT_EQ(CloseDevice(dev), 0);

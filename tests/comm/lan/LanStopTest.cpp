@@ -47,14 +47,8 @@ const TrickleCase kTrickleCases[] = {
     {"0xFF junk, raw", {}, true},
 };
 
-class LanStopTest : public SorrixTest {
+class LanStopTest : public ScriptedPeerTest {
  protected:
-    int OpenAt(const ScriptedPeer& peer)
-    {
-        const int dev = AppendDeviceData(KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
-        EXPECT_EQ(OpenDevice(dev, 1), 0);
-        return dev;
-    }
     static int Receive(int dev, bool raw)
     {
         static BYTE out[8208];
@@ -65,15 +59,6 @@ class LanStopTest : public SorrixTest {
         EXPECT_EQ(TransferData(dev, kCommand.data(), static_cast<int>(kCommand.size())), 0);
     }
 };
-
-volatile DWORD g_cancelTick;
-DWORD WINAPI CancelAfterASecond(void*)
-{
-    Sleep(1000);
-    g_cancelTick = GetTickCount();
-    ExcuteCancel();
-    return 0;
-}
 
 }  // namespace
 

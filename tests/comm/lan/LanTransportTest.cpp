@@ -417,15 +417,12 @@ void MakeCloseLinger(SOCKET s)
     linger lg{1, 60};
     setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&lg), sizeof lg);
 }
-}  // namespace
 
-// Fault mended: the worker closed the sockets handed to it while holding the
-// lock the unload takes after ending it: ended inside that close, it left the
-// lock taken and the unload waited forever.
-TEST_F(LanTest, UnloadEndingAWorkerInsideABlockingCloseReturns)
+// A worker busy connecting to the jammed listener, handed the socket of a
+// device deleted while open at server: data the peer never reads fills it and
+// its close lingers, so the worker blocks in that close at the unload.
+void HandTheWorkerALingeringSocket(Listener& server, Listener& jammed)
 {
-    Listener server("127.0.0.2");
-    Listener jammed("127.0.0.4", 0);
     jammed.Jam("127.0.0.4");
     const int held = RegisterLan("127.0.0.2", server.port);
     ASSERT_EQ(OpenDevice(held, 1), 0);
@@ -435,6 +432,17 @@ TEST_F(LanTest, UnloadEndingAWorkerInsideABlockingCloseReturns)
     Sleep(50);
     ASSERT_TRUE(LanWorkerRunning());
     ASSERT_EQ(DeleteDeviceData(held), 0);  // its socket goes to the worker
+}
+}  // namespace
+
+// Fault mended: the worker closed the sockets handed to it while holding the
+// lock the unload takes after ending it: ended inside that close, it left the
+// lock taken and the unload waited forever.
+TEST_F(LanTest, UnloadEndingAWorkerInsideABlockingCloseReturns)
+{
+    Listener server("127.0.0.2");
+    Listener jammed("127.0.0.4", 0);
+    ASSERT_NO_FATAL_FAILURE(HandTheWorkerALingeringSocket(server, jammed));
 
     // The unload's cancel ends the worker's connect; the worker then blocks in
     // that socket's close until the unload ends it.
@@ -487,15 +495,7 @@ TEST_F(LanTest, UnloadWaitsForTheEndedWorkerBeforeTouchingWhatItShared)
 {
     Listener server("127.0.0.2");
     Listener jammed("127.0.0.4", 0);
-    jammed.Jam("127.0.0.4");
-    const int held = RegisterLan("127.0.0.2", server.port);
-    ASSERT_EQ(OpenDevice(held, 1), 0);
-    ASSERT_NE(server.Accept(), INVALID_SOCKET);  // and never reads
-    MakeCloseLinger(static_cast<SOCKET>(DeviceTbl[held].data.handle));
-    ASSERT_EQ(OpenDevice(RegisterLan("127.0.0.4", jammed.port), 0), 2009);
-    Sleep(50);
-    ASSERT_TRUE(LanWorkerRunning());
-    ASSERT_EQ(DeleteDeviceData(held), 0);  // the worker blocks in its close at the unload
+    ASSERT_NO_FATAL_FAILURE(HandTheWorkerALingeringSocket(server, jammed));
 
     g_terminated = nullptr;
     LanTerminateThread = TerminateAsynchronously;

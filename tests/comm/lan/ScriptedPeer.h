@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
+#include "Sorrix.h"
+#include "SorrixFixture.h"
 #include "lan/LanPeer.h"
 
 class ScriptedPeer {
@@ -76,3 +79,26 @@ class ScriptedPeer {
     HANDLE m_stop;
     HANDLE m_thread;
 };
+
+// A fresh library beside scripted peers at 127.0.0.2.
+class ScriptedPeerTest : public SorrixTest {
+ protected:
+    // A LAN device at the peer, opened with wait.
+    static int OpenAt(const ScriptedPeer& peer)
+    {
+        const int dev =
+            AppendDeviceData(sorrix::KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
+        EXPECT_EQ(OpenDevice(dev, 1), 0);
+        return dev;
+    }
+};
+
+// A cancel from another thread: it waits a second, notes the tick and cancels.
+inline volatile DWORD g_cancelTick;
+inline DWORD WINAPI CancelAfterASecond(void*)
+{
+    Sleep(1000);
+    g_cancelTick = GetTickCount();
+    ExcuteCancel();
+    return 0;
+}

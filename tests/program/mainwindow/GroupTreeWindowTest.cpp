@@ -4,6 +4,7 @@
 // names carry double-byte characters whose trail byte is 0x5C.
 #include "GroupTreeFixture.h"
 #include "RealInput.h"
+#include "TypedJapanese.h"
 
 using namespace grouptree_test;
 
@@ -465,36 +466,26 @@ TEST_F(GroupTreeWindow, RightClickOpensTheGroupPopupForGroupsOnly)
 TEST_F(GroupTreeWindow, TypedJapaneseRenamesAGroupWhole)
 {
     if (!CodePage932()) GTEST_SKIP() << "needs code page 932";
-    std::wstring kai32;
-    for (int i = 0; i < 32; ++i) kai32 += L"\u4F1A";
-    std::string bytes32;
-    for (int i = 0; i < 32; ++i) bytes32 += "\x89\xEF";
     struct Case {
         std::wstring typed;
         std::string name;  // the group's name afterwards
         bool refused;
     } cases[] = {
-        {L"\u4F1A\u8B70\u5BA4A", "\x89\xEF\x8B\x63\x8E\xBA\x41", false},
-        {kai32, bytes32, false},
-        {kai32 + L"\u4F1A", bytes32, true},
+        {testui::kMeetingRoomA, testui::kMeetingRoomA932, false},
+        {testui::Kai(32), testui::Kai932(32), false},
+        {testui::Kai(33), testui::Kai932(32), true},
     };
     std::string key = kLobbyKey;
     for (const bool ime : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
-                         std::to_string(c.typed.size()) + " characters");
+            SCOPED_TRACE(testui::TypedWay(ime, c.typed));
             boxes.Boxes().clear();
             ClickNode(key);
             SetFocus(Tree().Hwnd());
             Command("mnuGroupRename");
             HWND edit = Tree().EditControl();
             ASSERT_NE(edit, nullptr);
-            SendMessageA(edit, EM_SETSEL, 0, -1);
-            if (ime)
-                EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
-            else
-                testui::RealUnicodeText(edit, c.typed);
-            testui::RealKey(edit, VK_RETURN);
+            EXPECT_TRUE(testui::TypeOverAndEnter(edit, c.typed, ime));
             ASSERT_TRUE(
                 ui::PumpUntil([&] { return Tree().EditControl() != edit || !boxes.Boxes().empty(); }, 5000));
             if (c.refused) {

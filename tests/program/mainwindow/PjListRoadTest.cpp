@@ -12,8 +12,8 @@
 #include "../core/BoxRecorder.h"
 #include "PjListRecords.h"
 #include "QrWire.h"
-#include "RealInput.h"
 #include "SimClient.h"
+#include "TypedJapanese.h"
 #include "command/CommDev.h"
 #include "command/Offline.h"
 #include "command/PjInfo.h"
@@ -408,35 +408,23 @@ TEST_F(PjListRoad, TypedJapaneseRenamesAProjectorWhole)
     PjListBuild();
     ASSERT_EQ(Cell(pj, "KeyPjName"), "Old-Name");
     boxes.Boxes().clear();
-    std::wstring kai8;
-    std::string bytes8;
-    for (int i = 0; i < 8; ++i) {
-        kai8 += L"\u4F1A";
-        bytes8 += "\x89\xEF";
-    }
     struct Case {
         std::wstring typed;
         std::string name;  // the projector's name afterwards
         std::vector<std::string> messages;
     } cases[] = {
-        {L"\u4F1A\u8B70\u5BA4A", "\x89\xEF\x8B\x63\x8E\xBA\x41", {}},
-        {kai8, bytes8, {}},
-        {kai8 + L"\u4F1A", bytes8, {Bad1286(), GetResString(1274)}},
+        {testui::kMeetingRoomA, testui::kMeetingRoomA932, {}},
+        {testui::Kai(8), testui::Kai932(8), {}},
+        {testui::Kai(9), testui::Kai932(8), {Bad1286(), GetResString(1274)}},
     };
     for (const bool ime : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
-                         std::to_string(c.typed.size()) + " characters");
+            SCOPED_TRACE(testui::TypedWay(ime, c.typed));
             List().SelectOnly(Row(pj));
             Menu(mnuPjNameEdit);
             HWND edit = List().EditControl();
             ASSERT_NE(edit, nullptr);
-            SendMessageA(edit, EM_SETSEL, 0, -1);
-            if (ime)
-                EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
-            else
-                testui::RealUnicodeText(edit, c.typed);
-            testui::RealKey(edit, VK_RETURN);
+            EXPECT_TRUE(testui::TypeOverAndEnter(edit, c.typed, ime));
             ASSERT_TRUE(
                 ui::PumpUntil([&] { return !List().EditControl() && GroupTbl.LabelEditIdle; }, 20000));
             EXPECT_EQ(BoxTexts(), c.messages);

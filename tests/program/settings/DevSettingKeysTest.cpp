@@ -2,9 +2,7 @@
 // Space stay as the user left them through every later change of the list,
 // and Connect applies exactly what is shown; Enter in the list acts as a
 // double click instead of pressing Connect.
-#include "SettingsFixture.h"
-
-#include <commctrl.h>
+#include "DevSettingListFixture.h"
 
 #include <functional>
 #include <map>
@@ -12,8 +10,6 @@
 
 #include "RealInput.h"
 #include "UserDriver.h"
-#include "command/PjInfo.h"
-#include "settings/DevSettingModel.h"
 #include "settings/SerialSearch.h"
 #include "settings/frmAutoSearch.h"
 #include "settings/frmDevSetting.h"
@@ -22,37 +18,6 @@ namespace {
 
 using testui::UserDriver;
 using D = frmDevSettingForm;
-
-HWND ListWindow()
-{
-    return frmDevSetting.Hwnd();
-}
-
-HWND ListControl()
-{
-    return GetDlgItem(frmDevSetting.Hwnd(), D::kLvwDevList);
-}
-
-// Row text -> check box, as the list control reports them.
-std::map<std::string, bool> ShownChecks()
-{
-    std::map<std::string, bool> out;
-    HWND list = ListControl();
-    const int n = ListView_GetItemCount(list);
-    for (int i = 0; i < n; ++i) {
-        char text[64] = {};
-        ListView_GetItemText(list, i, 0, text, sizeof text);
-        out[text] = ListView_GetCheckState(list, i) != FALSE;
-    }
-    return out;
-}
-
-int RowOf(const std::string& text)
-{
-    for (int i = 0; i < frmDevSetting.List().Count(); ++i)
-        if (frmDevSetting.List().Text(i) == text) return i;
-    return -1;
-}
 
 // Space on the row: the list view toggles its check box.
 void ToggleWithSpace(UserDriver& d, const std::string& row)
@@ -71,16 +36,7 @@ void ToggleWithSpace(UserDriver& d, const std::string& row)
             "box of " + row + " cleared");
 }
 
-std::vector<std::string>& Edited()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-bool RecordEdit(DevSetting& dev)
-{
-    Edited().push_back(dev.DevSettingName);
-    return false;
-}
+// An edit dialog that records the setting and is confirmed.
 bool ConfirmEdit(DevSetting& dev)
 {
     Edited().push_back(dev.DevSettingName);
@@ -103,35 +59,23 @@ std::string EnabledInFile(const std::string& path, const std::string& section)
     return buf;
 }
 
-class DevSettingKeys : public ::testing::Test {
+class DevSettingKeys : public DevSettingListTest {
  protected:
     void SetUp() override
     {
-        ResetSettingsState();
-        DevSettingItems.Clear();
-        ResIdOffset = 4000;
+        DevSettingListTest::SetUp();
         AutoSearchWaitTime = 0;
-        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
-        StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Stage");
-        UsbPjCount = 1;
-        UsbPjList.assign(1, kTrue);
-        DevSettingLoad();
-        PjInfoTblLoad();
-        Edited().clear();
         settings::SerialSearchPortsHook() = [] { return std::vector<int>{7}; };
         frmAutoSearch.probe = AnswersOnCom7;
         frmAutoSearch.ack = NoAck;
     }
     void TearDown() override
     {
-        settings::DevSettingEditHook() = nullptr;
         frmAutoSearch.probe = settings::ComPortPjCheck;
         frmAutoSearch.ack = nullptr;
         settings::SerialSearchPortsHook() = nullptr;
-        ResetSettingsState();
-        DevSettingItems.Clear();
+        DevSettingListTest::TearDown();
     }
-    BoxRecorder boxes;
 };
 
 struct ListAction {
@@ -202,11 +146,7 @@ TEST_F(DevSettingKeys, ClearedBoxesStayClearedThroughEveryChangeAndConnectApplie
 
         // What Connect made the settings of record: the STORE, the USB list
         // and, saved, user.lst.
-        std::map<std::string, bool> applied;
-        for (int16_t i = 0; i < DevStoreCount(); ++i)
-            applied[DevSetStoreNames[static_cast<std::size_t>(i)]] =
-                DevSetStoreRecs[static_cast<std::size_t>(i)].CurrentPj != 0;
-        EXPECT_EQ(applied, a.shown);
+        EXPECT_EQ(AppliedChecks(), a.shown);
         ASSERT_FALSE(UsbPjList.empty());
         EXPECT_EQ(UsbPjList[0] != kFalse, a.shown.at("PnP(USB1)"));
         const std::string dir = MakeScratchDir("devsetting-checks");

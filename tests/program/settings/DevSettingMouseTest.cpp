@@ -2,9 +2,7 @@
 // right click on a row, on empty space or by the keyboard's menu keys, with
 // its entries enabled for the row under the pointer, and the entry picked
 // acting; a click on a row's check box toggles it once.
-#include "SettingsFixture.h"
-
-#include <commctrl.h>
+#include "DevSettingListFixture.h"
 
 #include <cstring>
 #include <functional>
@@ -14,31 +12,11 @@
 
 #include "RealInput.h"
 #include "UserDriver.h"
-#include "command/PjInfo.h"
-#include "settings/DevSettingModel.h"
-#include "settings/frmDevSetting.h"
 
 namespace {
 
 using testui::UserDriver;
 using D = frmDevSettingForm;
-
-HWND ListWindow()
-{
-    return frmDevSetting.Hwnd();
-}
-
-HWND ListControl()
-{
-    return GetDlgItem(frmDevSetting.Hwnd(), D::kLvwDevList);
-}
-
-int RowOf(const std::string& text)
-{
-    for (int i = 0; i < frmDevSetting.List().Count(); ++i)
-        if (frmDevSetting.List().Text(i) == text) return i;
-    return -1;
-}
 
 RECT RowRect(int row, int part = LVIR_BOUNDS)
 {
@@ -207,36 +185,13 @@ void CloseWithEscape()
           }()});
 }
 
-// Row text -> check box, as the list control reports them, and the settings' flags.
-std::map<std::string, bool> ShownChecks()
-{
-    std::map<std::string, bool> out;
-    HWND list = ListControl();
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-        char text[64] = {};
-        ListView_GetItemText(list, i, 0, text, sizeof text);
-        out[text] = ListView_GetCheckState(list, i) != FALSE;
-    }
-    return out;
-}
-
+// Setting name -> enabled, as the list's settings hold them.
 std::map<std::string, bool> EnabledSettings()
 {
     std::map<std::string, bool> out;
     for (const auto& r : settings::DevList().rows)
         if (const DevSetting* d = DevSettingItems.Find(r.key)) out[d->DevSettingName] = d->CurrentPj != 0;
     return out;
-}
-
-std::vector<std::string>& Edited()
-{
-    static std::vector<std::string> names;
-    return names;
-}
-bool RecordEdit(DevSetting& dev)
-{
-    Edited().push_back(dev.DevSettingName);
-    return false;
 }
 
 const std::vector<std::string> kMode0 = {"New Settings", "Delete",    "All Delete", "Edit",
@@ -246,29 +201,13 @@ const std::vector<std::string> kMode1 = {"New Settings", "Delete (off)", "All De
 const std::vector<std::string> kMode2 = {"New Settings", "Delete (off)", "All Delete", "Edit (off)",
                                          "Rename (off)", "All Check",    "All Clear"};
 
-class DevSettingMouse : public ::testing::Test {
+class DevSettingMouse : public DevSettingListTest {
  protected:
     void SetUp() override
     {
-        ResetSettingsState();
-        DevSettingItems.Clear();
-        ResIdOffset = 4000;
-        StoreAppend(LanRec("192.168.0.10", "Setting 001"), "Hall");
-        StoreAppend(LanRec("192.168.0.11", "Setting 002"), "Stage");
-        UsbPjCount = 1;
-        UsbPjList.assign(1, kTrue);
-        DevSettingLoad();
-        PjInfoTblLoad();
-        Edited().clear();
+        DevSettingListTest::SetUp();
         settings::DevSettingEditHook() = RecordEdit;
     }
-    void TearDown() override
-    {
-        settings::DevSettingEditHook() = nullptr;
-        ResetSettingsState();
-        DevSettingItems.Clear();
-    }
-    BoxRecorder boxes;
 };
 
 // One way to open the popup, where it must appear (screen pixels), what it
@@ -493,11 +432,7 @@ TEST_F(DevSettingMouse, AClickOnACheckBoxTogglesItOnceAsSpaceDoes)
         EXPECT_EQ(seen[i].selected, "Hall");
     }
     EXPECT_TRUE(Edited().empty()) << "no click opened the edit dialog";
-    std::map<std::string, bool> applied;
-    for (int16_t i = 0; i < DevStoreCount(); ++i)
-        applied[DevSetStoreNames[static_cast<std::size_t>(i)]] =
-            DevSetStoreRecs[static_cast<std::size_t>(i)].CurrentPj != 0;
-    EXPECT_EQ(applied, steps.back().shown);
+    EXPECT_EQ(AppliedChecks(), steps.back().shown);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "RealInput.h"
+#include "TypedJapanese.h"
 #include "UserDriver.h"
 #include "command/PjInfo.h"
 #include "mainwindow/PcViewerLinks.h"
@@ -36,25 +36,18 @@ class DevSettingNameTyping : public ::testing::Test {
 TEST_F(DevSettingNameTyping, TypedJapaneseRenamesASettingWhole)
 {
     if (!IsDBCSLeadByte(0x89)) GTEST_SKIP() << "needs code page 932";
-    std::wstring kai16;
-    std::string bytes16;
-    for (int i = 0; i < 16; ++i) {
-        kai16 += L"\u4F1A";
-        bytes16 += "\x89\xEF";
-    }
     struct Case {
         std::wstring typed;
         std::string name;  // the setting's name afterwards
         bool refused;
     } cases[] = {
-        {L"\u4F1A\u8B70\u5BA4A", "\x89\xEF\x8B\x63\x8E\xBA\x41", false},
-        {kai16, bytes16, false},
-        {kai16 + L"\u4F1A", "Hall", true},
+        {testui::kMeetingRoomA, testui::kMeetingRoomA932, false},
+        {testui::Kai(16), testui::Kai932(16), false},
+        {testui::Kai(17), "Hall", true},
     };
     for (const bool ime : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(ime ? "input-method result, " : "Unicode keys, ") +
-                         std::to_string(c.typed.size()) + " characters");
+            SCOPED_TRACE(testui::TypedWay(ime, c.typed));
             ResetSettingsState();
             DevSettingItems.Clear();
             boxes.Boxes().clear();
@@ -66,12 +59,7 @@ TEST_F(DevSettingNameTyping, TypedJapaneseRenamesASettingWhole)
             d.Look([&](HWND) {
                 HWND edit = frmDevSetting.List().EditLabel(0);
                 ASSERT_NE(edit, nullptr);
-                SendMessageA(edit, EM_SETSEL, 0, -1);
-                if (ime)
-                    EXPECT_TRUE(testui::ImeResultText(edit, c.typed));
-                else
-                    testui::RealUnicodeText(edit, c.typed);
-                testui::RealKey(edit, VK_RETURN);
+                EXPECT_TRUE(testui::TypeOverAndEnter(edit, c.typed, ime));
             });
             d.WaitUntil([] { return frmDevSetting.List().EditControl() == nullptr; }, "the end of the edit");
             d.Look([&](HWND) { shown = frmDevSetting.List().Text(0); });
