@@ -86,8 +86,7 @@ class ScriptedPeerTest : public SorrixTest {
     // A LAN device at the peer, opened with wait.
     static int OpenAt(const ScriptedPeer& peer)
     {
-        const int dev =
-            AppendDeviceData(sorrix::KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
+        const int dev = AppendDeviceData(sorrix::KindLan, "127.0.0.2", std::to_string(peer.Port()).c_str());
         EXPECT_EQ(OpenDevice(dev, 1), 0);
         return dev;
     }
