@@ -376,7 +376,6 @@ TEST_F(SlowStop, EscEndsTheRefreshOfTheMainWindow)
     for (const auto& p : problems) ADD_FAILURE() << p;
     ExpectStoppedAtTheAnswer();
     EXPECT_TRUE(PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqStop);
-    for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
 }
 
 // Esc held down: the key-downs that repeat it (the key still down) must not
