@@ -44,6 +44,19 @@ void RealEsc(HWND window)
     SendInput(2, in, sizeof(INPUT));
 }
 
+// Esc pressed `downs` times without letting go (under Wine, as on Windows,
+// each key-down after the first comes with bit 30 set: a repeat), then let go
+// when asked.
+void EscKeys(int downs, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_ESCAPE;
+    for (int i = 0; i < downs; ++i) SendInput(1, &in, sizeof(INPUT));
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    if (up) SendInput(1, &in, sizeof(INPUT));
+}
+
 // Notes the moment Stop is greyed, however soon the window closes after.
 LRESULT CALLBACK StopWatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref)
 {
@@ -395,12 +408,7 @@ TEST_F(MultiRoad, AHeldEscPressesStopOnly)
         .Look([&](HWND w) {
             WatchStop(greyed);
             testui::BringToFront(w);
-            INPUT down[3] = {};
-            for (INPUT& in : down) {
-                in.type = INPUT_KEYBOARD;
-                in.ki.wVk = VK_ESCAPE;
-            }
-            SendInput(3, down, sizeof(INPUT));
+            EscKeys(3, false);
         })
         .WaitUntil(
             [&] {
@@ -410,16 +418,13 @@ TEST_F(MultiRoad, AHeldEscPressesStopOnly)
             "the stopped run")
         .Look([&](HWND) {
             stayed = frmDevOpenWait.IsLoaded() && IsWindowVisible(frmDevOpenWait.Hwnd());
-            INPUT up{};
-            up.type = INPUT_KEYBOARD;
-            up.ki.wVk = VK_ESCAPE;
-            up.ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(1, &up, sizeof(INPUT));
             EXPECT_EQ(Row(1), S(1268));
             EXPECT_EQ(testui::TextOf(frmDevOpenWait.Hwnd(), W::kLblMsg), S(1268));
         })
         .Click(W::kCmdClose);
     Start(driver, 12, 0, 30000);
+    // Let go of the key on every path: held, it would make the next test's Esc a repeat.
+    EscKeys(0, true);
     EXPECT_TRUE(greyed) << "Esc pressed Stop";
     EXPECT_TRUE(stayed) << "a repeat of the key closed the window";
 }
