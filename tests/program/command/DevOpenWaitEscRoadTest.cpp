@@ -310,8 +310,9 @@ class SlowStop : public EscRoad {
     // Esc a second after `since` (once the wait window shows).
     void EscAfterASecond(testui::UserDriver& driver, const DWORD& since)
     {
-        driver.WaitUntil([&] { return frmDevOpenWait.IsLoaded() && since && GetTickCount() - since >= 1000; },
-                         "a second of the command")
+        driver
+            .WaitUntil([&] { return frmDevOpenWait.IsLoaded() && since && GetTickCount() - since >= 1000; },
+                       "a second of the command")
             .Look([this](HWND) {
                 WatchStop(stopGreyed);
                 sim.ReceivedFrames(target, true);
