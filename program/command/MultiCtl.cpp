@@ -23,6 +23,11 @@
 
 namespace {
 
+bool StopRequested()
+{
+    return ExecStopReq || AbortRequest;
+}
+
 ui::ListView* MainList()
 {
     return &frmPcViewer.lvwPjManeger;
@@ -103,6 +108,7 @@ void ReadyAndSend(int16_t i, int32_t code, Column col, int32_t data, MultiView& 
     const std::string powerRow = col == Column::PowerDelayed ? GetResString(1226) : view.Message();
     switch (MultiReadyCheck(i, code)) {
         case 0:
+            if (StopRequested()) return;  // stopped while the projector answered
             if (power) {
                 view.RowText(row, powerRow, true);
                 PowerCommand(e, row, code == 12, col == Column::Power, view);
@@ -143,9 +149,16 @@ void ForConnected(Fn fn)
         if (MultiPjList[static_cast<std::size_t>(i)].MultiSts == kMultiConnected) fn(i);
 }
 
-bool StopRequested()
+// The executors without a delay: a stop (raised in the connection phase, or
+// while an earlier projector was checked) leaves the rest unchecked and
+// uncommanded; the state machine's first tick then ends the run and marks the
+// rows.
+template <class Fn>
+void ForConnectedUntilStop(Fn fn)
 {
-    return ExecStopReq || AbortRequest;
+    ForConnected([&](int16_t i) {
+        if (!StopRequested()) fn(i);
+    });
 }
 
 // Variant A: every connected projector after the first waits the delay.
@@ -207,7 +220,7 @@ bool MultiPowerExec(bool turnOn, MultiView& view)
 {
     if (turnOn && MultiPowerOnDelay > 0) return PowerOnDelayed(view);
     const int32_t code = turnOn ? 12 : 13;
-    ForConnected([&](int16_t i) {
+    ForConnectedUntilStop([&](int16_t i) {
         view.RowText(static_cast<int16_t>(i + 1), view.Message(), true);
         ReadyAndSend(i, code, Column::Power, 0, view);
     });
@@ -216,14 +229,14 @@ bool MultiPowerExec(bool turnOn, MultiView& view)
 
 bool MultiInputExec(int16_t inputCode, MultiView& view)
 {
-    ForConnected([&](int16_t i) { ReadyAndSend(i, 14, Column::Input, inputCode, view); });
+    ForConnectedUntilStop([&](int16_t i) { ReadyAndSend(i, 14, Column::Input, inputCode, view); });
     return true;
 }
 
 bool MultiMuteExec(int32_t code, MultiView& view)
 {
     if (code < 15 || code > 20) return false;
-    ForConnected([&](int16_t i) { ReadyAndSend(i, code, Column::Mute, 0, view); });
+    ForConnectedUntilStop([&](int16_t i) { ReadyAndSend(i, code, Column::Mute, 0, view); });
     return true;
 }
 

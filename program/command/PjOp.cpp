@@ -61,11 +61,19 @@ int16_t WhenOn(int16_t ready, int32_t (*send)())
 
 }  // namespace
 
+bool ExecStopRequested()
+{
+    return ExecStopReq || AbortRequest;
+}
+
+// The readiness answer may come long after the user stopped: the command
+// then stays unsent.
 int16_t PjPowerCtl(int16_t pjIndex, int16_t value)
 {
     const int16_t ready = Readiness();
     if (ready < 0) return ready;
     if ((value == 1) == (ready == 1)) return 0;
+    if (ExecStopRequested()) return -1;
     return PjPowerSet(pjIndex, value, 1, 0) != 0 ? -1 : 0;
 }
 
@@ -74,6 +82,7 @@ int16_t PjInputCtl(int16_t pjIndex, int16_t code)
     const int16_t ready = Readiness();
     if (ready < 0) return ready;
     if (ready == 0) return WhenOn(ready, nullptr);
+    if (ExecStopRequested()) return -1;
     return PjInputSet(pjIndex, code, 2, 0) != 0 ? -1 : 0;
 }
 
@@ -82,6 +91,7 @@ int16_t PjMuteCtl(int16_t pjIndex, int16_t kind, int16_t value)
     const int16_t ready = Readiness();
     if (ready < 0) return ready;
     if (ready == 0) return WhenOn(ready, nullptr);
+    if (ExecStopRequested()) return -1;
     return PjMuteSet(pjIndex, kind, value, 1, 0) != 0 ? -1 : 0;
 }
 
@@ -150,11 +160,6 @@ std::vector<uint8_t> MultiSignalCodes()
 
 namespace {
 
-bool StopRequested()
-{
-    return ExecStopReq || AbortRequest;
-}
-
 void Say(const AcqView& view, int32_t id)
 {
     if (view.message) view.message(GetResString(id));
@@ -171,7 +176,15 @@ int32_t AllGains(int16_t pjIndex, int16_t errMode, int32_t& handle)
     const int32_t r = PjGainGet(pjIndex, -1, errMode, handle);
     return r == -141 ? 0 : r;
 }
-constexpr std::array<Query, 10> kReads{PjSettingInfoGet, PjInputTermGet, PjStatusGet,     PjRunStsGet,
+int32_t Status(int16_t pjIndex, int16_t errMode, int32_t& handle)
+{
+    return PjStatusGet(pjIndex, errMode, handle, true);
+}
+int32_t RunSts(int16_t pjIndex, int16_t errMode, int32_t& handle)
+{
+    return PjRunStsGet(pjIndex, errMode, handle, true);
+}
+constexpr std::array<Query, 10> kReads{PjSettingInfoGet, PjInputTermGet, Status,          RunSts,
                                        AllGains,         PjLampInfoGet,  PjSourceInfoGet, PjErrStsGet,
                                        PjNameGet,        PjAnyCmdInfoGet};
 
@@ -206,15 +219,15 @@ int16_t GetAll(int16_t pjIndex, bool open, int32_t& handle, int16_t row, int16_t
         pj.AcqFlg.AcqDone = true;
     }
     for (Query read : kReads) {
-        if (!openFailed && r == 0) {
-            if (read(pjIndex, kErrShow, handle) != 0) r = -1;
-            if (r == 0 && StopRequested()) r = 1;
-        }
+        // Tested before each read: a stop raised during the open (or the
+        // step before) lets no read go out.
+        if (!openFailed && r == 0 && ExecStopRequested()) r = 1;
+        if (!openFailed && r == 0 && read(pjIndex, kErrShow, handle) != 0) r = -1;
         Advance(view, progressStep);
     }
     if (!openFailed) IdleTimeReset(kByHandle, kCurHandle);
     Advance(view, progressStep);
-    if (!StopRequested())
+    if (!ExecStopRequested())
         pj.AcqFlg.AcqDone = true;
     else
         pj.AcqFlg.AcqStop = true;

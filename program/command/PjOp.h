@@ -8,8 +8,13 @@
 
 class OpenProgress;
 
-// Steps on the current connection: 0 done or nothing needed, -1 failed or
-// refused (already reported), -2 the projector cannot take it now (told here).
+// Stop (Esc, the Stop button) or an abort asked the running operation to end:
+// its steps then send nothing more.
+bool ExecStopRequested();
+
+// Steps on the current connection: 0 done or nothing needed, -1 failed,
+// refused (already reported) or stopped before the command went out, -2 the
+// projector cannot take it now (told here).
 int16_t PjPowerCtl(int16_t pjIndex, int16_t value);
 int16_t PjInputCtl(int16_t pjIndex, int16_t code);
 // kind 1 picture, 2 sound, 3 on-screen.

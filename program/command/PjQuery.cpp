@@ -8,6 +8,7 @@
 #include "command/CommDev.h"
 #include "command/DevCall.h"
 #include "command/PjInfo.h"
+#include "command/PjOp.h"
 #include "command/PjSet.h"
 #include "core/Globals.h"
 #include "core/ResString.h"
@@ -83,6 +84,7 @@ int32_t PjSettingInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
         return r;
     }
     pj.SetInfo = info;
+    if (ExecStopRequested()) return r;
     int32_t value = 0;
     const int32_t rp = DevGetTestPatternInformation(Conn(handle), value);
     if (rp == 0)
@@ -92,7 +94,7 @@ int32_t PjSettingInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
     return r;
 }
 
-int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
+int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stoppable)
 {
     PjInfo& pj = Rec(pjIndex);
     int32_t power = 0, input = 0, picture = 0, sound = 0, osd = 0;
@@ -104,7 +106,8 @@ int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
         pj.Sts.PictureMute = static_cast<uint8_t>(picture);
         pj.Sts.SoundMute = static_cast<uint8_t>(sound);
         pj.Sts.OsdMute = static_cast<uint8_t>(osd);
-        if (pj.SetInfo.Family == 18 && (pj.SetInfo.SubType == 8 || pj.SetInfo.SubType == 9)) {
+        const bool stopped = stoppable && ExecStopRequested();
+        if (!stopped && pj.SetInfo.Family == 18 && (pj.SetInfo.SubType == 8 || pj.SetInfo.SubType == 9)) {
             uint8_t first = 0, second = 0;
             int32_t third = 0, fourth = 0;
             r = DevGetBasicInfo(Conn(handle), first, second, third, fourth);
@@ -115,7 +118,7 @@ int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
     return r;
 }
 
-int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
+int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stoppable)
 {
     PjInfo& pj = Rec(pjIndex);
     int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
@@ -124,6 +127,7 @@ int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
         pj.RunInfo.RunSts = static_cast<uint8_t>(v1);
         pj.RunInfo.RunSts3 = static_cast<uint8_t>(v3);
         pj.RunInfo.RunSts2 = static_cast<int16_t>(v4);
+        if (stoppable && ExecStopRequested()) return 0;
         uint8_t b = 0;
         r = DevGetStatusByte(Conn(handle), b);
         if (r == 0) pj.RunInfo.StsFlags = static_cast<uint8_t>(b & 0xFE);
@@ -159,6 +163,7 @@ int32_t PjGainGet(int16_t pjIndex, int32_t gainNo, int16_t errMode, int32_t& han
     if (first < 0 || last >= kGainCount) throw std::out_of_range("gain number");
     int32_t r = 0;
     for (int i = first; i <= last; ++i) {
+        if (i > first && ExecStopRequested()) break;
         int16_t value = 0, upper = 0, lower = 0, def = 0;
         int32_t step = 0, hasDefault = 0;
         const GainItem& item = GainItemTbl[static_cast<std::size_t>(i)];
@@ -213,6 +218,7 @@ int32_t LampTimesRead(PjTimeInfo& t, int32_t& h)
     if (r0 == 0) {
         t.LampRemainType = 0;
         t.LampRemain = seconds;
+        if (ExecStopRequested()) return 0;
         int32_t s2 = 0;
         if (DevGetLampRemainTime(h, 1, s2) == 0) {
             t.Lamp2RemainType = 0;
@@ -222,11 +228,13 @@ int32_t LampTimesRead(PjTimeInfo& t, int32_t& h)
             t.Lamp2Remain = 0;
         }
     } else if (LampNotInSeconds(r0)) {
+        if (ExecStopRequested()) return 0;
         int32_t pct = 0;
         r = DevGetLampRemainPercent(h, 0, pct);
         if (r == 0) {
             t.LampRemainType = 1;
             t.LampRemainPct = pct;
+            if (ExecStopRequested()) return 0;
             int32_t pct2 = 0;
             if (DevGetLampRemainPercent(h, 1, pct2) == 0) {
                 t.Lamp2RemainType = 1;
@@ -239,6 +247,7 @@ int32_t LampTimesRead(PjTimeInfo& t, int32_t& h)
     } else {
         r = r0;
     }
+    if (ExecStopRequested()) return r;
     int32_t u[6] = {};
     const int32_t ru = DevGetUsageInformation(h, u[0], u[1], u[2], u[3], u[4], u[5]);
     if (ru == 0) {
@@ -251,7 +260,7 @@ int32_t LampTimesRead(PjTimeInfo& t, int32_t& h)
     } else {
         r = ru;
     }
-    if (t.Lamp2RemainType != 9) {
+    if (t.Lamp2RemainType != 9 && !ExecStopRequested()) {
         int32_t used = 0, warn = 0, limit = 0;
         if (DevGetLampTimeInformation(h, 1, used, warn, limit) == 0) {
             t.Lamp2Used = used;
@@ -271,6 +280,7 @@ int32_t PjLampInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
     t.LampRemainType = 9;
     t.Lamp2RemainType = 9;
     int32_t r = pj.SetInfo.SubType == 0 ? HourMeterRead(t, Conn(handle)) : LampTimesRead(t, Conn(handle));
+    if (LampNotInSeconds(r) && ExecStopRequested()) return 0;
     if (LampNotInSeconds(r)) {
         // Running status 5: the projector refuses lamp queries in that state.
         int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
@@ -286,6 +296,7 @@ int32_t PjSourceInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
     PjInfo& pj = Rec(pjIndex);
     std::array<std::array<uint8_t, kTextBuf>, 4> b{};
     int32_t r = DevGetSourceInformation2(Conn(handle), PjTextLanguage(), b[0], b[1], b[2], b[3]);
+    if (r == kRcLangUnsupported && ExecStopRequested()) return 0;
     if (r == kRcLangUnsupported) {
         b = {};
         r = DevGetSourceInformation2(Conn(handle), 0, b[0], b[1], b[2], b[3]);
@@ -348,6 +359,8 @@ int32_t PjInputTermGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
         ti.TermCount = 0;
         return n;
     }
+    // A list cut short by a stop would show terminals without names.
+    const PjTermInfo before = ti;
     const int32_t count = TermCountClamp(n);
     ti.TermCount = static_cast<int16_t>(count);
     ti.TermCode.assign(codes.begin(), codes.begin() + count);
@@ -357,6 +370,10 @@ int32_t PjInputTermGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
     bool switched = false;
     int32_t r = 0;
     for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+        if (ExecStopRequested()) {
+            ti = before;
+            return 0;
+        }
         std::array<uint8_t, kTermBuf> name{};
         r = DevGetInputTerminalName(Conn(handle), ti.TermCode[k], lang, name);
         if (r == kRcLangUnsupported && !switched) {

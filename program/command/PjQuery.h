@@ -3,6 +3,11 @@
 // answer in the record. handle kCurHandle (-999) hands CurCommHandle itself to
 // the wrapper so that a reopen updates it. errMode 1 shows a failure through
 // PjErrorShow; the result is 0 or the failing call's code.
+//
+// The full read (PjInfoGetAll) tests the stop before each query; a query of
+// several projector calls tests it between them too and then ends with 0,
+// keeping what it read. PjStatusGet and PjRunStsGet do so only when asked
+// (stoppable): the completion poll and the multi runs act on a whole answer.
 #include <cstdint>
 
 inline constexpr int16_t kErrNone = 0;
@@ -12,9 +17,9 @@ inline constexpr int16_t kErrShow = 1;
 int32_t PjTextLanguage();
 
 int32_t PjSettingInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
-int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
+int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stoppable = false);
 // errMode also 2 (not -3, -4), 3 (silent reopen on -2), 22 (not -3, -4, -5).
-int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle);
+int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stoppable = false);
 // gainNo 0..5, or -1 for all six.
 int32_t PjGainGet(int16_t pjIndex, int32_t gainNo, int16_t errMode, int32_t& handle);
 int32_t PjLampInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle);

@@ -46,11 +46,15 @@ void ClearAllGains(const SingleCtlCalls& single)
 
 }  // namespace
 
+// The steps test the stop between their calls: nothing that was still unsent
+// when the user stopped goes out (the re-read after the poll then reads
+// nothing either: PjInfoGetAll tests it before each read).
 int32_t ExecPowerRun(int16_t pjNo, bool on, const SingleCtlCalls& single, const AcqView& view)
 {
+    if (ExecStopRequested()) return -1;
     const int16_t r = PjPowerCtl(pjNo, on ? 1 : 0);
     if (r == -2) return NotNow(pjNo, view);
-    if (r != 0) return -1;
+    if (r != 0 || ExecStopRequested()) return -1;
     int32_t result = -1;
     const int16_t rs = Poll(single, on ? 0 : 1);
     if (rs == 10 || rs == 11) {
@@ -70,9 +74,10 @@ int32_t ExecInputRun(int16_t pjNo, int16_t inputIndex, const SingleCtlCalls& sin
 {
     const PjTermInfo& terms = PjInfoTbl.at(static_cast<std::size_t>(pjNo)).TermInfo;
     if (inputIndex < 0 || static_cast<std::size_t>(inputIndex) >= terms.TermCode.size()) return -1;
+    if (ExecStopRequested()) return -1;
     const int16_t r = PjInputCtl(pjNo, terms.TermCode[static_cast<std::size_t>(inputIndex)]);
     if (r == -2) return NotNow(pjNo, view);
-    if (r != 0) return -1;
+    if (r != 0 || ExecStopRequested()) return -1;
     int32_t result = -1;
     if (Poll(single, 2) == 10) {
         Say(view, 1235);
@@ -88,14 +93,16 @@ int32_t ExecMuteRun(int16_t pjNo, int16_t muteCode, const SingleCtlCalls& single
     if (muteCode < 3 || muteCode > 8) return -1;
     const int16_t kind = static_cast<int16_t>((muteCode - 3) / 2 + 1);
     const bool on = (muteCode - 3) % 2 == 0;
+    if (ExecStopRequested()) return -1;
     const int16_t r = PjMuteCtl(pjNo, kind, on ? 1 : 0);
     if (r == -2) return NotNow(pjNo, view);
-    if (r != 0) return -1;
+    if (r != 0 || ExecStopRequested()) return -1;
     int32_t result = -1;
     const int16_t rs = Poll(single, muteCode);
     if (rs == 10 || rs == 11) {
+        // The poll saw the answer; a stop during its read only spares this one.
         int32_t h = kCurHandle;
-        PjStatusGet(pjNo, kErrShow, h);
+        if (!ExecStopRequested()) PjStatusGet(pjNo, kErrShow, h);
         result = 0;
     }
     BarFull(view);
@@ -106,6 +113,12 @@ int32_t ExecGainRun(int16_t pjNo, const SingleCtlCalls& single, const AcqView& v
 {
     Say(view, 1261);
     if (view.bar) view.bar->Set(12000);
+    // A stopped run drops what waits: left marked, the slider timer would send it
+    // again at once.
+    if (ExecStopRequested()) {
+        ClearAllGains(single);
+        return -1;
+    }
     const int16_t r = PjCtlReadyCheck(pjNo);
     if (r == -2) {
         ClearAllGains(single);
@@ -118,6 +131,10 @@ int32_t ExecGainRun(int16_t pjNo, const SingleCtlCalls& single, const AcqView& v
     for (int32_t i = 0; i < kGainCount; ++i) {
         if (view.bar) view.bar->Set(view.bar->Value() + 1000);
         if (!single.isDoGainOut || !single.isDoGainOut(i)) continue;
+        if (ExecStopRequested()) {
+            ClearAllGains(single);
+            return -1;
+        }
         if (single.ClearGainOutReq) single.ClearGainOutReq(i);
         const int16_t v = single.GainSliderValue ? single.GainSliderValue(i) : 0;
         if (single.ShowGainValue) single.ShowGainValue(i, v);

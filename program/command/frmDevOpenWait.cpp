@@ -48,6 +48,16 @@ constexpr int kSingleHeight = 1500;
 constexpr int kMultiWidth = 9000;
 constexpr int kMultiHeight = 4560;
 
+bool IsEscDown(UINT msg, WPARAM wParam)
+{
+    return (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wParam == VK_ESCAPE;
+}
+
+bool IsRepeat(LPARAM lParam)
+{
+    return (static_cast<DWORD>(lParam) & (1u << 30)) != 0;
+}
+
 }  // namespace
 
 void DevOpenWaitResSet()
@@ -151,9 +161,10 @@ void frmDevOpenWaitForm::OnLoad()
     // projector, past the key preview: Esc then lands on the focused control.
     const HWND keyed[] = {cmdStop.Hwnd(), cmdExec.Hwnd(), cmdClose.Hwnd(), lvwMultiList.Hwnd()};
     for (size_t i = 0; i < m_escKeys.size(); ++i)
-        m_escKeys[i].Install(keyed[i], [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
-            return EscKey(msg, wParam, result);
+        m_escKeys[i].Install(keyed[i], [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+            return EscKey(msg, wParam, lParam, result);
         });
+    ui::AddMessageFilter(Hwnd(), &m_escRepeat);
     m_tips.Create(Hwnd());
     lvwMultiList.AddColumn(KeyMultiSts, "", static_cast<int>(3000 / TwipsPerPixelX()));
     DevOpenWaitResSet();
@@ -236,19 +247,24 @@ void frmDevOpenWaitForm::OnKeyDown(int& vk, int)
     EscPressed();
 }
 
-bool frmDevOpenWaitForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)
+bool frmDevOpenWaitForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    return EscKey(msg, wParam, result);
+    return EscKey(msg, wParam, lParam, result);
 }
 
-bool frmDevOpenWaitForm::EscKey(UINT msg, WPARAM wParam, LRESULT& result)
+bool frmDevOpenWaitForm::EscKey(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     // Without a focused control (Stop greyed under it) the key comes as a
     // system key to the window.
-    if ((msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) || wParam != VK_ESCAPE) return false;
-    EscPressed();
+    if (!IsEscDown(msg, wParam)) return false;
+    if (!IsRepeat(lParam)) EscPressed();
     result = 0;
     return true;
+}
+
+bool frmDevOpenWaitForm::EscRepeatFilter::PreTranslate(MSG& msg)
+{
+    return IsEscDown(msg.message, msg.wParam) && IsRepeat(msg.lParam);
 }
 
 void frmDevOpenWaitForm::EscPressed()

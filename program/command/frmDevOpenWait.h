@@ -72,7 +72,13 @@ class frmDevOpenWaitForm : public ui::Form {
     void cmdClose_Click();
     void EscPressed();
     // Esc that reached the window or one of its controls as a plain key.
-    bool EscKey(UINT msg, WPARAM wParam, LRESULT& result);
+    bool EscKey(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A held Esc sends its key-down again and again with bit 30 of lParam set
+    // (the key was down already): those repeats press no button, so that the
+    // one after Stop is not Close. Seen ahead of the form's key preview.
+    struct EscRepeatFilter final : ui::MessageFilter {
+        bool PreTranslate(MSG& msg) override;
+    };
     void MultiListFill();
     // True: the window stays (next phase, or the continue question).
     bool ConnectionPhase();
@@ -95,6 +101,7 @@ class frmDevOpenWaitForm : public ui::Form {
     ui::Button cmdStop, cmdExec, cmdClose;
     ui::ToolTips m_tips;
     std::array<ui::Subclass, 4> m_escKeys;
+    EscRepeatFilter m_escRepeat;
 
     int16_t ExecWaitCount = 0;
     bool ExecTerminate = false;

@@ -267,6 +267,10 @@ bool frmDevOpenWaitForm::MultiOperation()
         if (IsLoaded()) BarProgress(pbrPrgBar, &m_tips).Set(kMultiBarMax);
         // A run that went to its end is a success, whatever each projector's own result.
         if (m_run.MultiCompleted) ExecResult = 0;
+        // Ended by Stop: every unfinished row says so, and so does the line
+        // that said the command was under way.
+        else if (m_run.MultiDone && !WindowClosing && IsLoaded())
+            Message(GetResString(1268));
     }
     tmrWait.SetEnabled(false);
     if (WindowClosing || AbortRequest || !IsLoaded()) return false;

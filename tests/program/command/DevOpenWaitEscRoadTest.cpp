@@ -2,7 +2,9 @@
 // with the real keyboard: the read of the single-projector window's Refresh,
 // the main window's F5 and a multi operation. A slow answer keeps the program
 // inside the libraries' own waits, whose pumps hand the key straight to the
-// focused window; Esc must press Stop wherever it lands.
+// focused window; Esc must press Stop wherever it lands. On a projector that
+// answers 4 s late, what was not sent when Esc came is not sent at all, so the
+// window closes once the answer under way is in; a held Esc presses one button.
 // clang-format off
 #include "MultiRoadFixture.h"
 // clang-format on
@@ -12,6 +14,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "../mainwindow/PjListRecords.h"
 #include "../singlecontrol/SingleCtlFixture.h"
@@ -39,6 +42,19 @@ void RealEsc(HWND window)
     in[1] = in[0];
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, in, sizeof(INPUT));
+}
+
+// Esc pressed `downs` times without letting go (under Wine, as on Windows,
+// each key-down after the first comes with bit 30 set: a repeat), then let go
+// when asked.
+void EscKeys(int downs, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_ESCAPE;
+    for (int i = 0; i < downs; ++i) SendInput(1, &in, sizeof(INPUT));
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    if (up) SendInput(1, &in, sizeof(INPUT));
 }
 
 // Notes the moment Stop is greyed, however soon the window closes after.
@@ -102,7 +118,7 @@ void PlaceFocus(Focus f)
     }
 }
 
-class WaitWindowEsc : public testing::TestWithParam<Focus> {
+class EscRoad : public testing::Test {
  protected:
     void SetUp() override
     {
@@ -147,11 +163,11 @@ class WaitWindowEsc : public testing::TestWithParam<Focus> {
         return static_cast<int16_t>(PjInfoCount - 1);
     }
     // Every answer of the projector comes this late.
-    void Slow(const std::string& target)
+    void Slow(const std::string& target, int ms = 400)
     {
         SimFault slow;
         slow.kind = "delay";
-        slow.ms = 400;
+        slow.ms = ms;
         ASSERT_TRUE(sim.SetFault(target, slow)) << sim.LastError();
     }
 
@@ -159,6 +175,8 @@ class WaitWindowEsc : public testing::TestWithParam<Focus> {
     BoxRecorder boxes;
     bool stopGreyed = false;
 };
+
+class WaitWindowEsc : public EscRoad, public testing::WithParamInterface<Focus> {};
 
 // Refresh of the single-projector window: Esc presses Stop, the read ends
 // after the answer under way.
@@ -257,11 +275,192 @@ TEST_F(MultiRoad, EscOnTheListStopsAMultiOperation)
             RealEsc(w);
         })
         .WaitUntil(RunEnded, "the end of the run")
-        .Look([](HWND) { EXPECT_EQ(Row(2), S(1268)); })
+        .Look([](HWND) {
+            EXPECT_EQ(Row(2), S(1268));
+            EXPECT_EQ(testui::TextOf(frmDevOpenWait.Hwnd(), W::kLblMsg), S(1268)) << "the message line";
+        })
         .Click(W::kCmdClose);
     EXPECT_EQ(Start(driver, 12, 0, 20000), 0);
     EXPECT_TRUE(greyed) << "Esc pressed Stop";
     EXPECT_EQ(State(a, "power"), "1");
+}
+
+// The user's projector: every answer 4 s late.
+constexpr int kSlowMs = 4000;
+
+std::string Hexes(const std::vector<SimFrame>& frames)
+{
+    std::string text;
+    for (const SimFrame& f : frames) text += SimHex(f.bytes) + " ";
+    return text;
+}
+
+// Stop on a projector that answers late: Esc comes a second into the
+// command, while its first answer is awaited. Only that answer may still
+// come; nothing more may go out, and the window must close soon after it.
+class SlowStop : public EscRoad {
+ protected:
+    void SetUp() override
+    {
+        EscRoad::SetUp();
+        // The program's own defaults: a 4 s answer is no time-out.
+        LanAckTimeout = 12000;
+        LanReSendCount = 1;
+    }
+    // Esc a second after `since` (once the wait window shows).
+    void EscAfterASecond(testui::UserDriver& driver, const DWORD& since)
+    {
+        driver
+            .WaitUntil([&] { return frmDevOpenWait.IsLoaded() && since && GetTickCount() - since >= 1000; },
+                       "a second of the command")
+            .Look([this](HWND) {
+                WatchStop(stopGreyed);
+                sim.ReceivedFrames(target, true);
+                keyed = GetTickCount();
+                RealEsc(frmDevOpenWait.Hwnd());
+            });
+    }
+    // Notes when the window was gone; true once the command has ended.
+    bool Ended()
+    {
+        if (keyed && !gone && !frmDevOpenWait.IsLoaded()) gone = GetTickCount();
+        return gone != 0 && !ExecBusy && !CmdExecBusy;
+    }
+    void ExpectStoppedAtTheAnswer()
+    {
+        late = sim.ReceivedFrames(target);
+        EXPECT_TRUE(stopGreyed) << "Esc pressed Stop";
+        ASSERT_NE(keyed, 0u);
+        ASSERT_NE(gone, 0u);
+        EXPECT_LE(gone - keyed, 5000u) << "the window closed " << gone - keyed << " ms after Esc";
+        EXPECT_TRUE(late.empty()) << "sent after Esc: " << Hexes(late);
+    }
+
+    std::string target;
+    DWORD keyed = 0, gone = 0;
+    std::vector<SimFrame> late;
+};
+
+// Picture OFF in the single-projector window: the mute must not reach the
+// projector when Esc came before it was sent.
+TEST_F(SlowStop, EscEndsAMuteOfTheSingleProjectorWindow)
+{
+    const int16_t pj = Lan("127.0.0.2", target);
+    sim.SetState(target, 1, "power", "1");
+    sim.SetState(target, 1, "picture_mute", "1");
+    DWORD clicked = 0;
+    testui::UserDriver driver(SingleCtlHwnd);
+    driver
+        .WaitUntil([pj] { return CommandDone() && PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk; },
+                   "the window's first read")
+        .Look([&](HWND) {
+            Slow(target, kSlowMs);
+            HWND off = frmSingleCtl.picMute.Hwnd(1);
+            RECT r{};
+            GetClientRect(off, &r);
+            clicked = GetTickCount();
+            testui::RealClick(off, {r.right / 2, r.bottom / 2});
+        });
+    EscAfterASecond(driver, clicked);
+    driver.WaitUntil([this] { return Ended(); }, "the end of the command").Click(SC::kCmdExit);
+    for (const auto& p : driver.Run([pj] { frmSingleCtl.FormLoad(pj); }, 60000)) ADD_FAILURE() << p;
+    ExpectStoppedAtTheAnswer();
+    EXPECT_EQ(sim.GetState(target, 1)["picture_mute"], "1") << "the mute reached the projector";
+    for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
+}
+
+// F5 in the main window on a projector whose connection is open (read
+// before): Esc a second into the wait window ends the read at its answer.
+TEST_F(SlowStop, EscEndsTheRefreshOfTheMainWindow)
+{
+    const int16_t pj = Lan("127.0.0.2", target);
+    int32_t h = kCurHandle;
+    ASSERT_EQ(PjInfoGetAll(pj, true, h, -1, 0), 0);
+    Slow(target, kSlowMs);
+    DWORD shown = 0;
+    testui::UserDriver driver([] { return frmDevOpenWait.Hwnd(); });
+    driver.Look([&](HWND) { shown = GetTickCount(); });
+    EscAfterASecond(driver, shown);
+    const auto problems = driver.Run(
+        [&] {
+            testui::RealKey(frmPcViewer.lvwPjManeger.Hwnd(), VK_F5);
+            ui::PumpUntil([&] { return Ended(); }, 60000);
+        },
+        60000);
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    ExpectStoppedAtTheAnswer();
+    EXPECT_TRUE(PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqStop);
+}
+
+// Esc held down: the key-downs that repeat it (the key still down) must not
+// press Close after the first one pressed Stop; the window stays with the
+// run's rows and says that the process was interrupted.
+TEST_F(MultiRoad, AHeldEscPressesStopOnly)
+{
+    const std::string a = Lan(0, false);
+    sim.SetState(a, 1, "warm_ms", "600000");
+    SelectAll();
+    bool greyed = false, stayed = false;
+    DWORD sent = 0, stopped = 0;
+    // The row takes the message line's text just before the command goes out.
+    driver.WaitUntil([] { return Row(1) == S(1226); }, "the power command")
+        .Look([&](HWND) { sent = GetTickCount(); })
+        .WaitUntil([&] { return GetTickCount() - sent > 1000; }, "the run")
+        .Look([&](HWND w) {
+            WatchStop(greyed);
+            testui::BringToFront(w);
+            EscKeys(3, false);
+        })
+        .WaitUntil(
+            [&] {
+                if (!stopped && RunEnded()) stopped = GetTickCount();
+                return stopped && GetTickCount() - stopped > 500;
+            },
+            "the stopped run")
+        .Look([&](HWND) {
+            stayed = frmDevOpenWait.IsLoaded() && IsWindowVisible(frmDevOpenWait.Hwnd());
+            EXPECT_EQ(Row(1), S(1268));
+            EXPECT_EQ(testui::TextOf(frmDevOpenWait.Hwnd(), W::kLblMsg), S(1268));
+        })
+        .Click(W::kCmdClose);
+    Start(driver, 12, 0, 30000);
+    // Let go of the key on every path: held, it would make the next test's Esc a repeat.
+    EscKeys(0, true);
+    EXPECT_TRUE(greyed) << "Esc pressed Stop";
+    EXPECT_TRUE(stayed) << "a repeat of the key closed the window";
+}
+
+// Esc while the first of two projectors answers its readiness check: neither
+// gets the power command, and the run ends with its rows interrupted.
+TEST_F(MultiRoad, EscDuringTheCommandsSendsNoMore)
+{
+    const std::string a = Lan(0, false);
+    const std::string b = Lan(1, false);
+    SimFault slow;
+    slow.kind = "delay";
+    slow.ms = 1000;
+    ASSERT_TRUE(sim.SetFault(a, slow)) << sim.LastError();
+    SelectAll();
+    std::vector<SimFrame> lateA, lateB;
+    // The row takes the message line's text as its readiness check goes out.
+    driver.WaitUntil([] { return Row(1) == S(1226); }, "the first readiness check")
+        .Look([&](HWND w) {
+            sim.ReceivedFrames(a, true);
+            sim.ReceivedFrames(b, true);
+            RealEsc(w);
+        })
+        .WaitUntil(RunEnded, "the end of the run")
+        .Look([&](HWND) {
+            lateA = sim.ReceivedFrames(a);
+            lateB = sim.ReceivedFrames(b);
+            EXPECT_EQ(Row(1), S(1268));
+            EXPECT_EQ(Row(2), S(1268));
+            EXPECT_EQ(testui::TextOf(frmDevOpenWait.Hwnd(), W::kLblMsg), S(1268));
+        })
+        .Click(W::kCmdClose);
+    Start(driver, 12, 0, 30000);
+    EXPECT_TRUE(lateA.empty()) << "sent after Esc: " << Hexes(lateA);
+    EXPECT_TRUE(lateB.empty()) << "sent after Esc: " << Hexes(lateB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, WaitWindowEsc,

@@ -81,7 +81,7 @@ TEST_F(MultiRoad, StopDuringTheConnectionPhase)
         .Click(Form::kCmdStop)
         .WaitUntil(RunEnded, "the end of the run")
         .Look([](HWND w) {
-            EXPECT_EQ(Row(1), S(1268)) << "opened, commanded, then the run saw Stop";
+            EXPECT_EQ(Row(1), S(1268)) << "opened, then the run saw Stop";
             EXPECT_EQ(Row(2), S(171));
             EXPECT_EQ(Row(3), S(171));
             EXPECT_FALSE(testui::IsEnabled(w, Form::kCmdStop));
@@ -89,7 +89,8 @@ TEST_F(MultiRoad, StopDuringTheConnectionPhase)
         .Click(Form::kCmdClose);
     EXPECT_EQ(Start(driver, 15), 0) << "interrupted: the window reports the failure";
     EXPECT_EQ(MultiPjList[1].MultiSts, kMultiNotAttempted);
-    EXPECT_EQ(State(a, "picture_mute"), "1");
+    // The stop stands when the commands would go out: none is sent.
+    EXPECT_EQ(State(a, "picture_mute"), "0");
     EXPECT_EQ(State(b, "picture_mute"), "0");
 }
 

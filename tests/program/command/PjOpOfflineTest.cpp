@@ -107,12 +107,16 @@ TEST_F(PjOpOffline, CompleteReadSetsTheFlagsAndAdvancesElevenTimes)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(PjOpOffline, StopDuringTheThirdReadSkipsTheRest)
+// A stop lets no further read go out: raised during the second read (the bar
+// advances after it), the third is not made; raised before the first (during
+// the open), nothing is read at all.
+TEST_F(PjOpOffline, StopSkipsTheReadsNotYetMade)
 {
-    bar.stopAt = 2;  // raised after the second read: the third is under way when it is seen
+    bar.stopAt = 2;
     PjInfoTbl[2].DevSet.PjName[0] = 'Q';
+    PjInfoTbl[2].Sts.Power = 7;
     EXPECT_EQ(PjInfoGetAll(2, false, h, -1, 0, view), 1);
-    EXPECT_EQ(PjInfoTbl[2].Sts.Power, 0);
+    EXPECT_EQ(PjInfoTbl[2].Sts.Power, 7) << "the status read (the third) was not made";
     EXPECT_EQ(PjInfoTbl[2].DevSet.PjName[0], 'Q') << "the name read was not made";
     EXPECT_EQ(bar.advances, 11);
     EXPECT_TRUE(PjInfoTbl[2].AcqFlg.AcqStop);
@@ -120,6 +124,14 @@ TEST_F(PjOpOffline, StopDuringTheThirdReadSkipsTheRest)
     EXPECT_FALSE(PjInfoTbl[2].AcqFlg.AcqOk);
     EXPECT_FALSE(ExecStopReq);
     EXPECT_FALSE(AbortRequest);
+
+    ExecStopReq = kTrue;
+    PjInfoTbl[3].SetInfo.Family = 77;
+    EXPECT_EQ(PjInfoGetAll(3, false, h, -1, 0, view), 1);
+    EXPECT_EQ(PjInfoTbl[3].SetInfo.Family, 77) << "no read was made";
+    EXPECT_TRUE(PjInfoTbl[3].AcqFlg.AcqStop);
+    EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqOk);
+    EXPECT_FALSE(ExecStopReq);
 }
 
 TEST_F(PjOpOffline, BarNearTheEndStaysAndDemoRecordsStayUnread)
@@ -140,17 +152,14 @@ TEST_F(PjOpOffline, BarNearTheEndStaysAndDemoRecordsStayUnread)
 // read ends with the failure message and leaves the request flags.
 TEST_F(PjOpOffline, UnexpectedFaultEndsTheReadWithAMessage)
 {
-    DemoPjInfoTbl.resize(2);
-    bar.stopAt = 2;  // Stop pressed while the status read is under way
+    DemoPjInfoTbl.resize(2);  // the status read (the third) of record 3 breaks
     EXPECT_EQ(PjInfoGetAll(3, false, h, -1, 0, view), -1);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(GetResString(1444), 0), 0u);
     EXPECT_EQ(boxes.Boxes()[0].style & MB_ICONHAND, static_cast<uint32_t>(MB_ICONHAND));
-    EXPECT_TRUE(ExecStopReq) << "not cleared";
     EXPECT_TRUE(PjInfoTbl[3].AcqFlg.AcqDone);
     EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqOk);
     EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqStop);
-    ExecStopReq = kFalse;
 }
 
 TEST_F(PjOpOffline, MultiRowFormUsesItsOwnStep)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "../core/BoxRecorder.h"
@@ -27,8 +28,10 @@ class Bar : public OpenProgress {
     {
         m_value = value;
         tips.push_back(value / 300);
+        if (value == stopAt) ExecStopReq = kTrue;
     }
     int m_value = 0;
+    int stopAt = -1;  // Stop pressed when the bar gets this value
     std::vector<int> tips;
 };
 
@@ -188,6 +191,40 @@ TEST_F(PjRunOffline, AdjustmentsSendOnlyThePendingOnesInOrder)
     EXPECT_EQ(ExecGainRun(1, single, view), -1);
     EXPECT_TRUE(Single::Pending().empty()) << "every mark cleared";
     EXPECT_EQ(DemoPjInfoTbl[1].Gain[0], 0);
+}
+
+// Stop before a command went out: nothing is sent and no poll starts; the
+// adjustments still waiting are dropped (else the slider timer would send them
+// again at once).
+TEST_F(PjRunOffline, AStopBeforeTheCommandSendsNothing)
+{
+    DemoPjInfoTbl[1].Power = kTrue;
+    PjInfoTbl[1].TermInfo = {2, {1, 6}, {"", ""}, {"", ""}};
+    const DemoPjInfo before = DemoPjInfoTbl[1];
+    const std::function<int32_t()> runs[] = {
+        [&] { return ExecPowerRun(1, false, single, view); },
+        [&] { return ExecInputRun(1, 1, single, view); },
+        [&] { return ExecMuteRun(1, 3, single, view); },
+    };
+    for (const auto& run : runs) {
+        ExecStopReq = kTrue;
+        EXPECT_EQ(run(), -1);
+        ExecStopReq = kFalse;
+    }
+    EXPECT_EQ(DemoPjInfoTbl[1].Power, before.Power);
+    EXPECT_EQ(DemoPjInfoTbl[1].Input, before.Input);
+    EXPECT_EQ(DemoPjInfoTbl[1].Mute[0], before.Mute[0]);
+    EXPECT_TRUE(Single::Polled().empty());
+
+    // The bar's second step of the adjustments (index 1) comes with Stop.
+    Single::Pending() = {3, 1};
+    bar.stopAt = 14000;
+    EXPECT_EQ(ExecGainRun(1, single, view), -1);
+    EXPECT_TRUE(Single::Pending().empty()) << "every mark cleared";
+    EXPECT_EQ(DemoPjInfoTbl[1].Gain[1], 0) << "not sent";
+    EXPECT_EQ(DemoPjInfoTbl[1].Gain[3], 0) << "not sent";
+    ExecStopReq = kFalse;
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
