@@ -26,6 +26,7 @@
 #include "core/Wait.h"
 #include "mainwindow/PjListView.h"
 #include "settings/DevSetting.h"
+#include "settings/UserList.h"
 #include "ui/Pump.h"
 
 namespace {
@@ -134,6 +135,9 @@ class EscRoad : public testing::Test {
         core::Clock().waitSec = [](int16_t) {};
         PjInfoTbl.clear();
         PjInfoCount = 0;
+        // Every test starts with no saved settings, whatever an earlier test
+        // (the main window saves at its close) or run left in the prefix.
+        DeleteFileA(UserListPath().c_str());
         ASSERT_TRUE(pjlist_test::MainWindowOpen());
     }
     void TearDown() override
@@ -157,6 +161,10 @@ class EscRoad : public testing::Test {
         SetRecText(pj.DevSet.IpAddress, addr);
         pj.DevSet.PortNo = port;
         pj.SetName = addr;
+        // An empty table keeps one placeholder record (the window's load of no
+        // saved settings puts it back): the first projector takes its place,
+        // as in the program's own table build, or the placeholder is listed and read.
+        if (PjInfoCount == 0) PjInfoTbl.clear();
         pj.StoreIdx = static_cast<int16_t>(PjInfoTbl.size() + 1);  // the list row's key
         PjInfoTbl.push_back(std::move(pj));
         PjInfoCount = static_cast<int16_t>(PjInfoTbl.size());
@@ -211,6 +219,7 @@ TEST_P(WaitWindowEsc, StopsTheRefreshOfTheSingleProjectorWindow)
     EXPECT_TRUE(stopGreyed) << "Esc pressed Stop";
     EXPECT_TRUE(PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqStop);
     EXPECT_LE(after, 3u) << "the read went on after Esc";
+    for (const auto& m : boxes.Boxes()) ADD_FAILURE() << "message: " << m.text;
 }
 
 // F5 in the main window reads every listed projector; Esc during the first
@@ -249,6 +258,7 @@ TEST_P(WaitWindowEsc, StopsTheRefreshOfTheMainWindow)
     EXPECT_TRUE(sim.ReceivedFrames(second).empty());
     EXPECT_TRUE(sim.ReceivedFrames(third).empty());
     EXPECT_EQ(frmPcViewer.lvwPjManeger.Count(), 3);
+    for (const auto& m : boxes.Boxes()) ADD_FAILURE() << "message: " << m.text;
 }
 
 // The multi form, the focus on its list: a power-on waits for a projector that
@@ -390,6 +400,7 @@ TEST_F(SlowStop, EscEndsTheRefreshOfTheMainWindow)
     for (const auto& p : problems) ADD_FAILURE() << p;
     ExpectStoppedAtTheAnswer();
     EXPECT_TRUE(PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqStop);
+    for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
 }
 
 // Esc held down: the key-downs that repeat it (the key still down) must not
