@@ -11,6 +11,7 @@
 #include "command/MultiState.h"
 #include "command/PjCtl.h"
 #include "command/PjInfo.h"
+#include "command/PjOp.h"
 #include "command/PjSet.h"
 #include "core/Globals.h"
 #include "core/MsgBox.h"
@@ -22,11 +23,6 @@
 #include "ui/ListView.h"
 
 namespace {
-
-bool StopRequested()
-{
-    return ExecStopReq || AbortRequest;
-}
 
 ui::ListView* MainList()
 {
@@ -108,7 +104,7 @@ void ReadyAndSend(int16_t i, int32_t code, Column col, int32_t data, MultiView& 
     const std::string powerRow = col == Column::PowerDelayed ? GetResString(1226) : view.Message();
     switch (MultiReadyCheck(i, code)) {
         case 0:
-            if (StopRequested()) return;  // stopped while the projector answered
+            if (ExecStopRequested()) return;  // stopped while the projector answered
             if (power) {
                 view.RowText(row, powerRow, true);
                 PowerCommand(e, row, code == 12, col == Column::Power, view);
@@ -157,7 +153,7 @@ template <class Fn>
 void ForConnectedUntilStop(Fn fn)
 {
     ForConnected([&](int16_t i) {
-        if (!StopRequested()) fn(i);
+        if (!ExecStopRequested()) fn(i);
     });
 }
 
@@ -181,7 +177,7 @@ bool PowerOnDelayed(MultiView& view)
             for (int32_t s = 1; s <= delay; ++s) {
                 WaitSec(1);
                 view.RowText(row, Countdown(delay - s), true);
-                if (StopRequested()) {
+                if (ExecStopRequested()) {
                     view.SetMessage(GetResString(1268));
                     stopped = true;
                     return;
