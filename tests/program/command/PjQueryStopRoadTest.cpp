@@ -166,15 +166,22 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
 {
     const int setting = Cmd(0x03, 0x0A), status = Cmd(0x03, 0x00), basic = Cmd(0x00, 0xC0);
     const int running = Cmd(0x03, 0x01), flags = Cmd(0x00, 0x81), gain = Cmd(0x03, 0x02);
-    const int lamp = Cmd(0x03, 0x96), pct = Cmd(0x03, 0x94), usage = Cmd(0x03, 0x04), source = Cmd(0x03, 0x06);
+    const int lamp = Cmd(0x03, 0x96), pct = Cmd(0x03, 0x94), usage = Cmd(0x03, 0x04),
+              source = Cmd(0x03, 0x06);
     const auto model = [this](int subType) {
         pj().SetInfo.Family = 18;
         pj().SetInfo.SubType = static_cast<uint8_t>(subType);
     };
     const StopCase cases[] = {
         {"setting information: the test pattern is not asked",
-         [&] { pj().SetInfo.Family = 99; pj().TestPattern = !pattern; },
-         [&] { return PjSettingInfoGet(index, 1, h); }, kStopAsked, 0, {setting},
+         [&] {
+             pj().SetInfo.Family = 99;
+             pj().TestPattern = !pattern;
+         },
+         [&] { return PjSettingInfoGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {setting},
          [&](const PjInfo& now, const PjInfo&) {
              EXPECT_EQ(now.SetInfo.Family, setInfo.Family);
              EXPECT_EQ(now.TestPattern, !pattern);
@@ -182,8 +189,14 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
         // The status call gives the on-screen mute's low bit only (2 -> 0);
         // the basic information gives the projector's own byte.
         {"family 18 sub-type 8: the on-screen mute of the basic information",
-         [&] { model(8); State("osd_mute", "2"); },
-         [&] { return PjStatusGet(index, 1, h, true); }, kNoStop, 0, {status, basic},
+         [&] {
+             model(8);
+             State("osd_mute", "2");
+         },
+         [&] { return PjStatusGet(index, 1, h, true); },
+         kNoStop,
+         0,
+         {status, basic},
          [](const PjInfo& now, const PjInfo&) { EXPECT_EQ(now.Sts.OsdMute, 2); }},
         {"family 18 sub-type 9: stopped before the basic information",
          [&] {
@@ -192,18 +205,25 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
              State("input", "7");
              State("picture_mute", "1");
          },
-         [&] { return PjStatusGet(index, 1, h, true); }, kStopAsked, 0, {status},
+         [&] { return PjStatusGet(index, 1, h, true); },
+         kStopAsked,
+         0,
+         {status},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.Sts.Power, 1);
              EXPECT_EQ(now.Sts.InputKind, 2);
              EXPECT_EQ(now.Sts.InputNo, 2);
              EXPECT_EQ(now.Sts.PictureMute, 1);
              EXPECT_EQ(now.Sts.SoundMute, 0);
-             EXPECT_EQ(now.Sts.OsdMute, was.Sts.OsdMute) << "the status call's on-screen mute is not this model's";
+             EXPECT_EQ(now.Sts.OsdMute, was.Sts.OsdMute)
+                 << "the status call's on-screen mute is not this model's";
          }},
         {"running status: stopped before the status flags",
          [] {},
-         [&] { return PjRunStsGet(index, 1, h, true); }, kStopAsked, 0, {running},
+         [&] { return PjRunStsGet(index, 1, h, true); },
+         kStopAsked,
+         0,
+         {running},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.RunInfo.RunSts, was.RunInfo.RunSts);
              EXPECT_EQ(now.RunInfo.RunSts2, was.RunInfo.RunSts2);
@@ -212,14 +232,20 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
          }},
         {"running status not stoppable: a whole answer",
          [] {},
-         [&] { return PjRunStsGet(index, 1, h); }, kStopAsked, 0, {running, flags},
+         [&] { return PjRunStsGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {running, flags},
          [](const PjInfo& now, const PjInfo&) {
              EXPECT_EQ(now.RunInfo.RunSts, 4);
              EXPECT_EQ(now.RunInfo.StsFlags, kStsPowerOn);
          }},
         {"adjustments: stopped during the third",
          [&] { State("gain2", "-5"); },
-         [&] { return PjGainGet(index, -1, 1, h); }, gain, 3, {gain, gain, gain},
+         [&] { return PjGainGet(index, -1, 1, h); },
+         gain,
+         3,
+         {gain, gain, gain},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.Gain[2].GainValue, -5);
              EXPECT_EQ(now.Gain[2].GainMin, -31);
@@ -230,7 +256,10 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
          }},
         {"lamp seconds: stopped during the first lamp",
          [&] { State("lamp_remain", "7200"); },
-         [&] { return PjLampInfoGet(index, 1, h); }, kStopAsked, 0, {lamp},
+         [&] { return PjLampInfoGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {lamp},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.TimeInfo.LampRemainType, 0);
              EXPECT_EQ(now.TimeInfo.LampRemain, 7200);
@@ -239,7 +268,10 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
          }},
         {"lamp seconds: stopped during the second lamp",
          [&] { State("lamp2_remain", "3600"); },
-         [&] { return PjLampInfoGet(index, 1, h); }, lamp, 2, {lamp, lamp},
+         [&] { return PjLampInfoGet(index, 1, h); },
+         lamp,
+         2,
+         {lamp, lamp},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.TimeInfo.Lamp2RemainType, 0);
              EXPECT_EQ(now.TimeInfo.Lamp2Remain, 3600);
@@ -247,14 +279,20 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
          }},
         {"lamp seconds: stopped during the usage",
          [&] { State("lamps", "2"); },
-         [&] { return PjLampInfoGet(index, 1, h); }, usage, 1, {lamp, lamp, usage},
+         [&] { return PjLampInfoGet(index, 1, h); },
+         usage,
+         1,
+         {lamp, lamp, usage},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.TimeInfo.PjUsage, 720000);
              ExpectLamp2TimesAsBefore(now.TimeInfo, was.TimeInfo);
          }},
         {"lamp percent: stopped during the refused seconds",
          [&] { Refuse(0x03, 0x96, 1); },
-         [&] { return PjLampInfoGet(index, 1, h); }, kStopAsked, 0, {lamp},
+         [&] { return PjLampInfoGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {lamp},
          [](const PjInfo& now, const PjInfo& was) {
              ExpectLampAsBefore(now.TimeInfo, was.TimeInfo);
              ExpectLamp2AsBefore(now.TimeInfo, was.TimeInfo);
@@ -265,7 +303,10 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
              Refuse(0x03, 0x96, 1);
              State("lamp_pct", "65");
          },
-         [&] { return PjLampInfoGet(index, 1, h); }, pct, 1, {lamp, pct},
+         [&] { return PjLampInfoGet(index, 1, h); },
+         pct,
+         1,
+         {lamp, pct},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.TimeInfo.LampRemainType, 1);
              EXPECT_EQ(now.TimeInfo.LampRemainPct, 65);
@@ -274,11 +315,19 @@ TEST_F(QueryStop, EachFieldAsReportedOrAsBefore)
          }},
         {"source: stopped during the refused language",
          [&] { Refuse(0x03, 0x06, 12); },
-         [&] { return PjSourceInfoGet(index, 1, h); }, kStopAsked, 0, {source},
-         [](const PjInfo& now, const PjInfo& was) { EXPECT_EQ(now.SrcInfo.SignalName, was.SrcInfo.SignalName); }},
+         [&] { return PjSourceInfoGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {source},
+         [](const PjInfo& now, const PjInfo& was) {
+             EXPECT_EQ(now.SrcInfo.SignalName, was.SrcInfo.SignalName);
+         }},
         {"input terminals: stopped before the first name",
          [] {},
-         [&] { return PjInputTermGet(index, 1, h); }, kStopAsked, 0, {Cmd(0x03, 0x08)},
+         [&] { return PjInputTermGet(index, 1, h); },
+         kStopAsked,
+         0,
+         {Cmd(0x03, 0x08)},
          [](const PjInfo& now, const PjInfo& was) {
              EXPECT_EQ(now.TermInfo.TermCount, was.TermInfo.TermCount);
              EXPECT_EQ(now.TermInfo.TermCode, was.TermInfo.TermCode);
