@@ -105,13 +105,16 @@ int32_t PjStatusGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stop
         pj.Sts.InputNo = static_cast<uint8_t>((input - 1) % 5 + 1);
         pj.Sts.PictureMute = static_cast<uint8_t>(picture);
         pj.Sts.SoundMute = static_cast<uint8_t>(sound);
-        pj.Sts.OsdMute = static_cast<uint8_t>(osd);
-        const bool stopped = stoppable && ExecStopRequested();
-        if (!stopped && pj.SetInfo.Family == 18 && (pj.SetInfo.SubType == 8 || pj.SetInfo.SubType == 9)) {
+        // These models give their on-screen mute only in the basic information;
+        // stopped before that call, the mute keeps the value it had.
+        const bool basicOsd = pj.SetInfo.Family == 18 && (pj.SetInfo.SubType == 8 || pj.SetInfo.SubType == 9);
+        if (!basicOsd) {
+            pj.Sts.OsdMute = static_cast<uint8_t>(osd);
+        } else if (!(stoppable && ExecStopRequested())) {
             uint8_t first = 0, second = 0;
             int32_t third = 0, fourth = 0;
             r = DevGetBasicInfo(Conn(handle), first, second, third, fourth);
-            if (r == 0) pj.Sts.OsdMute = static_cast<uint8_t>(fourth);
+            pj.Sts.OsdMute = static_cast<uint8_t>(r == 0 ? fourth : osd);
         }
     }
     ShowIf(errMode, r);
@@ -123,13 +126,14 @@ int32_t PjRunStsGet(int16_t pjIndex, int16_t errMode, int32_t& handle, bool stop
     PjInfo& pj = Rec(pjIndex);
     int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
     int32_t r = DevGetRunningStatus(Conn(handle), v1, v2, v3, v4);
-    if (r == 0) {
+    // The running status and the status flags tell one state together: a stop
+    // between the two calls leaves both as they were.
+    if (r == 0 && !(stoppable && ExecStopRequested())) {
+        uint8_t b = 0;
+        r = DevGetStatusByte(Conn(handle), b);
         pj.RunInfo.RunSts = static_cast<uint8_t>(v1);
         pj.RunInfo.RunSts3 = static_cast<uint8_t>(v3);
         pj.RunInfo.RunSts2 = static_cast<int16_t>(v4);
-        if (stoppable && ExecStopRequested()) return 0;
-        uint8_t b = 0;
-        r = DevGetStatusByte(Conn(handle), b);
         if (r == 0) pj.RunInfo.StsFlags = static_cast<uint8_t>(b & 0xFE);
     }
     if (r == 0) return 0;
@@ -194,12 +198,24 @@ int32_t PjGainGet(int16_t pjIndex, int32_t gainNo, int16_t errMode, int32_t& han
 
 namespace {
 
+// Type 9: no lamp known. Each lamp's type is set by the answer about it, never
+// ahead of it, so a stop between the calls leaves a lamp not yet asked as it was.
+void LampsUnknown(PjTimeInfo& t)
+{
+    t.LampRemainType = 9;
+    t.Lamp2RemainType = 9;
+}
+
 int32_t HourMeterRead(PjTimeInfo& t, int32_t& h)
 {
     int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0;
     const int32_t r = DevGetHourMeter(h, v1, v2, v3, v4, v5);
-    if (r != 0) return r;
+    if (r != 0) {
+        LampsUnknown(t);
+        return r;
+    }
     t.LampRemainType = 2;
+    t.Lamp2RemainType = 9;
     t.LampUsed = v1;
     t.FilterUsed = v2;
     t.PjUsage = v4;
@@ -243,9 +259,12 @@ int32_t LampTimesRead(PjTimeInfo& t, int32_t& h)
                 t.Lamp2RemainType = 9;
                 t.Lamp2RemainPct = 0;
             }
+        } else {
+            LampsUnknown(t);
         }
     } else {
         r = r0;
+        LampsUnknown(t);
     }
     if (ExecStopRequested()) return r;
     int32_t u[6] = {};
@@ -277,8 +296,6 @@ int32_t PjLampInfoGet(int16_t pjIndex, int16_t errMode, int32_t& handle)
 {
     PjInfo& pj = Rec(pjIndex);
     PjTimeInfo& t = pj.TimeInfo;
-    t.LampRemainType = 9;
-    t.Lamp2RemainType = 9;
     int32_t r = pj.SetInfo.SubType == 0 ? HourMeterRead(t, Conn(handle)) : LampTimesRead(t, Conn(handle));
     if (LampNotInSeconds(r) && ExecStopRequested()) return 0;
     if (LampNotInSeconds(r)) {

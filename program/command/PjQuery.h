@@ -5,9 +5,12 @@
 // PjErrorShow; the result is 0 or the failing call's code.
 //
 // The full read (PjInfoGetAll) tests the stop before each query; a query of
-// several projector calls tests it between them too and then ends with 0,
-// keeping what it read. PjStatusGet and PjRunStsGet do so only when asked
-// (stoppable): the completion poll and the multi runs act on a whole answer.
+// several projector calls tests it between them too and then ends with 0.
+// A stopped query leaves every field either as the projector just reported
+// it or as it was: a field whose call was not made keeps its value, and so
+// do the running status and the status flags together. PjStatusGet and
+// PjRunStsGet stop only when asked (stoppable): the completion poll and the
+// multi runs act on a whole answer.
 #include <cstdint>
 
 inline constexpr int16_t kErrNone = 0;
