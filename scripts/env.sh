@@ -51,6 +51,12 @@ export CCACHE_BASEDIR="$KESTRUNE_ROOT" CCACHE_NOHASHDIR=1
 # The tests' precompiled header: ccache caches its users only with these.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
+# What `scripts/run` builds with the program: everything it opens from its own
+# folder at run time (the libraries it loads by path, the help files of F1).
+kestrune_program_targets() {
+  echo Kestrune Sorrix Marrowby Dapplin Quorrane Tessvik KestruneHelp
+}
+
 kestrune_build() {  # kestrune_build <arch> [targets...]
   local arch=$1; shift
   kestrune_configure "$arch"

@@ -327,14 +327,6 @@ void PjInfoTblLoad()
 
 void PjInfoTblStore(int16_t pjIndex)
 {
-    // A demonstration's projectors are simulated: what they answer (every
-    // name "PJ Name") must not replace what the user's real projectors are
-    // saved as. The settings file is still written, with the user's own
-    // changes of the run.
-    if (DemoStart) {
-        if (pjIndex == -1) SaveUserListFile();
-        return;
-    }
     std::size_t first = 0, last = PjInfoTbl.size();
     if (pjIndex != -1) {
         if (!PjIndexValid(pjIndex)) return;
@@ -342,8 +334,15 @@ void PjInfoTblStore(int16_t pjIndex)
         last = first + 1;
     }
     for (std::size_t i = first; i < last; ++i) {
-        const PjInfo& pj = PjInfoTbl[i];
-        if (pj.UsbFlg || pj.StoreIdx == -1) continue;
+        PjInfo& pj = PjInfoTbl[i];
+        // One record is stored right after a read set its name or speed:
+        // offline (a demonstration too) the simulation answered, every name
+        // "PJ Name", which must not replace what the user's real projector is
+        // saved as, neither now nor at the end, also after going back online,
+        // until a projector has answered for the record. The settings file is
+        // still written, with the user's own changes of the run.
+        if (pjIndex != -1) pj.Simulated = OffLine != 0;
+        if (pj.Simulated || pj.UsbFlg || pj.StoreIdx == -1) continue;
         DevSettingRec stored{};
         if (DevStoreGet(pj.StoreIdx, stored) != 0) continue;
         const bool speedChanged = pj.DevSet.DeviceSel == kDeviceSerial && stored.DeviceSel == kDeviceSerial &&

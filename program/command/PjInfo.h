@@ -131,6 +131,9 @@ struct PjInfo {
     std::array<uint8_t, kErrStsSize> ErrSts{};  // as PJGetErrorStatus gives it
     PjAcqFlags AcqFlg;
     bool TestPattern = false;
+    // DevSet's projector name and serial speed were last set by the offline
+    // simulation, not by a projector: they are not written back to the store.
+    bool Simulated = false;
 };
 
 // Model code: Family * 65536 + Variant * 256 + SubType.

@@ -57,6 +57,17 @@ std::string_view StripQuotes(std::string_view v)
     return v;
 }
 
+bool HeldOpen(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 std::string FoldProfileName(std::string_view name)
@@ -376,6 +387,9 @@ bool ProfileFile::Save(const std::string& path, unsigned long* error) const
     if (!MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         code = GetLastError();
         DeleteFileA(tmp.c_str());
+        // A target another program holds open without letting it be deleted
+        // is refused as access denied; an open for deletion tells that case.
+        if (code == ERROR_ACCESS_DENIED && HeldOpen(path)) code = ERROR_SHARING_VIOLATION;
         return fail(code);
     }
     if (error) *error = 0;

@@ -48,7 +48,8 @@ class ProfileFile {
     std::string Text() const;
     // Writes a new file beside `path` and moves it over the old one only when
     // it is complete, so a failure leaves the old file as it was. On failure
-    // returns false with the system error in `error`.
+    // returns false with the system error in `error`: ERROR_SHARING_VIOLATION
+    // when another program holds the old file open.
     bool Save(const std::string& path, unsigned long* error = nullptr) const;
 
  private:

@@ -114,12 +114,19 @@ settings::UserListSession::State*& Current()
     return current;
 }
 
+// A file another program holds open cannot be replaced: the user may close
+// that program and retry, as often as needed, or give up.
 bool SaveReported(const ProfileFile& file, const std::string& path)
 {
-    unsigned long error = 0;
-    if (file.Save(path, &error)) return true;
-    ShowFileMessage(112, SystemErrorText(error));
-    return false;
+    for (;;) {
+        unsigned long error = 0;
+        if (file.Save(path, &error)) return true;
+        if (!settings::HeldElsewhere(error)) {
+            ShowFileMessage(112, SystemErrorText(error));
+            return false;
+        }
+        if (!settings::AskRetryWrite(path)) return false;
+    }
 }
 
 using State = settings::UserListSession::State;
@@ -376,6 +383,14 @@ bool WriteSettings(Doc& doc, const std::string& path, bool& touched, bool& stopp
 {
     ProfileFile& f = doc.File();
     stopped = true;
+    // The file is there but could not be read (another program holds it):
+    // nothing is written until it can be, and its contents merged, or the user
+    // gives up. The model holds nothing of the run yet.
+    State& state = doc.Shared();
+    while (!state.loaded && FoundAsNormalFile(path)) {
+        if (!settings::AskRetryWrite(path)) return false;
+        state.loaded = f.Load(path);
+    }
     if (!settings::ReadyForWrite(path, f, touched)) return false;
     // Not on disk until the save: the group write goes into this model too.
     doc.Shared().createdNew = touched;
@@ -456,8 +471,13 @@ bool ReadSettingList(const std::string& path)
     try {
         Doc doc(path);
         const ProfileFile& f = doc.File();
+        if (!doc.Shared().loaded) {
+            // Not corrupted: closed to us, mostly by another program holding it.
+            settings::ShowCannotRead(path);
+            return false;
+        }
         if (MagicOf(f) != kMagicCode) {
-            if (doc.Shared().loaded) LastRead() = settings::ListRead::Foreign;
+            LastRead() = settings::ListRead::Foreign;
             ShowFileMessage(1747);
             return false;
         }

@@ -49,6 +49,33 @@ std::string MagicOf(const ProfileFile& f)
     return v.substr(0, v.find('\0'));
 }
 
+namespace {
+
+int FileBox(const std::string& path, int32_t id, uint32_t buttons)
+{
+    const std::size_t cut = core::FindLastAnsiChar(path, '\\');
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    return core::ShowMessageBox(name + " " + GetResString(id), GetResString(3),
+                                buttons | MB_ICONEXCLAMATION | kMsgForeground);
+}
+
+}  // namespace
+
+void ShowCannotRead(const std::string& path)
+{
+    FileBox(path, 1423, MB_OK);
+}
+
+bool AskRetryWrite(const std::string& path)
+{
+    return FileBox(path, 1422, MB_RETRYCANCEL) == IDRETRY;
+}
+
+bool HeldElsewhere(unsigned long error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace settings
 
 namespace {

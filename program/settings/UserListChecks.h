@@ -19,4 +19,15 @@ std::string MagicOf(const ProfileFile& f);
 // with its header, which the save writes whole.
 bool ReadyForWrite(const std::string& path, ProfileFile& f, bool& created);
 
+// The file is there but could not be opened (another program holds it without
+// sharing, as an editor, a backup or a virus scanner can): said as the program
+// ini file's write says it, the file's name and the text, exclamation icon,
+// brought to the foreground. Reading: string 1423, OK. Writing: string 1422,
+// Retry and Cancel; true for Retry.
+void ShowCannotRead(const std::string& path);
+bool AskRetryWrite(const std::string& path);
+// A save that failed with this error could not replace the file because
+// another program has it open.
+bool HeldElsewhere(unsigned long error);
+
 }  // namespace settings

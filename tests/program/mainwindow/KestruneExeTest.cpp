@@ -1,6 +1,6 @@
 // The real Kestrune.exe under Wine: its main window, a second start, the close
 // box's shutdown and the window rectangle at the next start, and what a
-// demonstration run leaves in user.lst.
+// demonstration run and an offline run leave in user.lst.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -441,6 +442,135 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
     }
     EXPECT_NE(UserListValue("Setting 007", "SettingName"), "<none>") << "the new setting was not saved";
     EXPECT_EQ(UserListValue("Setting 007", "LastPjName"), "");
+}
+
+// Keys pressed on the foreground window as a user presses them: each entry
+// is a key, or with alt the key with Alt held.
+struct PressedKey {
+    WORD vk;
+    bool alt = false;
+};
+
+void PressKeys(HWND window, std::initializer_list<PressedKey> keys)
+{
+    testui::BringToFront(window);
+    for (const PressedKey& k : keys) {
+        std::vector<INPUT> events;
+        auto add = [&](WORD vk, DWORD flags) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = vk;
+            in.ki.dwFlags = flags;
+            events.push_back(in);
+        };
+        if (k.alt) add(VK_MENU, 0);
+        add(k.vk, 0);
+        add(k.vk, KEYEVENTF_KEYUP);
+        if (k.alt) add(VK_MENU, KEYEVENTF_KEYUP);
+        SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+        Sleep(200);  // a menu opened by the key is up before the next one
+    }
+}
+
+// Offline, every projector answers with the simulated name "PJ Name": the
+// names saved for the user's real projectors must stay as they were loaded,
+// while the settings the user adds in the run are saved. Two roads: a start
+// offline (the saved Option\OffLine, as a demonstration leaves it), Connect in
+// the start's setting list and F5; and a start online, File > Work Offline,
+// Option > Communication Settings, Connect, then File > Work Offline again
+// (back online) before the end.
+TEST_F(KestruneExe, AnOfflineRunKeepsTheSavedProjectorNames)
+{
+    for (const bool startOffline : {true, false}) {
+        SCOPED_TRACE(startOffline ? "started offline" : "offline from the File menu, back online at the end");
+        SetUp();
+        std::string text = "[Header Info]\r\nMagicCode=417-3052-893-2-6C\r\nRevCode=Rev.1.0\r\n";
+        for (int n = 1; n <= 4; ++n) {
+            const std::string id = std::to_string(n);
+            text += "[Setting 00" + id + "]\r\nSettingName=Room " + id +
+                    "\r\nDeviceType=LAN\r\nLanType=IP\r\nIPAddress=10.0.0." + id +
+                    "\r\nLanPort=7142\r\nEnabled=" + (n < 4 ? "True" : "False") + "\r\nLastPjName=Real " +
+                    id + "\r\n";
+        }
+        text +=
+            "[Setting 005]\r\nSettingName=Serial\r\nDeviceType=Serial\r\nCommPort=COM7\r\n"
+            "Enabled=True\r\nLastPjName=Real 5\r\n";
+        CreateDirectoryA(GetAppDataPath("Halvane").c_str(), nullptr);
+        CreateDirectoryA(GetAppDataPath("Halvane\\Communication Settings").c_str(), nullptr);
+        std::ofstream(UserListPath(), std::ios::binary | std::ios::trunc) << text;
+        if (startOffline) {
+            const DWORD one = 1;
+            ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "OffLine",
+                                      REG_DWORD, &one, sizeof one),
+                      ERROR_SUCCESS);
+        }
+
+        Program run;
+        ASSERT_TRUE(run.Started());
+        auto waitFor = [&](auto ready, const char* what) {
+            for (int i = 0; i < 400 && !ready(); ++i) Sleep(50);
+            return ready() ? testing::AssertionSuccess()
+                           : testing::AssertionFailure() << what << ":" << WindowsOf(run.Id());
+        };
+        HWND main = nullptr;
+        if (!startOffline) {
+            // Online, the start's setting list is closed; the user goes offline and opens it again.
+            main = run.MainWindow();
+            ASSERT_NE(main, nullptr) << WindowsOf(run.Id());
+            Sleep(300);
+            PressKeys(main, {{'F', true}, {'W'}});
+            PressKeys(main, {{'O', true}, {'C'}});
+        }
+        HWND list = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (list = run.DevSettingList()) && IsWindowEnabled(list); },
+                            "no setting list"));
+        Sleep(300);  // its start-up state ends at its first timer tick
+        Center(GetDlgItem(list, frmDevSettingForm::kCmdNewSetting));
+        HWND edit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(run.Id(), "KestruneFrmSetting")) != nullptr; },
+                            "no Edit dialog"));
+        Sleep(300);
+        Center(Control(edit, frmSettingForm::kCmdOk));
+        ASSERT_TRUE(
+            waitFor([&] { return !WindowOfClass(run.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
+                    "the Edit dialog stays"));
+        Center(GetDlgItem(list, frmDevSettingForm::kCmdMainOK));  // Connect
+
+        HWND rows = nullptr;
+        auto readDone = [&] {
+            main = Program::WindowOf(run.Id());
+            if (!main || !IsWindowEnabled(main) || run.DevSettingList()) return false;
+            if (!rows) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&rows));
+            const std::vector<std::string> names =
+                rows ? ListColumn(rows, run.Id(), 0) : std::vector<std::string>{};
+            return names.size() == 5 && std::count(names.begin(), names.end(), "PJ Name") == 5;
+        };
+        ASSERT_TRUE(waitFor(readDone, "the projectors were not read"));
+        if (startOffline) {
+            // F5 reads them again, in the wait window that holds the main window meanwhile.
+            PressKeys(rows, {{VK_F5}});
+            EXPECT_TRUE(waitFor([&] { return !IsWindowEnabled(main); }, "F5 read nothing"));
+            ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(main); }, "the read after F5 did not end"));
+        } else {
+            PressKeys(main, {{'F', true}, {'W'}});  // back online
+        }
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(run.Ended(), 0u);
+        DWORD offLine = 9, size = sizeof offLine;
+        RegGetValueA(HKEY_CURRENT_USER, "Software\\Halvane\\Kestrune\\Option", "OffLine", RRF_RT_REG_DWORD,
+                     nullptr, &offLine, &size);
+        EXPECT_EQ(offLine, startOffline ? 1u : 0u) << "the run did not end in the mode it should";
+
+        for (int n = 1; n <= 5; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(UserListValue("Setting 00" + std::to_string(n), "LastPjName"),
+                      "Real " + std::to_string(n));
+        }
+        EXPECT_EQ(UserListValue("Setting 005", "CommPort"), "COM7");
+        EXPECT_NE(UserListValue("Setting 006", "SettingName"), "<none>") << "the new setting was not saved";
+        EXPECT_EQ(UserListValue("Setting 006", "LastPjName"), "");
+        TearDown();
+    }
 }
 
 }  // namespace

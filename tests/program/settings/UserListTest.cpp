@@ -471,22 +471,41 @@ TEST_F(SettingsTest, AReadOnlyFileIsReportedAndLeftAsItWas)
     EXPECT_EQ(BoxTexts(), GetResString(1422) + "|" + GetResString(1422) + "|");
 }
 
+// A save that fails leaves the old file as it was and says why: a file that
+// another program holds open without sharing is in use, and the user may
+// retry (here Cancel); any other failure is 112 with the system's reason.
 TEST_F(SettingsTest, AFailedSaveIsReportedAndTheOldFileStays)
 {
     const std::string text = kHead + "[Setting 001]\r\nIPAddress=10.0.0.1\r\n";
-    WriteAll(m_path, text);
-    settings::UserListSession session(m_path);
-    ASSERT_TRUE(ReadSettingList(m_path));
-    DevSetStoreNames[0] = "renamed";
-    ASSERT_TRUE(WriteSettingList(m_path));
-    // Another program holds the file open without sharing: it cannot be replaced.
-    HANDLE h = CreateFileA(m_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(session.Commit());
-    CloseHandle(h);
-    EXPECT_EQ(ReadAll(m_path), text);
-    ASSERT_EQ(BoxRecorder::Boxes().size(), 1u);
-    EXPECT_EQ(BoxRecorder::Boxes()[0].text.rfind(GetResString(112), 0), 0u) << BoxTexts();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by another program" : "no new file can be made beside it");
+        ResetSettingsState();
+        BoxRecorder::Boxes().clear();
+        BoxRecorder::Answers().assign({IDCANCEL});
+        WriteAll(m_path, text);
+        settings::UserListSession session(m_path);
+        ASSERT_TRUE(ReadSettingList(m_path));
+        DevSetStoreNames[0] = "renamed";
+        ASSERT_TRUE(WriteSettingList(m_path));
+        HANDLE h = INVALID_HANDLE_VALUE;
+        if (held)
+            h = CreateFileA(m_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        else
+            ASSERT_TRUE(CreateDirectoryA((m_path + ".new").c_str(), nullptr));
+        EXPECT_FALSE(session.Commit());
+        if (held) CloseHandle(h);
+        RemoveDirectoryA((m_path + ".new").c_str());
+        EXPECT_EQ(ReadAll(m_path), text);
+        ASSERT_EQ(BoxRecorder::Boxes().size(), 1u) << BoxTexts();
+        const RecordedBox& box = BoxRecorder::Boxes()[0];
+        if (held) {
+            EXPECT_EQ(box.text, "user.lst " + GetResString(1422));
+            EXPECT_EQ(box.style & 0xF, static_cast<uint32_t>(MB_RETRYCANCEL));
+        } else {
+            EXPECT_EQ(box.text.rfind(GetResString(112) + "\n", 0), 0u) << BoxTexts();
+            EXPECT_GT(box.text.size(), GetResString(112).size() + 1) << "no reason given";
+        }
+    }
 }
 
 TEST_F(SettingsTest, AFailedSaveKeepsTheGroupChangesForTheNextSave)
