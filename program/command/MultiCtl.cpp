@@ -157,7 +157,21 @@ void ForConnectedUntilStop(Fn fn)
     });
 }
 
-// Variant A: every connected projector after the first waits the delay.
+// A delayed power-on ended by Stop or Close starts no state machine: the rows
+// it would have followed say here what its first tick would have said.
+void PowerOnInterrupted(MultiView& view)
+{
+    view.SetMessage(GetResString(1268));
+    const auto count = static_cast<int16_t>(std::min<std::size_t>(
+        MultiPjList.size(), static_cast<std::size_t>(std::max<int16_t>(MultiPjCount, 0))));
+    for (int16_t i = 0; i < count; ++i)
+        if (MultiPjList[static_cast<std::size_t>(i)].MultiSts >= kMultiConnected)
+            view.RowText(static_cast<int16_t>(i + 1), GetResString(1268), true);
+}
+
+// Variant A: every connected projector after the first waits the delay. A
+// stop is honoured before each projector (its countdown included), between
+// the seconds of a countdown, and between a readiness check and its command.
 bool PowerOnDelayed(MultiView& view)
 {
     const int32_t delay = MultiPowerOnDelay;
@@ -169,6 +183,7 @@ bool PowerOnDelayed(MultiView& view)
     bool first = true;
     bool stopped = false;
     ForConnected([&](int16_t i) {
+        if (!stopped) stopped = ExecStopRequested();
         if (stopped) return;
         const auto row = static_cast<int16_t>(i + 1);
         if (!first) {
@@ -178,7 +193,6 @@ bool PowerOnDelayed(MultiView& view)
                 WaitSec(1);
                 view.RowText(row, Countdown(delay - s), true);
                 if (ExecStopRequested()) {
-                    view.SetMessage(GetResString(1268));
                     stopped = true;
                     return;
                 }
@@ -191,7 +205,10 @@ bool PowerOnDelayed(MultiView& view)
         ReadyAndSend(i, 12, Column::PowerDelayed, 0, view);
         first = false;
     });
-    if (stopped) return false;
+    if (stopped) {
+        PowerOnInterrupted(view);
+        return false;
+    }
     if (MultiPjCount > 0) view.RowSelect(MultiPjCount, false);
     view.SetMessage(GetResString(1226));
     return true;

@@ -37,7 +37,8 @@ class MultiView {
 // (busy, nothing selected) or the window reported a failure.
 int16_t MultiCtlStart(int32_t code, int16_t param);
 
-// False when a power-on delay was ended by Stop or Close.
+// False when a power-on with a delay was ended by Stop or Close; the rows it
+// would have followed then say "Process interrupted".
 bool MultiPowerExec(bool turnOn, MultiView& view);
 bool MultiInputExec(int16_t inputCode, MultiView& view);
 // False for a code outside 15 to 20 (nothing is sent).

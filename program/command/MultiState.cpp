@@ -261,11 +261,16 @@ void Tail(Turn& t)
 
 // A read consumes a stop raised meanwhile; the run must still see it. Only a
 // read made here counts: the flag of an earlier read (an interrupted refresh)
-// is no stop of this run, and the retry read clears what the first one saw.
+// is no stop of this run.
 void ReadAll(Turn& t, int16_t row, int16_t step)
 {
     t.rc = t.io.InfoGetAll(t.p, t.h, row, step);
     if (t.pj.AcqFlg.AcqStop) t.stopSeen = true;
+}
+
+bool ReadComplete(const PjInfo& pj)
+{
+    return pj.AcqFlg.AcqDone && pj.AcqFlg.AcqOk;
 }
 
 void FinalRead(Turn& t)
@@ -278,17 +283,21 @@ void FinalRead(Turn& t)
         const bool usbOff = t.pj.DevSet.DeviceSel == kDeviceUsb && cmd == 13;
         const int16_t rest = static_cast<int16_t>(t.run.MultiShare - t.slot.MultiProg);
         if (!usbOff) ReadAll(t, row, 0);
-        if (t.pj.AcqFlg.AcqDone && t.pj.AcqFlg.AcqOk) {
-            if (!usbOff) t.rc = t.Status(1);
+        if (ReadComplete(t.pj)) {
+            // After a stop nothing more is asked, not even the status.
+            if (!usbOff && !t.stopSeen) t.rc = t.Status(1);
             if (rest >= 0 && t.io.BarValue() + rest <= kMultiBarMax)
                 t.io.BarSet(t.io.BarValue() + rest, true);
-        } else {
+        } else if (!t.stopSeen) {
             const auto step = static_cast<int16_t>(std::max(rest / 10, 1));
             if (!usbOff) ReadAll(t, row, step);
         }
     }
     t.entry.CommHandle = t.h;
     t.io.ListItemUpdate(t.entry.ListRow);
+    // A read that Stop cut short leaves the slot unfinished: the run ends
+    // with this tick and its row says it was interrupted.
+    if (t.stopSeen && !ReadComplete(t.pj)) return;
     if (t.rc == 0) {
         t.To(kSlotFinished);
         t.io.RowText(row, GetMultiResultStr(t.p, cmd, t.run.ExecInput));
@@ -373,6 +382,7 @@ void Interrupt(MultiRunState& run, MultiIo& io)
         if (!Final(s.MultiState)) io.RowText(s.MultiListNo, GetResString(1268));
     io.StopTimers(true);
     run.MultiDone = true;
+    run.MultiStopped = true;
 }
 
 void Advance(MultiRunState& run, MultiIo& io)

@@ -48,6 +48,7 @@ struct MultiRunState {
     uint32_t MultiNowTick = 0;
     bool MultiDone = false;
     bool MultiCompleted = false;  // every slot reached a final state (not stopped or closed)
+    bool MultiStopped = false;    // ended by Stop or Close (not by a failure)
     int32_t PowerOffWaitDone = 0;
     int16_t ExecInput = 0;  // the requested input code of a multi input selection
 };

@@ -218,12 +218,15 @@ int16_t GetAll(int16_t pjIndex, bool open, int32_t& handle, int16_t row, int16_t
         progressStep = step;
         pj.AcqFlg.AcqDone = true;
     }
+    // A stop raised during the open (or the step before) lets no read go out.
+    if (!openFailed && ExecStopRequested()) r = 1;
     for (Query read : kReads) {
-        // Tested before each read: a stop raised during the open (or the
-        // step before) lets no read go out.
-        if (!openFailed && r == 0 && ExecStopRequested()) r = 1;
-        if (!openFailed && r == 0 && read(pjIndex, kErrShow, handle) != 0) r = -1;
+        const bool made = !openFailed && r == 0;
+        if (made && read(pjIndex, kErrShow, handle) != 0) r = -1;
         Advance(view, progressStep);
+        // Tested after each read made, the last one too: a stop that came
+        // during the last round trip is no complete read.
+        if (made && r == 0 && ExecStopRequested()) r = 1;
     }
     if (!openFailed) IdleTimeReset(kByHandle, kCurHandle);
     Advance(view, progressStep);

@@ -48,7 +48,7 @@ void ClearAllGains(const SingleCtlCalls& single)
 
 // The steps test the stop between their calls: nothing that was still unsent
 // when the user stopped goes out (the re-read after the poll then reads
-// nothing either: PjInfoGetAll tests it before each read).
+// nothing either: PjInfoGetAll tests it before its first read and after each).
 int32_t ExecPowerRun(int16_t pjNo, bool on, const SingleCtlCalls& single, const AcqView& view)
 {
     if (ExecStopRequested()) return -1;

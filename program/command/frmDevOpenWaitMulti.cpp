@@ -268,8 +268,9 @@ bool frmDevOpenWaitForm::MultiOperation()
         // A run that went to its end is a success, whatever each projector's own result.
         if (m_run.MultiCompleted) ExecResult = 0;
         // Ended by Stop: every unfinished row says so, and so does the line
-        // that said the command was under way.
-        else if (m_run.MultiDone && !WindowClosing && IsLoaded())
+        // that said the command was under way. A run that a failure ended
+        // keeps the line as the failure left it.
+        else if (m_run.MultiStopped && !WindowClosing && IsLoaded())
             Message(GetResString(1268));
     }
     tmrWait.SetEnabled(false);

@@ -474,6 +474,76 @@ TEST_F(MultiRoad, EscDuringTheCommandsSendsNoMore)
     EXPECT_TRUE(lateB.empty()) << "sent after Esc: " << Hexes(lateB);
 }
 
+// Picture Mute On to three projectors whose answers come 4 s late once the
+// mutes are in; Stop a second into the first final re-read (its row reads
+// "Information is acquiring from the projector."). The read ends at the
+// answer under way and so does the run: nothing more reaches any projector,
+// and the rows still waiting say "Process interrupted". (Before, the read's
+// Stop was consumed and the read made again, a request every 4 s for minutes.)
+TEST_F(MultiRoad, StopDuringAFinalReadEndsTheRun)
+{
+    LanAckTimeout = 12000;  // the program's own: a 4 s answer is no time-out
+    LanReSendCount = 1;
+    int16_t first = 0;
+    const std::vector<std::string> pjs = {Lan(0, true, &first), Lan(1, true), Lan(2, true)};
+    // The connection phase opens without setting the LAN answer time; an
+    // earlier operation (the start-up read, a refresh) has set it.
+    ASSERT_TRUE(CommDevParamSet(first, kFalse));
+    SelectAll();
+    DWORD reading = 0, keyed = 0, ended = 0;
+    std::vector<size_t> late;
+    std::vector<std::string> rows;
+    // Slow from the polls of the run on (a connection phase at that pace only
+    // makes the test longer).
+    driver
+        .WaitUntil(
+            [&] {
+                for (const std::string& t : pjs)
+                    if (State(t, "picture_mute") != "1") return false;
+                return true;
+            },
+            "the three mutes")
+        .Look([&](HWND) {
+            for (const std::string& t : pjs) {
+                SimFault slow;
+                slow.kind = "delay";
+                slow.ms = kSlowMs;
+                ASSERT_TRUE(sim.SetFault(t, slow)) << sim.LastError();
+            }
+        })
+        .WaitUntil(
+            [&] {
+                for (int r = 1; r <= 3 && !reading; ++r)
+                    if (Row(r) == S(1232)) reading = GetTickCount();
+                return reading && GetTickCount() - reading >= 1000;
+            },
+            "a second into the first final read")
+        .Look([&](HWND) {
+            for (const std::string& t : pjs) sim.ReceivedFrames(t, true);
+            keyed = GetTickCount();
+        })
+        .Click(W::kCmdStop)
+        .WaitUntil(
+            [&] {
+                if (RunEnded() && !ended) ended = GetTickCount();
+                return ended != 0;
+            },
+            "the end of the run")
+        .Look([&](HWND w) {
+            for (const std::string& t : pjs) late.push_back(sim.ReceivedFrames(t).size());
+            for (int r = 1; r <= 3; ++r) rows.push_back(Row(r));
+            EXPECT_EQ(testui::TextOf(w, W::kLblMsg), S(1268));
+        })
+        .Click(W::kCmdClose);
+    EXPECT_EQ(Start(driver, 15, 0, 60000), 0) << "interrupted";
+    ASSERT_NE(ended, 0u);
+    EXPECT_LE(ended - keyed, 8000u) << "the run ended " << ended - keyed << " ms after Stop";
+    EXPECT_EQ(late, (std::vector<size_t>{0, 0, 0})) << "requests after Stop";
+    EXPECT_EQ(rows, (std::vector<std::string>(3, S(1268))));
+    for (const std::string& t : pjs) EXPECT_EQ(State(t, "picture_mute"), "1");
+    for (const auto& m : boxes.Boxes()) ADD_FAILURE() << "message: " << m.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Focus, WaitWindowEsc,
                          testing::Values(Focus::AsShown, Focus::AfterAClick, Focus::OnStop,
                                          Focus::OnTheWindow),

@@ -156,6 +156,32 @@ TEST_F(MultiDemo, EveryProjectorAnswersForItself)
     EXPECT_EQ(PjInfoTbl[3].SetInfo.Family, 1);
 }
 
+// A run that a tick's unexpected failure ended was not interrupted by anyone:
+// the message line keeps the text it had, not "Process interrupted".
+TEST_F(MultiDemo, RunEndedByAFailureSaysNoInterruption)
+{
+    std::string line;
+    std::vector<std::string> rows;
+    testui::UserDriver driver{[] { return frmDevOpenWait.Hwnd(); }};
+    driver.WaitUntil([] { return frmDevOpenWait.ExecState == -1; }, "the continue question")
+        .Click(Form::kCmdExec)
+        .WaitUntil([] { return frmDevOpenWait.lvwMultiList.Text(0, 0) == S(1269); },
+                   "the first projector done")
+        .Look([](HWND) { MultiPjList.at(0).PjIndex = 999; })  // its next turn breaks
+        .WaitUntil([] { return frmDevOpenWait.ExecState == -999; }, "the end of the run")
+        .Look([&](HWND w) {
+            line = testui::TextOf(w, Form::kLblMsg);
+            for (int r = 0; r < frmDevOpenWait.lvwMultiList.Count(); ++r)
+                rows.push_back(frmDevOpenWait.lvwMultiList.Text(r, 0));
+        })
+        .Click(Form::kCmdClose);
+    int16_t result = -1;
+    for (const std::string& p : driver.Run([&] { result = MultiCtlStart(15, 0); }, 60000)) ADD_FAILURE() << p;
+    EXPECT_EQ(result, 0) << "the run did not go to its end";
+    EXPECT_EQ(line, S(1229)) << "the line the run began with";
+    for (const std::string& r : rows) EXPECT_NE(r, S(1268));
+}
+
 // Esc as the user presses it, to the window in front.
 void PressEsc(HWND w)
 {

@@ -61,31 +61,48 @@ TEST_F(MultiState, EveryQueryNamesItsOwnProjector)
     EXPECT_EQ(io.otherIndex, 0);
 }
 
-TEST_F(MultiState, StopSeenByTheFirstOfTwoFinalReadsEndsTheRun)
+// A final read that a stop cut short is the last thing the slot asks: no
+// second read and no status query go out, the slot is left unfinished (its
+// row says so) and the run ends. Whether the stop came during the first read
+// or during the read made again after a failed one.
+TEST_F(MultiState, StopSeenByAFinalReadSendsNothingMore)
 {
-    struct FirstReadStoppedIo : ScriptIo {
+    struct StoppedReadIo : ScriptIo {
+        int stoppedRead = 1;  // the read (from 1) that sees the stop; the ones before fail
         int16_t InfoGetAll(int16_t p, int32_t& h, int16_t row, int16_t step) override
         {
             ScriptIo::InfoGetAll(p, h, row, step);
-            if (infoReads > 1) return 0;
             PjAcqFlags& a = PjInfoTbl[static_cast<std::size_t>(p)].AcqFlg;
-            a.AcqStop = true;  // interrupted: not complete, so the read is made again
             a.AcqOk = false;
+            if (infoReads < stoppedRead) return -1;
+            a.AcqStop = true;  // interrupted, the request taken off the flags
+            queriesAtStop = queries;
             return 1;
         }
-    } stopIo;
-    Fleet(2);
-    stopIo.replies[0] = {Mute(1)};
-    stopIo.replies[1].assign(10, Mute(0));
-    MultiRunPrepare(run, 15, 0, stopIo.now);
-    for (int i = 0; i < 10 && !run.MultiDone; ++i) {
-        stopIo.now += 500;
-        MultiTick(run, stopIo);
+        int queriesAtStop = -1;
+    };
+    for (const int stoppedRead : {1, 2}) {
+        SCOPED_TRACE(stoppedRead == 1 ? "the first read" : "the read made again");
+        StoppedReadIo stopIo;
+        stopIo.stoppedRead = stoppedRead;
+        Fleet(2);
+        stopIo.replies[0] = {Mute(1), Mute(1), Mute(1)};
+        stopIo.replies[1].assign(10, Mute(0));
+        MultiRunPrepare(run, 15, 0, stopIo.now);
+        for (int i = 0; i < 10 && !run.MultiDone; ++i) {
+            stopIo.now += 500;
+            MultiTick(run, stopIo);
+        }
+        EXPECT_EQ(stopIo.infoReads, stoppedRead) << "no read after the stop";
+        EXPECT_EQ(stopIo.queries, stopIo.queriesAtStop) << "no query after the stop";
+        EXPECT_TRUE(run.MultiDone);
+        EXPECT_FALSE(stopIo.ended) << "interrupted, not completed";
+        EXPECT_LT(run.slots[0].MultiState, kSlotFinished) << "its read was not finished";
+        EXPECT_EQ(stopIo.rows[1], S(1268));
+        EXPECT_EQ(stopIo.rows[2], S(1268));
+        EXPECT_EQ(stopIo.updated, (std::vector<int16_t>{1})) << "its main-list row shows the stopped read";
+        PjInfoTbl.assign(1, PjInfo{});
     }
-    EXPECT_EQ(stopIo.infoReads, 2);
-    EXPECT_TRUE(run.MultiDone);
-    EXPECT_FALSE(stopIo.ended) << "interrupted, not completed";
-    EXPECT_EQ(stopIo.rows[2], S(1268));
 }
 
 TEST_F(MultiState, StaleStopOfAnEarlierRefreshIsNoStop)

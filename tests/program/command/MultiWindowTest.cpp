@@ -159,6 +159,73 @@ TEST_F(MultiRoad, PowerOnDelayCountsDownForConnectedProjectorsOnly)
     EXPECT_EQ(State(c, "power"), "1");
 }
 
+// A power-on with a delay honours Stop as the other executors do: raised while
+// the second projector opens, no readiness query goes out, no countdown runs,
+// and every row that connected says the process was interrupted.
+TEST_F(MultiRoad, StopDuringTheConnectionPhaseEndsADelayedPowerOn)
+{
+    MultiPowerOnDelay = 2;
+    const std::string a = Lan(0, false);
+    const std::string b = Lan(1, false);
+    Lan(2, false);
+    SimFault slowOpen = Fault("delay", 0x0001);
+    slowOpen.ms = 1500;
+    sim.SetFault(b, slowOpen);
+    SelectAll();
+    std::vector<SimFrame> lateA;
+    driver.WaitUntil([] { return Row(2) == S(1238); }, "the second open")
+        .Look([&](HWND) { sim.ReceivedFrames(a, true); })
+        .Click(Form::kCmdStop)
+        .WaitUntil(RunEnded, "the end of the run")
+        .Look([&](HWND w) {
+            lateA = sim.ReceivedFrames(a);
+            EXPECT_EQ(Row(1), S(1268));
+            EXPECT_EQ(Row(2), S(1268)) << "opened after Stop";
+            EXPECT_EQ(Row(3), S(171));
+            EXPECT_EQ(testui::TextOf(w, Form::kLblMsg), S(1268));
+        })
+        .Click(Form::kCmdClose);
+    EXPECT_EQ(Start(driver, 12), 0) << "interrupted";
+    EXPECT_EQ(lateA.size(), 0u) << "sent to the first projector after Stop";
+    EXPECT_TRUE(waits().empty()) << "no second of a countdown waited";
+    EXPECT_EQ(State(a, "power"), "0");
+    EXPECT_EQ(State(b, "power"), "0");
+}
+
+// Stop during the countdown of the second projector: neither it nor the third
+// is commanded, and no row keeps a text of the run under way.
+TEST_F(MultiRoad, StopDuringAPowerOnDelayMarksTheUnfinishedRows)
+{
+    static bool counting = false;
+    counting = false;
+    core::Clock().waitSec = [](int16_t s) {
+        if (frmDevOpenWait.ExecState != 2) return core::WaitSecElapsed(s);  // the LAN open's pauses
+        counting = true;
+        ui::PumpFor(300);
+    };
+    MultiPowerOnDelay = 3;
+    const std::vector<std::string> pjs = {Lan(0, false), Lan(1, false), Lan(2, false)};
+    SelectAll();
+    driver.WaitUntil([] { return counting; }, "the countdown")
+        .Click(Form::kCmdStop)
+        .WaitUntil(RunEnded, "the end of the run")
+        .Look([&](HWND w) {
+            for (int r = 1; r <= 3; ++r) EXPECT_EQ(Row(r), S(1268)) << r;
+            EXPECT_EQ(testui::TextOf(w, Form::kLblMsg), S(1268));
+        })
+        .Click(Form::kCmdClose);
+    EXPECT_EQ(Start(driver, 12), 0) << "interrupted";
+    const auto powerOnSent = [&](const std::string& t) {
+        for (const SimFrame& f : sim.ReceivedFrames(t))
+            if (f.bytes.size() > 5 && f.bytes[0] == 0x02 && f.bytes[1] == 0x00 && f.bytes[5] == 1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(powerOnSent(pjs[0])) << "the first was commanded at once";
+    EXPECT_FALSE(powerOnSent(pjs[1]));
+    EXPECT_FALSE(powerOnSent(pjs[2]));
+}
+
 TEST_F(MultiRoad, StartRefusesWhenBusyOrNothingSelected)
 {
     MultiPjListMake({7});

@@ -134,6 +134,25 @@ TEST_F(PjOpOffline, StopSkipsTheReadsNotYetMade)
     EXPECT_FALSE(ExecStopReq);
 }
 
+// A stop that comes with the last read (the bar advances after each read, so
+// the tenth advance stands for the tenth read's round trip) is no complete
+// read: the callers must not take the stopped operation for a finished one.
+TEST_F(PjOpOffline, StopDuringTheLastReadIsNoCompleteRead)
+{
+    for (const bool multiRow : {false, true}) {
+        SCOPED_TRACE(multiRow ? "multi-list form" : "current connection");
+        bar = Bar{};
+        bar.stopAt = 10;
+        int32_t handle = multiRow ? 4 : kCurHandle;
+        EXPECT_EQ(PjInfoGetAll(3, false, handle, multiRow ? 1 : -1, multiRow ? 500 : 0, view), 1);
+        EXPECT_TRUE(PjInfoTbl[3].AcqFlg.AcqStop);
+        EXPECT_FALSE(PjInfoTbl[3].AcqFlg.AcqOk);
+        EXPECT_EQ(PjInfoTbl[3].SetInfo.Family, 1) << "the reads before the stop were made";
+        EXPECT_EQ(bar.advances, 11);
+        EXPECT_FALSE(ExecStopReq);
+    }
+}
+
 TEST_F(PjOpOffline, BarNearTheEndStaysAndDemoRecordsStayUnread)
 {
     bar.m_value = 29000;
