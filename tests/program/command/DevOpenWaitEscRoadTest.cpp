@@ -13,13 +13,16 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../mainwindow/PjListRecords.h"
 #include "../singlecontrol/SingleCtlFixture.h"
 #include "RealInput.h"
 #include "SimClient.h"
+#include "XInput.h"
 #include "command/CommDev.h"
 #include "command/PjInfo.h"
 #include "core/ResString.h"
@@ -376,6 +379,71 @@ TEST_F(SlowStop, EscEndsAMuteOfTheSingleProjectorWindow)
     for (const auto& p : driver.Run([pj] { frmSingleCtl.FormLoad(pj); }, 60000)) ADD_FAILURE() << p;
     ExpectStoppedAtTheAnswer();
     EXPECT_EQ(sim.GetState(target, 1)["picture_mute"], "1") << "the mute reached the projector";
+    for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
+}
+
+// Picture ON in the single-projector window, and Esc held down from a second
+// into the command for longer than the answer takes, on a keyboard's road:
+// the X server, which repeats the held key. The keys come from a thread of
+// their own, as from a person: this one keeps pumping the windows that take
+// them (held from here, nothing would be read before the key went up). The
+// window must close at the answer under way while the key is still down,
+// with nothing sent after the press; the control window stays.
+TEST_F(SlowStop, AHeldEscClosesTheWindowAtTheAnswer)
+{
+    constexpr DWORD kHoldMs = 6000;
+    const int16_t pj = Lan("127.0.0.2", target);
+    sim.SetState(target, 1, "power", "1");
+    sim.SetState(target, 1, "picture_mute", "0");
+    DWORD clicked = 0;
+    std::atomic<DWORD> pressed{0}, released{0};
+    std::atomic<bool> focused{false}, keyDown{false}, keyUp{false};
+    bool stayed = false;
+    std::thread keyboard;
+    testui::UserDriver driver(SingleCtlHwnd);
+    driver
+        .WaitUntil([pj] { return CommandDone() && PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk; },
+                   "the window's first read")
+        .Look([&](HWND) {
+            Slow(target, kSlowMs);
+            HWND on = frmSingleCtl.picMute.Hwnd(0);
+            RECT r{};
+            GetClientRect(on, &r);
+            clicked = GetTickCount();
+            testui::RealClick(on, {r.right / 2, r.bottom / 2});
+        })
+        .WaitUntil([&] { return frmDevOpenWait.IsLoaded() && clicked && GetTickCount() - clicked >= 1000; },
+                   "a second of the command")
+        .Look([&](HWND) {
+            WatchStop(stopGreyed);
+            sim.ReceivedFrames(target, true);
+            keyboard = std::thread([&, wait = frmDevOpenWait.Hwnd()] {
+                focused = testui::XFocus(wait);
+                pressed = GetTickCount();
+                keyDown = testui::XdoTool("keydown Escape");
+                const DWORD held = GetTickCount() - pressed;
+                if (held < kHoldMs) Sleep(kHoldMs - held);
+                released = GetTickCount();
+                // Let go on every path: held, it would repeat into the next test.
+                keyUp = testui::XKeyUp("Escape");
+            });
+        })
+        .WaitUntil([&] { return pressed != 0; }, "the press")
+        .Look([&](HWND) { keyed = pressed; })
+        .WaitUntil([this] { return Ended(); }, "the end of the command")
+        .WaitUntil([&] { return released != 0 && GetTickCount() - released >= 300; }, "the key let go")
+        .Look([&](HWND) { stayed = frmSingleCtl.IsLoaded() && IsWindowVisible(frmSingleCtl.Hwnd()); })
+        .Click(SC::kCmdExit);
+    const auto problems = driver.Run([pj] { frmSingleCtl.FormLoad(pj); }, 60000);
+    if (keyboard.joinable()) keyboard.join();
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    ASSERT_TRUE(focused) << "the wait window did not take the focus";
+    ASSERT_TRUE(keyDown && keyUp) << "xdotool did not run";
+    ExpectStoppedAtTheAnswer();
+    EXPECT_LT(gone, released.load()) << "the window closed " << gone - keyed << " ms after the press, the key "
+                                     << "let go " << released - keyed << " ms after it";
+    EXPECT_TRUE(stayed) << "the control window closed";
+    EXPECT_EQ(sim.GetState(target, 1)["picture_mute"], "0") << "the mute reached the projector";
     for (const auto& b : boxes.Boxes()) ADD_FAILURE() << "message: " << b.text;
 }
 
