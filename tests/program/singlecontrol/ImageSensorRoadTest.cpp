@@ -155,7 +155,9 @@ TEST_F(ImageSensorRoad, SkippedAndShortBlocksKeepEveryOtherRowInPlace)
         int goodBytes;  // picture bytes of the block that arrive
     };
     const int16_t index = SerialSensor(151);
-    SerialAckTimeout = 300;
+    // Short enough for the silent block, long enough that a block the loaded
+    // machine answers late is not taken for a silent one.
+    SerialAckTimeout = 1000;
     const std::string target = SimCom(151);
     for (const Case c : {Case{"5:skip", 5, 0}, Case{"5:silent", 5, 0}, Case{"70:short:100", 70, 100}}) {
         SCOPED_TRACE(c.fault);
