@@ -20,6 +20,7 @@ void FramesReset()
     std::memset(ReceiveBuf, 0, sizeof ReceiveBuf);
     RawWait = 0;
     ErrorPollCount = 0;
+    for (int d = 0; d < kDeviceMax; ++d) FrameRestForget(d);
 }
 
 uint8_t CheckSum(const uint8_t* p, int length)
@@ -59,9 +60,20 @@ DWORD ReadBound(DWORD quiet)
 
 namespace {
 
-// A drain never holds a stopped read longer than this: a cancel must end the
-// read within a second. At line speed the rest of a frame is in long before.
-constexpr DWORD kDrainMaxMs = 500;
+// Quiet time of a framed read.
+constexpr DWORD kFrameQuietMs = 300;
+
+// The rest of a frame that a stopped read left on the line: the next read of
+// the device drops exactly those bytes before it keeps any. The stopped read
+// itself does not wait for them, so a cancel ends it at once however slowly
+// the rest arrives.
+struct FrameRest {
+    bool pending;
+    int have;         // bytes of the frame seen so far
+    uint8_t head[5];  // its first bytes: the length is known once all five are in
+    DWORD last;       // tick of its last byte seen
+};
+FrameRest g_rest[kDeviceMax];
 
 bool ReadStopped(const ReadStop& stop, DWORD start, DWORD bound)
 {
@@ -83,50 +95,62 @@ int PartialFrameStart(int held)
     return held;
 }
 
-// Reads and drops the rest of the frame in progress (have bytes of it are
-// held, from ReceiveBuf + begin). Ends once the rest is in, when the line has
-// been quiet for the quiet time, or after kDrainMaxMs. It never reads past the
-// frame's end, so a frame that follows stays for the next read.
-void FrameRestDrain(bool pump, int device, int begin, int have, DWORD quiet, int chunkMax)
+void FrameRestNote(int device, int begin, int have, DWORD last)
 {
-    uint8_t head[5];
-    std::memcpy(head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
-    const DWORD start = TickCount();
-    DWORD last = start;
-    for (;;) {
-        const int want = have >= 5 ? FrameTotalLength(head) - have : 5 - have;
-        if (want <= 0) return;
-        const DWORD now = TickCount();
-        if (now - last >= quiet || now - start >= kDrainMaxMs || !DeviceOpen(device)) return;
-        PjClearCommError(device);
-        // Bytes held counts as 1: a serial port that is empty gives 0 here, not "silent".
-        const int got = LineSts.errors ? 0 : PjReadFile(device, Chunk, std::min(want, chunkMax), 1);
-        if (got < 0 || !DeviceOpen(device)) return;
-        if (got == 0) {
-            if (pump)
-                IdleWait(2);
-            else
-                Sleep(2);
+    FrameRest& r = g_rest[device];
+    r.pending = true;
+    r.have = have;
+    std::memcpy(r.head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
+    r.last = last;
+}
+
+// How many bytes at the start of the chunk belong to the interrupted frame;
+// they are counted off. Bytes after its end stay for the read.
+int FrameRestTake(int device, const uint8_t* chunk, int got)
+{
+    FrameRest& r = g_rest[device];
+    int used = 0;
+    while (r.pending && used < got) {
+        if (r.have < 5) {
+            r.head[r.have++] = chunk[used++];
             continue;
         }
-        for (int i = 0; i < got; ++i, ++have)
-            if (have < 5) head[have] = Chunk[i];
-        last = TickCount();
+        const int left = FrameTotalLength(r.head) - r.have;
+        const int n = std::min(left, got - used);
+        used += n;
+        r.have += n;
+        if (r.have >= FrameTotalLength(r.head)) r.pending = false;
     }
+    if (used > 0) r.last = TickCount();
+    return used;
+}
+
+// Nothing to read: a rest that has not come for a framed read's quiet time is
+// not coming (the peer gave that frame up), so later bytes are kept.
+void FrameRestQuiet(int device)
+{
+    FrameRest& r = g_rest[device];
+    if (r.pending && TickCount() - r.last >= kFrameQuietMs) r.pending = false;
 }
 
 }  // namespace
 
+void FrameRestForget(int device)
+{
+    if (DeviceIndexValid(device)) g_rest[device].pending = false;
+}
+
 int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
 {
     if (!DeviceOpen(device)) return -1;
-    const DWORD quiet = framed ? 300 : RawWait;
+    const DWORD quiet = framed ? kFrameQuietMs : RawWait;
     const bool serial = IsSerialKind(DeviceTbl[device].data.kind);
     const int chunkMax = DeviceTbl[device].data.kind == KindUsb ? 1024 : kChunkMax;
     const DWORD start = TickCount();
     const DWORD bound = ReadBound(quiet);
     TimerSetSub(0, quiet);
     int held = 0;
+    DWORD lastChunk = start;
     bool stopped = false;
     // Every chunk restarts the quiet time: a peer that keeps sending would
     // hold the read, without the bound, until the buffer is nearly full.
@@ -146,9 +170,13 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
         }
         int got = PjReadFile(device, Chunk, chunkMax, held);
         if (!DeviceOpen(device)) return -1;  // a USB read pumps
-        if (got == -3) return 0;
+        if (got == -3) {
+            FrameRestQuiet(device);
+            return 0;
+        }
         if (got < 0) return -1;
         if (got == 0) {
+            FrameRestQuiet(device);
             // Serial reads never block; wait a little instead of spinning.
             if (serial) {
                 if (pump)
@@ -159,9 +187,11 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
             continue;
         }
         ErrorPollCount = 0;
-        int take = std::min(got, kRecvBufSize - held);
-        std::memcpy(ReceiveBuf + held, Chunk, static_cast<size_t>(take));
+        const int skip = FrameRestTake(device, Chunk, got);
+        int take = std::min(got - skip, kRecvBufSize - held);
+        std::memcpy(ReceiveBuf + held, Chunk + skip, static_cast<size_t>(take));
         held += take;
+        lastChunk = TickCount();
         if (held >= 7380) break;
         if (framed && held >= 6 && held == FrameTotalLength(ReceiveBuf)) break;
         if (pump) MessagePump();
@@ -169,8 +199,7 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
     }
     if (stopped && framed) {
         const int begin = PartialFrameStart(held);
-        if (begin < held) FrameRestDrain(pump, device, begin, held - begin, quiet, chunkMax);
-        if (!DeviceOpen(device)) return -1;
+        if (begin < held) FrameRestNote(device, begin, held - begin, lastChunk);
     }
     return held;
 }
@@ -327,7 +356,8 @@ int WINAPI ReceiveData(int target, int, BYTE* out)
 
 int WINAPI ReceiveData2(int target, int, BYTE* out, int waitMs)
 {
-    RawWait = waitMs == 0 ? 1 : static_cast<DWORD>(waitMs);
+    // A negative wait counts as 0: taken as unsigned, one of -2^31 ran for 24.8 days.
+    RawWait = waitMs <= 0 ? 1 : static_cast<DWORD>(waitMs);
     return ReceiveDispatch(true, target, out, false);
 }
 
