@@ -65,13 +65,13 @@ constexpr DWORD kFrameQuietMs = 300;
 
 // The rest of a frame that a stopped read left on the line: the next read of
 // the device drops exactly those bytes before it keeps any. The stopped read
-// itself does not wait for them, so a cancel ends it at once however slowly
-// the rest arrives.
+// itself waits only to see whether the rest still comes, so a cancel ends it
+// within the quiet time however slowly the rest arrives.
 struct FrameRest {
     bool pending;
     int have;         // bytes of the frame seen so far
     uint8_t head[5];  // its first bytes: the length is known once all five are in
-    DWORD last;       // tick of its last byte seen
+    DWORD until;      // by then the rest has come, if it comes at all
 };
 FrameRest g_rest[kDeviceMax];
 
@@ -95,13 +95,15 @@ int PartialFrameStart(int held)
     return held;
 }
 
-void FrameRestNote(int device, int begin, int have, DWORD last)
+// The frame began within the stopped read (a read starts on a frame
+// boundary) or before it, so its rest comes within that read's bound.
+void FrameRestNote(int device, int begin, int have, DWORD readStart)
 {
     FrameRest& r = g_rest[device];
     r.pending = true;
     r.have = have;
     std::memcpy(r.head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
-    r.last = last;
+    r.until = readStart + ReadBound(kFrameQuietMs);
 }
 
 // How many bytes at the start of the chunk belong to the interrupted frame;
@@ -121,16 +123,46 @@ int FrameRestTake(int device, const uint8_t* chunk, int got)
         r.have += n;
         if (r.have >= FrameTotalLength(r.head)) r.pending = false;
     }
-    if (used > 0) r.last = TickCount();
     return used;
 }
 
-// Nothing to read: a rest that has not come for a framed read's quiet time is
-// not coming (the peer gave that frame up), so later bytes are kept.
-void FrameRestQuiet(int device)
+// Nothing to read: a rest that has not come within its bound is not coming
+// (the peer gave that frame up), so the bytes of later frames are kept. Bytes
+// that wait in the line are always read first, however late the read.
+void FrameRestExpire(int device)
 {
     FrameRest& r = g_rest[device];
-    if (r.pending && TickCount() - r.last >= kFrameQuietMs) r.pending = false;
+    if (r.pending && static_cast<int32_t>(TickCount() - r.until) >= 0) r.pending = false;
+}
+
+// After a stop in the middle of a frame: watches the line until a byte of
+// the rest comes (the frame is still arriving: its rest is left to the next
+// read) or the quiet time passes (the peer gave the frame up, as a misread
+// length promises; the next read keeps what comes). Never reads past the
+// frame's end.
+void FrameRestWatch(bool pump, int device, DWORD quiet, int chunkMax)
+{
+    FrameRest& r = g_rest[device];
+    const DWORD start = TickCount();
+    while (r.pending && DeviceOpen(device)) {
+        if (TickCount() - start >= quiet) {
+            r.pending = false;
+            return;
+        }
+        PjClearCommError(device);
+        const int want = r.have < 5 ? 5 - r.have : FrameTotalLength(r.head) - r.have;
+        // Bytes held counts as 1: a serial port that is empty gives 0 here, not "silent".
+        const int got = LineSts.errors ? 0 : PjReadFile(device, Chunk, std::min(want, chunkMax), 1);
+        if (got < 0) return;
+        if (got > 0) {
+            FrameRestTake(device, Chunk, got);
+            return;
+        }
+        if (pump)
+            IdleWait(2);
+        else
+            Sleep(2);
+    }
 }
 
 }  // namespace
@@ -150,7 +182,6 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
     const DWORD bound = ReadBound(quiet);
     TimerSetSub(0, quiet);
     int held = 0;
-    DWORD lastChunk = start;
     bool stopped = false;
     // Every chunk restarts the quiet time: a peer that keeps sending would
     // hold the read, without the bound, until the buffer is nearly full.
@@ -171,12 +202,12 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
         int got = PjReadFile(device, Chunk, chunkMax, held);
         if (!DeviceOpen(device)) return -1;  // a USB read pumps
         if (got == -3) {
-            FrameRestQuiet(device);
+            FrameRestExpire(device);
             return 0;
         }
         if (got < 0) return -1;
         if (got == 0) {
-            FrameRestQuiet(device);
+            FrameRestExpire(device);
             // Serial reads never block; wait a little instead of spinning.
             if (serial) {
                 if (pump)
@@ -191,7 +222,6 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
         int take = std::min(got - skip, kRecvBufSize - held);
         std::memcpy(ReceiveBuf + held, Chunk + skip, static_cast<size_t>(take));
         held += take;
-        lastChunk = TickCount();
         if (held >= 7380) break;
         if (framed && held >= 6 && held == FrameTotalLength(ReceiveBuf)) break;
         if (pump) MessagePump();
@@ -199,7 +229,11 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
     }
     if (stopped && framed) {
         const int begin = PartialFrameStart(held);
-        if (begin < held) FrameRestNote(device, begin, held - begin, lastChunk);
+        if (begin < held) {
+            FrameRestNote(device, begin, held - begin, start);
+            FrameRestWatch(pump, device, quiet, chunkMax);
+            if (!DeviceOpen(device)) return -1;
+        }
     }
     return held;
 }

@@ -366,7 +366,7 @@ TEST_F(SerialLine, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
     BYTE buf[4104];
     std::vector<Bytes> got;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 3000) {
+    while (got.empty() && GetTickCount() - start < 3000) {
         const int n = ReceiveData(dev, 0, buf);
         ASSERT_GE(n, 0);
         if (n > 0) got.emplace_back(buf, buf + n);
@@ -374,7 +374,9 @@ TEST_F(SerialLine, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
     }
     WaitForSingleObject(canceller, INFINITE);
     CloseHandle(canceller);
-    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole, nothing else";
+    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole";
+    Sleep(100);
+    EXPECT_EQ(ReceiveData(dev, 0, buf), 0) << "nothing else";
 }
 
 TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt)

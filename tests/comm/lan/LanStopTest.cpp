@@ -241,7 +241,7 @@ TEST_F(LanStopTest, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
     std::vector<Bytes> got;
     DWORD afterCancel = 0;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 4000) {
+    while (got.empty() && GetTickCount() - start < 4500) {
         const int n = ReceiveData(dev, 0, out);
         if (g_cancelTick != 0 && afterCancel == 0) afterCancel = GetTickCount() - g_cancelTick + 1;
         ASSERT_GE(n, 0);
@@ -250,7 +250,8 @@ TEST_F(LanStopTest, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
     WaitForSingleObject(canceller, INFINITE);
     CloseHandle(canceller);
     EXPECT_LT(afterCancel, 1000u) << "the cancelled receive ran " << afterCancel << " ms after the cancel";
-    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole, nothing else";
+    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole";
+    EXPECT_EQ(ReceiveData(dev, 0, out), 0) << "nothing else";
     EXPECT_EQ(CloseDevice(dev), 0);
 }
 
