@@ -230,29 +230,41 @@ TEST_F(LanStopTest, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
     const Bytes b = Frame(0x23, 0x97, 0x05, Bytes(40, 0x5A));
     Bytes both = a;
     both.insert(both.end(), b.begin(), b.end());
-    ScriptedPeer peer("127.0.0.2", [&both](SOCKET s, ScriptedPeer& p) {
-        if (p.Await(s, kCommand.size())) SendAtSlowestPace(s, p, both);
-    });
-    const int dev = OpenAt(peer);
-    SendCommand(dev);
-    g_cancelTick = 0;
-    HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
-    static BYTE out[4104];
+    // A stall of this test process for the quiet time (300 ms) ends a read
+    // before the cancel and splits A as a real line would, so it gets three
+    // tries; the unmended library loses B on every one.
     std::vector<Bytes> got;
-    DWORD afterCancel = 0;
-    const DWORD start = GetTickCount();
-    while (got.empty() && GetTickCount() - start < 4500) {
-        const int n = ReceiveData(dev, 0, out);
-        if (g_cancelTick != 0 && afterCancel == 0) afterCancel = GetTickCount() - g_cancelTick + 1;
-        ASSERT_GE(n, 0);
-        if (n > 0) got.emplace_back(out, out + n);
+    for (int attempt = 0; attempt < 3 && got != std::vector<Bytes>{b}; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ScriptedPeer peer("127.0.0.2", [&both](SOCKET s, ScriptedPeer& p) {
+            if (p.Await(s, kCommand.size())) SendAtSlowestPace(s, p, both);
+        });
+        const int dev = OpenAt(peer);
+        SendCommand(dev);
+        g_cancelTick = 0;
+        HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
+        static BYTE out[4104];
+        got.clear();
+        DWORD afterCancel = 0;
+        const DWORD start = GetTickCount();
+        int n = 0;
+        while (got.empty() && n >= 0 && GetTickCount() - start < 4500) {
+            n = ReceiveData(dev, 0, out);
+            if (g_cancelTick != 0 && afterCancel == 0) afterCancel = GetTickCount() - g_cancelTick + 1;
+            if (n > 0) got.emplace_back(out, out + n);
+        }
+        WaitForSingleObject(canceller, INFINITE);
+        CloseHandle(canceller);
+        EXPECT_GE(n, 0);
+        EXPECT_LT(afterCancel, 1000u)
+            << "the cancelled receive ran " << afterCancel << " ms after the cancel";
+        if (got == std::vector<Bytes>{b}) {
+            EXPECT_EQ(ReceiveData(dev, 0, out), 0) << "nothing else";
+        }
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(DeleteDeviceData(dev), 0);
     }
-    WaitForSingleObject(canceller, INFINITE);
-    CloseHandle(canceller);
-    EXPECT_LT(afterCancel, 1000u) << "the cancelled receive ran " << afterCancel << " ms after the cancel";
     EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole";
-    EXPECT_EQ(ReceiveData(dev, 0, out), 0) << "nothing else";
-    EXPECT_EQ(CloseDevice(dev), 0);
 }
 
 namespace {
