@@ -20,6 +20,7 @@ void FramesReset()
     std::memset(ReceiveBuf, 0, sizeof ReceiveBuf);
     RawWait = 0;
     ErrorPollCount = 0;
+    for (int d = 0; d < kDeviceMax; ++d) FrameRestForget(d);
 }
 
 uint8_t CheckSum(const uint8_t* p, int length)
@@ -59,9 +60,20 @@ DWORD ReadBound(DWORD quiet)
 
 namespace {
 
-// A drain never holds a stopped read longer than this: a cancel must end the
-// read within a second. At line speed the rest of a frame is in long before.
-constexpr DWORD kDrainMaxMs = 500;
+// Quiet time of a framed read.
+constexpr DWORD kFrameQuietMs = 300;
+
+// The rest of a frame that a stopped read left on the line: the next read of
+// the device drops exactly those bytes before it keeps any. The stopped read
+// itself waits only to see whether the rest still comes, so a cancel ends it
+// within the quiet time however slowly the rest arrives.
+struct FrameRest {
+    bool pending;
+    int have;         // bytes of the frame seen so far
+    uint8_t head[5];  // its first bytes: the length is known once all five are in
+    DWORD until;      // by then the rest has come, if it comes at all
+};
+FrameRest g_rest[kDeviceMax];
 
 bool ReadStopped(const ReadStop& stop, DWORD start, DWORD bound)
 {
@@ -83,44 +95,87 @@ int PartialFrameStart(int held)
     return held;
 }
 
-// Reads and drops the rest of the frame in progress (have bytes of it are
-// held, from ReceiveBuf + begin). Ends once the rest is in, when the line has
-// been quiet for the quiet time, or after kDrainMaxMs. It never reads past the
-// frame's end, so a frame that follows stays for the next read.
-void FrameRestDrain(bool pump, int device, int begin, int have, DWORD quiet, int chunkMax)
+// The frame began within the stopped read (a read starts on a frame
+// boundary) or before it, so its rest comes within that read's bound.
+void FrameRestNote(int device, int begin, int have, DWORD readStart)
 {
-    uint8_t head[5];
-    std::memcpy(head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
-    const DWORD start = TickCount();
-    DWORD last = start;
-    for (;;) {
-        const int want = have >= 5 ? FrameTotalLength(head) - have : 5 - have;
-        if (want <= 0) return;
-        const DWORD now = TickCount();
-        if (now - last >= quiet || now - start >= kDrainMaxMs || !DeviceOpen(device)) return;
-        PjClearCommError(device);
-        // Bytes held counts as 1: a serial port that is empty gives 0 here, not "silent".
-        const int got = LineSts.errors ? 0 : PjReadFile(device, Chunk, std::min(want, chunkMax), 1);
-        if (got < 0 || !DeviceOpen(device)) return;
-        if (got == 0) {
-            if (pump)
-                IdleWait(2);
-            else
-                Sleep(2);
+    FrameRest& r = g_rest[device];
+    r.pending = true;
+    r.have = have;
+    std::memcpy(r.head, ReceiveBuf + begin, static_cast<size_t>(std::min(have, 5)));
+    r.until = readStart + ReadBound(kFrameQuietMs);
+}
+
+// How many bytes at the start of the chunk belong to the interrupted frame;
+// they are counted off. Bytes after its end stay for the read.
+int FrameRestTake(int device, const uint8_t* chunk, int got)
+{
+    FrameRest& r = g_rest[device];
+    int used = 0;
+    while (r.pending && used < got) {
+        if (r.have < 5) {
+            r.head[r.have++] = chunk[used++];
             continue;
         }
-        for (int i = 0; i < got; ++i, ++have)
-            if (have < 5) head[have] = Chunk[i];
-        last = TickCount();
+        const int left = FrameTotalLength(r.head) - r.have;
+        const int n = std::min(left, got - used);
+        used += n;
+        r.have += n;
+        if (r.have >= FrameTotalLength(r.head)) r.pending = false;
+    }
+    return used;
+}
+
+// Nothing to read: a rest that has not come within its bound is not coming
+// (the peer gave that frame up), so the bytes of later frames are kept. Bytes
+// that wait in the line are always read first, however late the read.
+void FrameRestExpire(int device)
+{
+    FrameRest& r = g_rest[device];
+    if (r.pending && static_cast<int32_t>(TickCount() - r.until) >= 0) r.pending = false;
+}
+
+// After a stop in the middle of a frame: watches the line until a byte of
+// the rest comes (the frame is still arriving: its rest is left to the next
+// read) or the quiet time passes (the peer gave the frame up, as a misread
+// length promises; the next read keeps what comes). Never reads past the
+// frame's end.
+void FrameRestWatch(bool pump, int device, DWORD quiet, int chunkMax)
+{
+    FrameRest& r = g_rest[device];
+    const DWORD start = TickCount();
+    while (r.pending && DeviceOpen(device)) {
+        if (TickCount() - start >= quiet) {
+            r.pending = false;
+            return;
+        }
+        PjClearCommError(device);
+        const int want = r.have < 5 ? 5 - r.have : FrameTotalLength(r.head) - r.have;
+        // Bytes held counts as 1: a serial port that is empty gives 0 here, not "silent".
+        const int got = LineSts.errors ? 0 : PjReadFile(device, Chunk, std::min(want, chunkMax), 1);
+        if (got < 0) return;
+        if (got > 0) {
+            FrameRestTake(device, Chunk, got);
+            return;
+        }
+        if (pump)
+            IdleWait(2);
+        else
+            Sleep(2);
     }
 }
 
 }  // namespace
 
+void FrameRestForget(int device)
+{
+    if (DeviceIndexValid(device)) g_rest[device].pending = false;
+}
+
 int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
 {
     if (!DeviceOpen(device)) return -1;
-    const DWORD quiet = framed ? 300 : RawWait;
+    const DWORD quiet = framed ? kFrameQuietMs : RawWait;
     const bool serial = IsSerialKind(DeviceTbl[device].data.kind);
     const int chunkMax = DeviceTbl[device].data.kind == KindUsb ? 1024 : kChunkMax;
     const DWORD start = TickCount();
@@ -146,9 +201,13 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
         }
         int got = PjReadFile(device, Chunk, chunkMax, held);
         if (!DeviceOpen(device)) return -1;  // a USB read pumps
-        if (got == -3) return 0;
+        if (got == -3) {
+            FrameRestExpire(device);
+            return 0;
+        }
         if (got < 0) return -1;
         if (got == 0) {
+            FrameRestExpire(device);
             // Serial reads never block; wait a little instead of spinning.
             if (serial) {
                 if (pump)
@@ -159,8 +218,9 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
             continue;
         }
         ErrorPollCount = 0;
-        int take = std::min(got, kRecvBufSize - held);
-        std::memcpy(ReceiveBuf + held, Chunk, static_cast<size_t>(take));
+        const int skip = FrameRestTake(device, Chunk, got);
+        int take = std::min(got - skip, kRecvBufSize - held);
+        std::memcpy(ReceiveBuf + held, Chunk + skip, static_cast<size_t>(take));
         held += take;
         if (held >= 7380) break;
         if (framed && held >= 6 && held == FrameTotalLength(ReceiveBuf)) break;
@@ -169,8 +229,11 @@ int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop)
     }
     if (stopped && framed) {
         const int begin = PartialFrameStart(held);
-        if (begin < held) FrameRestDrain(pump, device, begin, held - begin, quiet, chunkMax);
-        if (!DeviceOpen(device)) return -1;
+        if (begin < held) {
+            FrameRestNote(device, begin, held - begin, start);
+            FrameRestWatch(pump, device, quiet, chunkMax);
+            if (!DeviceOpen(device)) return -1;
+        }
     }
     return held;
 }
@@ -327,7 +390,8 @@ int WINAPI ReceiveData(int target, int, BYTE* out)
 
 int WINAPI ReceiveData2(int target, int, BYTE* out, int waitMs)
 {
-    RawWait = waitMs == 0 ? 1 : static_cast<DWORD>(waitMs);
+    // A negative wait counts as 0: taken as unsigned, one of -2^31 ran for 24.8 days.
+    RawWait = waitMs <= 0 ? 1 : static_cast<DWORD>(waitMs);
     return ReceiveDispatch(true, target, out, false);
 }
 

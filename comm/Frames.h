@@ -36,9 +36,14 @@ struct ReadStop {
 // at 4800 baud: 8544 ms), plus 2 s for the scheduling of a loaded machine.
 DWORD ReadBound(DWORD quiet);
 // Reads one device into ReceiveBuf: count held, 0, or -1. A framed read that
-// stops (bound, cancel) in the middle of a frame drops the rest of that frame
-// as it arrives, so the next read starts on a frame boundary.
+// stops (bound, cancel) in the middle of a frame notes how much of that frame
+// is still to come and, once it has seen the rest still coming, ends; the
+// next read of the device drops exactly that much first, so it starts on a
+// frame boundary.
 int ReceiveBuffer(bool pump, int device, bool framed, const ReadStop& stop);
+// Forgets the rest of an interrupted frame: the device's line was opened,
+// closed or purged, so those bytes will not come.
+void FrameRestForget(int device);
 // Framed read, then split and file into the projector queues.
 int FrameReceiveParse(bool pump, int device, const ReadStop& stop);
 // Splits count bytes of ReceiveBuf read from device; -1 when a queue block fails.

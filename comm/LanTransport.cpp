@@ -31,6 +31,8 @@ struct LanRequest {
 constexpr DWORD kBusySystemError = 0x20000000;
 constexpr int kChunkSize = 4104;
 constexpr long kConnectSliceUs = 20000;
+// A send fails once the peer has taken nothing for this long.
+constexpr DWORD kSendStallMs = 3000;
 // How long the unload waits for a worker it has ended to be gone.
 constexpr DWORD kTerminateWaitMs = 2000;
 
@@ -232,6 +234,16 @@ int Readable(SOCKET s, long microseconds)
     timeval tv{0, microseconds};
     return select(0, &r, nullptr, nullptr, &tv);
 }
+
+// select() for writability: 1 writable, 0 not within ms, SOCKET_ERROR.
+int Writable(SOCKET s, DWORD ms)
+{
+    fd_set w;
+    FD_ZERO(&w);
+    FD_SET(s, &w);
+    timeval tv{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+    return select(0, nullptr, &w, nullptr, &tv);
+}
 }  // namespace
 
 int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int length)
@@ -249,16 +261,33 @@ int LAN_CTL_usoutput(int device, INT_PTR socketHandle, const BYTE* data, int len
             return -1;
         }
     }
+    // Sent without blocking: a peer that stops reading fills its window and
+    // then the socket's buffer, and a blocking send would wait for it for good.
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     int sent = 0;
+    int result = length;
+    DWORD lastProgress = GetTickCount();
     while (sent < length) {
         const int n = send(s, reinterpret_cast<const char*>(data) + sent, length - sent, 0);
-        if (n == SOCKET_ERROR) {
-            LanError(device, 2007);
-            return -1;
+        if (n != SOCKET_ERROR) {
+            sent += n;
+            lastProgress = GetTickCount();
+            continue;
         }
-        sent += n;
+        if (WSAGetLastError() == WSAEWOULDBLOCK) {
+            const DWORD spent = GetTickCount() - lastProgress;
+            const int ready = spent < kSendStallMs ? Writable(s, kSendStallMs - spent) : 0;
+            if (ready > 0) continue;
+            if (ready == 0) WSASetLastError(WSAETIMEDOUT);
+        }
+        LanError(device, 2007);
+        result = -1;
+        break;
     }
-    return length;
+    nonBlocking = 0;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    return result;
 }
 
 int LAN_CTL_usgets(int device, INT_PTR socketHandle, BYTE* buffer, int size)

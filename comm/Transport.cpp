@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Frames.h"
 #include "LanTransport.h"
 #include "Sorrix.h"
 #include "UsbTransport.h"
@@ -119,6 +120,7 @@ int DeviceOpenSub(int device, bool wait)
 {
     DeviceData& d = DeviceTbl[device].data;
     if (d.openState == kStateOpen) return 1;
+    FrameRestForget(device);
     INT_PTR h = PjCreateFile(device, wait);
     // No handle here: a closed device has none, and after an open without
     // wait the worker stores the socket itself (overwriting it would race).
@@ -139,10 +141,12 @@ int DeviceCloseSub(int device)
         const INT_PTR context = d.handle;
         d.handle = kNoHandle;
         d.openState = kStateClosed;
+        FrameRestForget(device);
         UsbCloseHandle(device, context);
         return 1;
     }
     if (!PjCloseHandle(device, d.handle)) return 0;
+    FrameRestForget(device);
     d.handle = kNoHandle;
     d.openState = kStateClosed;
     return 1;
@@ -179,6 +183,7 @@ int CommPortSetup(int device, int32_t rate, int parity, int dataBits, int stopBi
     if (!GetCommState(h, &dcb)) return ErrorSet(device, 1004), -3;
     if (!PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR)) return ErrorSet(device, 1005), -4;
     if (!PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR)) return ErrorSet(device, 1005), -5;
+    FrameRestForget(device);
     dcb.BaudRate = static_cast<DWORD>(rate);
     dcb.Parity = static_cast<BYTE>(parity);
     dcb.ByteSize = static_cast<BYTE>(dataBits);

@@ -336,6 +336,58 @@ TEST_F(SerialLine, ACancelInTheMiddleOfAnAnswerLeavesTheLineClean)
     EXPECT_EQ(buf[1], 0x81);
 }
 
+DWORD WINAPI CancelIn400Ms(void*)
+{
+    Sleep(400);
+    ExcuteCancel();
+    return 0;
+}
+
+// Fault mended: a read cancelled in the middle of a frame waited at most
+// 500 ms for the rest of it; a rest that took longer was read by the next call
+// from the middle, a length read from the frame's data swallowed the frame
+// after it, and that frame was lost.
+TEST_F(SerialLine, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
+{
+    int dev = OpenLine(10, 4800, {1}, "4800");
+    // Read from its middle, A's data promises 3861 bytes.
+    const Bytes a = MakeFrame(0x20, 0x96, 1, 0xF0, Bytes(600, 0x0F));
+    const Bytes b = MakeFrame(0x20, 0x97, 1, 0xF0, Bytes(40, 0x5A));
+    Bytes both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    SimFault pace = Fault("pace");
+    pace.count = 1;
+    pace.ms = 2;  // 4800 baud's pace: A and B take 1.3 s, 0.9 s of it after the cancel
+    pace.hex = SimHex(both);
+    const Bytes ask = MakeFrame(0x00, 0x96, 1, 0xF0);
+    BYTE buf[4104];
+    // A stall of this test process for the quiet time (300 ms) ends a read
+    // before the cancel and splits A as a real line would, so it gets three
+    // tries (each on a freshly opened line); the unmended library loses B on
+    // every one.
+    std::vector<Bytes> got;
+    for (int attempt = 0; attempt < 3 && got != std::vector<Bytes>{b}; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(sim.SetFault(SimCom(10), pace));
+        ASSERT_EQ(TransferData(dev, ask.data(), static_cast<int>(ask.size())), 0);
+        HANDLE canceller = CreateThread(nullptr, 0, CancelIn400Ms, nullptr, 0, nullptr);
+        got.clear();
+        const DWORD start = GetTickCount();
+        int n = 0;
+        while (got.empty() && n >= 0 && GetTickCount() - start < 3000) {
+            n = ReceiveData(dev, 0, buf);
+            if (n > 0) got.emplace_back(buf, buf + n);
+            if (n == 0) Sleep(5);
+        }
+        WaitForSingleObject(canceller, INFINITE);
+        CloseHandle(canceller);
+        EXPECT_GE(n, 0);
+        ASSERT_EQ(CloseDevice(dev), 0);
+        ASSERT_EQ(OpenDevice(dev, 1), 0);
+    }
+    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole";
+}
+
 TEST_F(SerialLine, AQuitRequestDuringASearchSurvivesIt)
 {
     OpenLine(10, 38400, {}, "38400");

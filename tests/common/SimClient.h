@@ -15,7 +15,7 @@ struct SimProjector {
 };
 
 struct SimFault {
-    // "silent" no answer, "delay" answer after ms, "pace" answer one byte every ms,
+    // "silent" no answer, "delay" answer after ms, "pace" answer (or hex) one byte every ms,
     // "badsum" wrong checksum, "badlen" length field one more than sent, "close" drop the
     // TCP connection, "reply" send hex instead, "noconfirm" leave the confirm unanswered,
     // "refuse" stop listening (TCP).
@@ -24,7 +24,7 @@ struct SimFault {
     int cmd = -1;     // only frames with these two command bytes (e.g. 0x4002); -1: all
     int count = 0;    // applies this many times, then clears itself; 0: until cleared
     int ms = 0;       // delay
-    std::string hex;  // reply bytes
+    std::string hex;  // reply bytes ("reply", "pace")
 };
 
 // One frame the simulator received. `heard` is false for bytes the projector could not

@@ -103,7 +103,9 @@ class Endpoint:
             if kind == "close":
                 self.hangup(conn)
                 return False
-            frames = [fault.data] if kind == "reply" else pj.answer(frame)
+            # A paced fault with bytes of its own trickles those instead of the answer.
+            own = kind == "reply" or (kind == "pace" and fault.data)
+            frames = [fault.data] if own else pj.answer(frame)
             if kind == "badsum":
                 frames = [f[:-1] + bytes([(f[-1] + 1) & 0xFF]) for f in frames]
             elif kind == "badlen":

@@ -248,6 +248,11 @@ class Running(unittest.TestCase):
         first = self.read(s, 7, 0.25)
         self.assertTrue(0 < len(first) < 7, "one byte every 100 ms, not the whole answer at once")
         self.assertEqual(first + self.read(s, 7 - len(first), 2), good)
+        self.ok("FAULT %s kind=pace ms=100 count=1 hex=0a0b0c" % target)
+        s.sendall(status)
+        first = self.read(s, 3, 0.15)
+        self.assertTrue(0 < len(first) < 3, "the bytes of hex one at a time")
+        self.assertEqual(first + self.read(s, 3 - len(first), 2), bytes.fromhex("0a0b0c"))
 
         self.ok("FAULT %s kind=close" % target)
         s.sendall(status)
@@ -260,7 +265,7 @@ class Running(unittest.TestCase):
         again.sendall(status)
         self.assertEqual(self.read(again, 7, 2), good)
         log = self.ok("FRAMES %s clear=1" % target).split()
-        self.assertEqual(log, [status.hex()] * 12)
+        self.assertEqual(log, [status.hex()] * 13)
         self.assertEqual(self.ok("FRAMES " + target), "")
 
     def test_projector_state_and_addressing(self):

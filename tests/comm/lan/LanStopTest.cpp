@@ -1,10 +1,12 @@
 // Receives against LAN peers that trickle: a receive ends within its bound or
 // at a cancel, a frame at the slowest line's pace still arrives whole, and a
-// read stopped in the middle of a frame leaves the line clean.
+// read stopped in the middle of a frame leaves the line clean. Sends to a peer
+// that stops reading and raw receives with any wait end too.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "Sorrix.h"
@@ -198,4 +200,169 @@ TEST_F(LanStopTest, AStopInTheMiddleOfAFrameLeavesTheLineClean)
     ASSERT_EQ(got, static_cast<int>(reply.size())) << "the answer to the first command after the search";
     EXPECT_EQ(Bytes(out, out + got), reply);
     EXPECT_EQ(CloseDevice(dev), 0);
+}
+
+namespace {
+// 48 bytes every 100 ms (about 4800 baud's pace), on a fixed schedule so the
+// pace does not drift; false once the test ends the peer.
+bool SendAtSlowestPace(SOCKET s, ScriptedPeer& p, const Bytes& bytes)
+{
+    const DWORD start = GetTickCount();
+    for (size_t sent = 0, step = 0; sent < bytes.size(); ++step) {
+        if (!p.PauseUntil(start + static_cast<DWORD>(step * 100))) return false;
+        const size_t n = std::min<size_t>(48, bytes.size() - sent);
+        ScriptedPeer::Send(s, Bytes(bytes.begin() + sent, bytes.begin() + sent + n));
+        sent += n;
+    }
+    return true;
+}
+}  // namespace
+
+// Fault mended: a read cancelled in the middle of a frame waited at most
+// 500 ms for the rest of it; a rest that took longer was read by the next call
+// from the middle, a length read from the frame's data swallowed the frame
+// after it, and that frame was lost.
+TEST_F(LanStopTest, ACancelDuringASlowFrameLosesNotTheFrameAfterIt)
+{
+    // A takes 2.6 s; the cancel at 1 s leaves 1.6 s of it to come. Read from its
+    // middle, its data promises 3861 bytes.
+    const Bytes a = Frame(0x23, 0x96, 0x05, Bytes(1200, 0x0F));
+    const Bytes b = Frame(0x23, 0x97, 0x05, Bytes(40, 0x5A));
+    Bytes both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    // A stall of this test process for the quiet time (300 ms) ends a read
+    // before the cancel and splits A as a real line would, so it gets three
+    // tries; the unmended library loses B on every one.
+    std::vector<Bytes> got;
+    for (int attempt = 0; attempt < 3 && got != std::vector<Bytes>{b}; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ScriptedPeer peer("127.0.0.2", [&both](SOCKET s, ScriptedPeer& p) {
+            if (p.Await(s, kCommand.size())) SendAtSlowestPace(s, p, both);
+        });
+        const int dev = OpenAt(peer);
+        SendCommand(dev);
+        g_cancelTick = 0;
+        HANDLE canceller = CreateThread(nullptr, 0, CancelAfterASecond, nullptr, 0, nullptr);
+        static BYTE out[4104];
+        got.clear();
+        DWORD afterCancel = 0;
+        const DWORD start = GetTickCount();
+        int n = 0;
+        while (got.empty() && n >= 0 && GetTickCount() - start < 4500) {
+            n = ReceiveData(dev, 0, out);
+            if (g_cancelTick != 0 && afterCancel == 0) afterCancel = GetTickCount() - g_cancelTick + 1;
+            if (n > 0) got.emplace_back(out, out + n);
+        }
+        WaitForSingleObject(canceller, INFINITE);
+        CloseHandle(canceller);
+        EXPECT_GE(n, 0);
+        EXPECT_LT(afterCancel, 1000u)
+            << "the cancelled receive ran " << afterCancel << " ms after the cancel";
+        if (got == std::vector<Bytes>{b}) {
+            EXPECT_EQ(ReceiveData(dev, 0, out), 0) << "nothing else";
+        }
+        EXPECT_EQ(CloseDevice(dev), 0);
+        EXPECT_EQ(DeleteDeviceData(dev), 0);
+    }
+    EXPECT_EQ(got, std::vector<Bytes>{b}) << "A cancelled, B received whole";
+}
+
+namespace {
+// Cancels once ms have passed unless it ends first: the way out of a call
+// that would otherwise not end.
+class CancelAfter {
+ public:
+    explicit CancelAfter(DWORD ms) : m_ms(ms)
+    {
+        m_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, &CancelAfter::Run, this, 0, nullptr);
+    }
+    ~CancelAfter()
+    {
+        SetEvent(m_done);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_done);
+    }
+
+ private:
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* c = static_cast<CancelAfter*>(self);
+        if (WaitForSingleObject(c->m_done, c->m_ms) == WAIT_TIMEOUT) ExcuteCancel();
+        return 0;
+    }
+    DWORD m_ms;
+    HANDLE m_done;
+    HANDLE m_thread;
+};
+}  // namespace
+
+// Fault mended: the wait was taken as unsigned, so -2147483648 asked for a
+// quiet time of 24.8 days that the read bound could not cap. Any negative
+// wait is 0, and 0 is 1 ms.
+TEST_F(LanStopTest, ARawReceiveWithANegativeWaitWaitsAsWithZero)
+{
+    ScriptedPeer peer("127.0.0.2", [](SOCKET, ScriptedPeer&) {});  // silent
+    const int dev = OpenAt(peer);
+    static BYTE out[8208];
+    for (int wait : {INT_MIN, INT_MIN + 1, -300, -1, 0}) {
+        SCOPED_TRACE(wait);
+        CancelAfter escape(3000);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(ReceiveData2(dev, 0, out, wait), 0);
+        const DWORD elapsed = GetTickCount() - start;
+        EXPECT_LT(elapsed, 1000u) << "the silent line was read for " << elapsed << " ms";
+        EXPECT_EQ(RawWait, 1u);
+    }
+    EXPECT_EQ(CloseDevice(dev), 0);
+}
+
+namespace {
+struct SendRun {
+    int dev;
+    Bytes frame;
+    int calls = 0;
+    int result = 0;
+    DWORD lastMs = 0;  // how long the last call took
+};
+DWORD WINAPI SendUntilOneFails(void* param)
+{
+    auto& r = *static_cast<SendRun*>(param);
+    for (r.calls = 1; r.calls <= 20000; ++r.calls) {
+        const DWORD start = GetTickCount();
+        r.result = TransferData(r.dev, r.frame.data(), static_cast<int>(r.frame.size()));
+        r.lastMs = GetTickCount() - start;
+        if (r.result != 0) break;
+    }
+    return 0;
+}
+}  // namespace
+
+// Fault mended: a send waited for the peer for good once the peer stopped
+// reading and the connection's buffers were full. It now fails as a send
+// fails (status 3, 2007) once nothing could be written for 3 s.
+TEST_F(LanStopTest, ASendToAPeerThatStopsReadingFailsWithinSeconds)
+{
+    SendRun run{-1, Frame(0x03, 0x21, 0x05, Bytes(4095, 0x11))};
+    HANDLE sender;
+    bool ended;
+    {
+        ScriptedPeer peer("127.0.0.2", [](SOCKET, ScriptedPeer&) {});  // accepts, never reads
+        run.dev = OpenAt(peer);
+        sender = CreateThread(nullptr, 0, SendUntilOneFails, &run, 0, nullptr);
+        ended = WaitForSingleObject(sender, 20000) == WAIT_OBJECT_0;
+    }  // the peer's end resets the connection, which frees a send that still waits
+    WaitForSingleObject(sender, INFINITE);
+    CloseHandle(sender);
+    ASSERT_TRUE(ended) << "call #" << run.calls << " had not returned after 20 s";
+    EXPECT_GT(run.calls, 1) << "frames went out until the buffers were full";
+    EXPECT_EQ(run.result, -6);
+    EXPECT_GE(run.lastMs, 2900u);
+    EXPECT_LT(run.lastMs, 8000u);
+    EXPECT_EQ(TransferProcStsGet(run.dev), 3);
+    EXPECT_EQ(DeviceTbl[run.dev].errorCode, 2007);
+    EXPECT_EQ(LastErrorGet(run.dev), WSAETIMEDOUT);
+    EXPECT_TRUE(DeviceOpen(run.dev)) << "the device stays open until the caller closes it";
+    EXPECT_EQ(CloseDevice(run.dev), 0);
 }
