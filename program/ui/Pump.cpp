@@ -36,7 +36,7 @@ bool DoubleByteChar(const MSG& msg)
 {
     const HWND leadFor = std::exchange(g_trailByteFor, nullptr);
     if (msg.message != WM_CHAR) return false;
-    if (leadFor && leadFor == msg.hwnd && msg.wParam <= 0xFF) return true;  // the trail byte
+    if (leadFor && leadFor == msg.hwnd && msg.wParam <= 0xFF) return true;              // the trail byte
     if (msg.wParam > 0xFF) return IsDBCSLeadByte(HIBYTE(LOWORD(msg.wParam))) != FALSE;  // packed
     if (!IsDBCSLeadByte(static_cast<BYTE>(msg.wParam))) return false;
     g_trailByteFor = msg.hwnd;

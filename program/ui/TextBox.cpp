@@ -50,7 +50,8 @@ wchar_t WideChar(int code)
 {
     const auto word = static_cast<WORD>(code);
     const bool twoBytes = code < 0 || code > 0xFF;
-    const char bytes[2] = {static_cast<char>(twoBytes ? HIBYTE(word) : LOBYTE(word)), static_cast<char>(LOBYTE(word))};
+    const char bytes[2] = {static_cast<char>(twoBytes ? HIBYTE(word) : LOBYTE(word)),
+                           static_cast<char>(LOBYTE(word))};
     wchar_t ch = 0;
     return MultiByteToWideChar(CP_ACP, 0, bytes, twoBytes ? 2 : 1, &ch, 1) == 1 ? ch : L'?';
 }

@@ -146,8 +146,8 @@ class Program {
         std::string line = "\"" + BinFile("Kestrune.exe") + "\"";
         STARTUPINFOA si{};
         si.cb = sizeof si;
-        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, BinDir().c_str(),
-                                   &si, &m_pi) != FALSE;
+        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   BinDir().c_str(), &si, &m_pi) != FALSE;
     }
     ~Program()
     {
@@ -177,7 +177,8 @@ class Program {
     bool m_started = false;
 };
 
-testing::AssertionResult WaitFor(const std::function<bool()>& ready, const std::string& what, DWORD ms = 20000)
+testing::AssertionResult WaitFor(const std::function<bool()>& ready, const std::string& what,
+                                 DWORD ms = 20000)
 {
     for (DWORD waited = 0; waited < ms && !ready(); waited += 50) Sleep(50);
     if (ready()) return testing::AssertionSuccess();
@@ -215,8 +216,9 @@ class SettingTypedRoad : public testing::Test {
     testing::AssertionResult StartToList()
     {
         if (!program.Started()) return testing::AssertionFailure() << "Kestrune.exe did not start";
-        auto up = WaitFor([&] { return (list = program.Shown("KestruneFrmDevSetting")) && IsWindowEnabled(list); },
-                          "no device-setting list");
+        auto up =
+            WaitFor([&] { return (list = program.Shown("KestruneFrmDevSetting")) && IsWindowEnabled(list); },
+                    "no device-setting list");
         if (!up) return up;
         Sleep(300);  // its start-up state ends at its first timer tick
         rows = GetDlgItem(list, D::kLvwDevList);
@@ -228,8 +230,9 @@ class SettingTypedRoad : public testing::Test {
     {
         if (!testui::XClick(GetDlgItem(list, button), Middle(GetDlgItem(list, button))))
             return testing::AssertionFailure() << "xdotool did not click";
-        auto up = WaitFor([&] { return (dialog = program.Shown("KestruneFrmSetting")) && IsWindowEnabled(dialog); },
-                          "no setting dialog");
+        auto up =
+            WaitFor([&] { return (dialog = program.Shown("KestruneFrmSetting")) && IsWindowEnabled(dialog); },
+                    "no setting dialog");
         if (up) Sleep(300);
         return up;
     }
@@ -266,12 +269,13 @@ class SettingTypedRoad : public testing::Test {
     testing::AssertionResult ExitProgram()
     {
         HWND close = GetDlgItem(list, D::kCmdMainOK);
-        if (!testui::XClick(close, Middle(close))) return testing::AssertionFailure() << "xdotool did not click";
+        if (!testui::XClick(close, Middle(close)))
+            return testing::AssertionFailure() << "xdotool did not click";
         HWND main = nullptr;
         auto up = WaitFor(
             [&] {
-                return !program.Shown("KestruneFrmDevSetting") && (main = program.Shown("KestruneFrmPcViewer")) &&
-                       IsWindowEnabled(main);
+                return !program.Shown("KestruneFrmDevSetting") &&
+                       (main = program.Shown("KestruneFrmPcViewer")) && IsWindowEnabled(main);
             },
             "no main window after the list");
         if (!up) return up;
@@ -313,9 +317,9 @@ TEST_F(SettingTypedRoad, EditedNameTakesTypedJapaneseWhole)
     EXPECT_EQ(saved, wanted) << "user.lst holds " << Hex(saved);
 }
 
-// New Settings, host name: a double-byte character counts two bytes against
-// the box's 32, so the 17th of 17 typed does not go in; the name box's own
-// check says so when a character no longer fits.
+// New Settings: a double-byte character counts two bytes against a box's 32,
+// so the host name box takes 16 of 17 typed; the name box's own check says so
+// when a character no longer fits.
 TEST_F(SettingTypedRoad, TypedJapaneseCountsTwoBytesAgainstEachBoxLimit)
 {
     ASSERT_TRUE(StartToList());
@@ -329,6 +333,23 @@ TEST_F(SettingTypedRoad, TypedJapaneseCountsTwoBytesAgainstEachBoxLimit)
     for (int i = 0; i < 16; ++i) sixteen += "\x82\xA0";
     EXPECT_TRUE(WaitFor([&] { return BoxText(host) == sixteen; }, "the host box", 5000))
         << "the host box shows " << Hex(BoxText(host)) << ", " << BoxText(host).size() << " bytes";
+
+    // The name box: its own check counts the present bytes and shows 753 for
+    // the character that no longer fits.
+    HWND name = Control(dialog, S::kTxtSetName);
+    const std::string before = BoxText(name);
+    ASSERT_LE(before.size(), 30u);
+    const int fit = static_cast<int>(32 - before.size()) / 2;
+    ASSERT_TRUE(TypeAtEnd(S::kTxtSetName, std::wstring(static_cast<std::size_t>(fit) + 1, L'\u3044')));
+    HWND message = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (message = program.Shown("#32770")) != nullptr; }, "no message", 5000));
+    std::string wanted = before;
+    for (int i = 0; i < fit; ++i) wanted += "\x82\xA2";
+    EXPECT_EQ(BoxText(name), wanted) << "the name box shows " << Hex(BoxText(name));
+    if (message) {
+        EXPECT_TRUE(testui::XKey(message, "Return"));
+        EXPECT_TRUE(WaitFor([&] { return !program.Shown("#32770"); }, "the message stays", 5000));
+    }
 
     ASSERT_TRUE(CloseDialog(S::kCmdCancel));
     ASSERT_TRUE(ExitProgram());

@@ -74,7 +74,8 @@ class ProgramManifest {
     ULONG_PTR m_cookie = 0;
 };
 
-const int kA = static_cast<int16_t>(0x82A0), kI = static_cast<int16_t>(0x82A2), kU = static_cast<int16_t>(0x82A4);
+const int kA = static_cast<int16_t>(0x82A0), kI = static_cast<int16_t>(0x82A2),
+          kU = static_cast<int16_t>(0x82A4);
 
 std::string Repeat(const std::string& s, int n)
 {
@@ -118,17 +119,19 @@ TEST(UiTextBoxJapanese, DoubleByteCharactersAreTakenOrRefusedWholeAndCountTwoByt
                   "b");
         SendMessageW(box, WM_CHAR, 0xFF71, 1);  // HALFWIDTH KATAKANA A: one byte, B1
         EXPECT_EQ(f.seen.back(), 0xB1);
-        EXPECT_EQ(f.txtSetName.Text(), "a\x82\xA0"
-                                       "b\xB1");
+        EXPECT_EQ(f.txtSetName.Text(),
+                  "a\x82\xA0"
+                  "b\xB1");
 
         f.refuseDoubleByte = true;
         f.seen.clear();
         type({0x82A2, 0x82, 0xA4, 'c'});  // HIRAGANA I in one message, U in two: both refused whole
         SendMessageW(box, WM_CHAR, 0x3042, 1);
         EXPECT_EQ(f.seen, (std::vector<int>{kI, kU, 'c', kA}));
-        EXPECT_EQ(f.txtSetName.Text(), "a\x82\xA0"
-                                       "b\xB1"
-                                       "c")
+        EXPECT_EQ(f.txtSetName.Text(),
+                  "a\x82\xA0"
+                  "b\xB1"
+                  "c")
             << "no half of a refused character may stay";
 
         // The limit counts bytes: 32 bytes hold 30 letters and one double-byte
@@ -182,8 +185,10 @@ class MnemonicForm : public UiTestForm {
  protected:
     void OnLoad() override
     {
-        cmdGo.Attach(AddControl("BUTTON", 100, "&Go", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 10, 80, 24));
-        cmdOther.Attach(AddControl("BUTTON", 101, "Other", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 100, 10, 80, 24));
+        cmdGo.Attach(
+            AddControl("BUTTON", 100, "&Go", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 10, 80, 24));
+        cmdOther.Attach(
+            AddControl("BUTTON", 101, "Other", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 100, 10, 80, 24));
         OnClick(100, [this] { ++goClicks; });
         ui::AddMessageFilter(Hwnd(), &lead);
     }
