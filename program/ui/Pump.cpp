@@ -1,6 +1,7 @@
 #include "ui/Pump.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -20,19 +21,22 @@ thread_local FilterList g_filters;
 thread_local bool g_quitSeen = false;
 thread_local int g_quitCode = 0;
 
+// The window whose WM_CHAR lead byte the pump took last, when that was the
+// last message it took: only the very next message can be its trail byte.
 thread_local HWND g_trailByteFor = nullptr;
 
 // True for the WM_CHAR bytes of a double-byte character: PeekMessageA hands a
 // Unicode WM_CHAR (typed, or from an input method) to our ANSI pump as two
-// WM_CHAR, lead byte then trail byte, and Wine's IsDialogMessageA converts
-// each byte alone, so both became the code page's default character. No
-// mnemonic is a double-byte character: these skip the dialog keys.
+// WM_CHAR, lead byte then trail byte, one right after the other, and Wine's
+// IsDialogMessageA converts each byte alone, so both became the code page's
+// default character. No mnemonic is a double-byte character: these skip the
+// dialog keys. Every message the pump takes passes here, so a lead byte whose
+// trail never came pairs with nothing later (a letter keeps its mnemonic).
 bool DoubleByteChar(const MSG& msg)
 {
+    const HWND leadFor = std::exchange(g_trailByteFor, nullptr);
     if (msg.message != WM_CHAR) return false;
-    const bool trail = g_trailByteFor && g_trailByteFor == msg.hwnd && msg.wParam <= 0xFF;
-    g_trailByteFor = nullptr;
-    if (trail) return true;
+    if (leadFor && leadFor == msg.hwnd && msg.wParam <= 0xFF) return true;              // the trail byte
     if (msg.wParam > 0xFF) return IsDBCSLeadByte(HIBYTE(LOWORD(msg.wParam))) != FALSE;  // packed
     if (!IsDBCSLeadByte(static_cast<BYTE>(msg.wParam))) return false;
     g_trailByteFor = msg.hwnd;
@@ -41,8 +45,8 @@ bool DoubleByteChar(const MSG& msg)
 
 bool TranslateFiltered(MSG& msg)
 {
-    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
     const bool doubleByte = DoubleByteChar(msg);
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
     std::erase_if(g_filters, [](const FilterEntry& e) { return !IsWindow(e.hwnd); });
     // Innermost (last registered) first; a copy, since a key may close a window
     // and unregister filters while we walk.

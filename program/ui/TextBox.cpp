@@ -1,6 +1,8 @@
 #include "ui/TextBox.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "ui/Form.h"
 
@@ -30,34 +32,94 @@ void TextBox::Attach(HWND hwnd)
     });
 }
 
+namespace {
+
+// The ANSI code of a character as the key handlers take it: one byte, or the
+// two bytes of a double-byte character as a negative 16-bit value (lead byte
+// high). A character the code page lacks becomes its default character.
+int AnsiCode(wchar_t ch)
+{
+    char bytes[2] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, &ch, 1, bytes, 2, nullptr, nullptr);
+    if (n == 2) return static_cast<int16_t>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
+    return n == 1 ? static_cast<BYTE>(bytes[0]) : '?';
+}
+
+// The UTF-16 character of an ANSI code (as above).
+wchar_t WideChar(int code)
+{
+    const auto word = static_cast<WORD>(code);
+    const bool twoBytes = code < 0 || code > 0xFF;
+    const char bytes[2] = {static_cast<char>(twoBytes ? HIBYTE(word) : LOBYTE(word)),
+                           static_cast<char>(LOBYTE(word))};
+    wchar_t ch = 0;
+    return MultiByteToWideChar(CP_ACP, 0, bytes, twoBytes ? 2 : 1, &ch, 1) == 1 ? ch : L'?';
+}
+
+}  // namespace
+
 // A character typed into the box: the handler sees a double-byte character
-// once, whole (it comes as one WM_CHAR or WM_IME_CHAR with the lead byte high,
-// or as two WM_CHAR in a row), and the box gets both bytes or neither.
+// once, whole, and the box gets both bytes or neither. An ANSI box gets it as
+// one WM_CHAR or WM_IME_CHAR with the lead byte high, or as two WM_CHAR in a
+// row. A Unicode box (the common controls' edit box, which the program's
+// manifest asks for, takes only UTF-16) gets one UTF-16 character, which is
+// made its ANSI code for the handler.
 LRESULT TextBox::Typed(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const bool packed = wParam > 0xFF && IsDBCSLeadByte(HIBYTE(LOWORD(wParam)));
-    if (msg == WM_CHAR && !packed && !m_lead && wParam <= 0xFF && IsDBCSLeadByte(static_cast<BYTE>(wParam))) {
+    const bool unicode = IsWindowUnicode(hwnd) != FALSE;
+    const bool packed = !unicode && wParam > 0xFF && IsDBCSLeadByte(HIBYTE(LOWORD(wParam)));
+    if (msg == WM_CHAR && !unicode && !packed && !m_lead && wParam <= 0xFF &&
+        IsDBCSLeadByte(static_cast<BYTE>(wParam))) {
         m_lead = static_cast<BYTE>(wParam);  // the second byte follows in the next WM_CHAR
         return 0;
     }
     const BYTE lead = m_lead;
     m_lead = 0;
-    WPARAM key = wParam;
-    if (packed || lead) {
-        const auto word =
-            static_cast<WORD>(packed ? LOWORD(wParam) : (lead << 8) | static_cast<BYTE>(wParam));
-        key = static_cast<WPARAM>(static_cast<LONG_PTR>(static_cast<int16_t>(word)));
-    }
+    int code = static_cast<int>(wParam);
+    if (unicode)
+        code = AnsiCode(static_cast<wchar_t>(wParam));
+    else if (packed || lead)
+        code = static_cast<int16_t>(packed ? LOWORD(wParam) : (lead << 8) | static_cast<BYTE>(wParam));
+    WPARAM key = static_cast<WPARAM>(static_cast<LONG_PTR>(code));
     if (!Filter(WM_CHAR, key) || !IsWindow(hwnd)) return 0;
-    const int code = static_cast<int>(static_cast<LONG_PTR>(key));
-    if (code >= 0 && code <= 0xFF) return DefSubclassProc(hwnd, WM_CHAR, key, lParam);
-    InsertDoubleByte(hwnd, static_cast<WORD>(code));
+    const int typed = static_cast<int>(static_cast<LONG_PTR>(key));
+    const bool doubleByte = typed < 0 || typed > 0xFF;
+    if ((doubleByte || (typed >= 0x20 && typed != 0x7F)) && !ByteRoom(hwnd, doubleByte ? 2 : 1)) return 0;
+    if (unicode) {
+        // The character as typed when the handler left it so: the code page may lack it.
+        const WPARAM ch = typed == code ? wParam : static_cast<WPARAM>(WideChar(typed));
+        return DefSubclassProc(hwnd, WM_CHAR, ch, lParam);
+    }
+    if (!doubleByte) return DefSubclassProc(hwnd, WM_CHAR, key, lParam);
+    InsertDoubleByte(hwnd, static_cast<WORD>(typed));
     return 0;
 }
 
-// Wine passes a WM_CHAR on to the box's own procedure byte by byte, which splits
-// a double-byte character: it replaces the selection instead, within the box's
-// limit (which EM_REPLACESEL keeps) and not in a read-only box.
+// Whether a typed character of that many ANSI bytes fits the box's limit,
+// which counts bytes: the names the boxes edit are measured in bytes, and a
+// Unicode box would count a double-byte character as one. The selection is
+// replaced by the character. Both of Wine's edit boxes give the selection in
+// UTF-16 units, also to an ANSI caller.
+bool TextBox::ByteRoom(HWND hwnd, int bytes) const
+{
+    const auto limit = static_cast<int>(SendMessageW(hwnd, EM_GETLIMITTEXT, 0, 0));
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(hwnd, text.data(), length + 1))));
+    DWORD start = 0, end = 0;
+    SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
+    text.erase(start, end - start);
+    const int kept = text.empty() ? 0
+                                  : WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                        nullptr, 0, nullptr, nullptr);
+    return kept + bytes <= limit;
+}
+
+// Wine passes a WM_CHAR on to an ANSI box's own procedure byte by byte, which
+// splits a double-byte character: it replaces the selection instead, within
+// the box's limit (which EM_REPLACESEL keeps) and not in a read-only box.
 void TextBox::InsertDoubleByte(HWND hwnd, WORD code) const
 {
     if (GetWindowLongPtrA(hwnd, GWL_STYLE) & ES_READONLY) return;

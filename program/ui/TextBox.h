@@ -34,7 +34,8 @@ class TextBox : public Control {
     void Attach(HWND hwnd);
     bool Create(Form& form, int id, int x, int y, int w, int h, DWORD style = ES_AUTOHSCROLL);
 
-    // The box's own limit, in characters of the box (0: the system's).
+    // The box's limit (0: the system's): typed text counts it in ANSI bytes,
+    // two for a double-byte character.
     void SetMaxLength(int chars) const { SendMessageA(m_hwnd, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0); }
     int MaxLength() const { return static_cast<int>(SendMessageA(m_hwnd, EM_GETLIMITTEXT, 0, 0)); }
     void SetReadOnly(bool on) const { SendMessageA(m_hwnd, EM_SETREADONLY, on ? TRUE : FALSE, 0); }
@@ -54,6 +55,7 @@ class TextBox : public Control {
  private:
     bool Filter(UINT msg, WPARAM& wParam);
     LRESULT Typed(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool ByteRoom(HWND hwnd, int bytes) const;
     void InsertDoubleByte(HWND hwnd, WORD code) const;
 
     KeyPressHandler m_keyPress;
