@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "OtherProcess.h"
 #include "RealInput.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
@@ -185,26 +186,6 @@ HWND WindowOfClass(DWORD pid, const char* cls)
     return f.found;
 }
 
-struct ById {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK FindById(HWND w, LPARAM p)
-{
-    auto& f = *reinterpret_cast<ById*>(p);
-    if (GetDlgCtrlID(w) != f.id || !IsWindowVisible(w)) return TRUE;
-    f.found = w;
-    return FALSE;
-}
-
-// A control of a window by its id, inside frames too.
-HWND Control(HWND window, int id)
-{
-    ById f{id, nullptr};
-    EnumChildWindows(window, FindById, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
 
 BOOL CALLBACK FindList(HWND w, LPARAM p)
 {
@@ -213,33 +194,6 @@ BOOL CALLBACK FindList(HWND w, LPARAM p)
     if (lstrcmpA(cls, WC_LISTVIEWA) != 0) return TRUE;
     *reinterpret_cast<HWND*>(p) = w;
     return FALSE;
-}
-
-// One column of another process's list view, read through a buffer in that process.
-std::vector<std::string> ListColumn(HWND list, DWORD pid, int column)
-{
-    std::vector<std::string> texts;
-    HANDLE p = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!p) return texts;
-    constexpr SIZE_T kText = 260;
-    char* remote =
-        static_cast<char*>(VirtualAllocEx(p, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
-    const LRESULT n = remote ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
-    for (LRESULT i = 0; i < n; ++i) {
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.cchTextMax = kText;
-        item.pszText = remote + sizeof(LVITEMA);
-        char text[kText] = {};
-        WriteProcessMemory(p, remote, &item, sizeof item, nullptr);
-        WriteProcessMemory(p, remote + sizeof(LVITEMA), text, kText, nullptr);
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
-        ReadProcessMemory(p, remote + sizeof(LVITEMA), text, kText - 1, nullptr);
-        texts.emplace_back(text);
-    }
-    if (remote) VirtualFreeEx(p, remote, 0, MEM_RELEASE);
-    CloseHandle(p);
-    return texts;
 }
 
 void Center(HWND control)
@@ -416,7 +370,7 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
     ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(demo.Id(), "KestruneFrmSetting")) != nullptr; },
                         "no Edit dialog"));
     Sleep(300);
-    Center(Control(edit, frmSettingForm::kCmdOk));
+    Center(testui::ChildById(edit, frmSettingForm::kCmdOk, true));
     ASSERT_TRUE(
         waitFor([&] { return !WindowOfClass(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
                 "the Edit dialog stays"));
@@ -428,7 +382,7 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
         if (!main || !IsWindowEnabled(main) || demo.DevSettingList()) return false;
         if (!rows) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&rows));
         const std::vector<std::string> names =
-            rows ? ListColumn(rows, demo.Id(), 0) : std::vector<std::string>{};
+            rows ? testui::RemoteListColumn(rows, demo.Id(), 0) : std::vector<std::string>{};
         return names.size() == 7 && std::count(names.begin(), names.end(), "PJ Name") > 0;
     };
     ASSERT_TRUE(waitFor(readDone, "the projectors were not read"));
@@ -530,7 +484,7 @@ TEST_F(KestruneExe, AnOfflineRunKeepsTheSavedProjectorNames)
         ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(run.Id(), "KestruneFrmSetting")) != nullptr; },
                             "no Edit dialog"));
         Sleep(300);
-        Center(Control(edit, frmSettingForm::kCmdOk));
+        Center(testui::ChildById(edit, frmSettingForm::kCmdOk, true));
         ASSERT_TRUE(
             waitFor([&] { return !WindowOfClass(run.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
                     "the Edit dialog stays"));
@@ -542,7 +496,7 @@ TEST_F(KestruneExe, AnOfflineRunKeepsTheSavedProjectorNames)
             if (!main || !IsWindowEnabled(main) || run.DevSettingList()) return false;
             if (!rows) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&rows));
             const std::vector<std::string> names =
-                rows ? ListColumn(rows, run.Id(), 0) : std::vector<std::string>{};
+                rows ? testui::RemoteListColumn(rows, run.Id(), 0) : std::vector<std::string>{};
             return names.size() == 5 && std::count(names.begin(), names.end(), "PJ Name") == 5;
         };
         ASSERT_TRUE(waitFor(readDone, "the projectors were not read"));

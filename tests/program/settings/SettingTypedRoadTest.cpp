@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "OtherProcess.h"
 #include "TestPaths.h"
 #include "XInput.h"
 #include "core/Paths.h"
@@ -68,26 +69,6 @@ BOOL CALLBACK FindShown(HWND w, LPARAM p)
     return FALSE;
 }
 
-struct ById {
-    int id;
-    HWND hwnd;
-};
-
-BOOL CALLBACK FindId(HWND w, LPARAM p)
-{
-    auto& f = *reinterpret_cast<ById*>(p);
-    if (GetDlgCtrlID(w) != f.id) return TRUE;
-    f.hwnd = w;
-    return FALSE;
-}
-
-// A control of another process's window by its id, inside frames too.
-HWND Control(HWND window, int id)
-{
-    ById f{id, nullptr};
-    EnumChildWindows(window, FindId, reinterpret_cast<LPARAM>(&f));
-    return f.hwnd;
-}
 
 // A box's text as the program reads it (its ANSI bytes), across processes.
 std::string BoxText(HWND box)
@@ -95,33 +76,6 @@ std::string BoxText(HWND box)
     char text[260] = {};
     SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
-}
-
-// One column of another process's list view, read through a buffer in that process.
-std::vector<std::string> ListColumn(HWND list, DWORD pid, int column)
-{
-    std::vector<std::string> texts;
-    HANDLE p = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!p) return texts;
-    constexpr SIZE_T kText = 260;
-    char* remote =
-        static_cast<char*>(VirtualAllocEx(p, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
-    const LRESULT n = remote ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
-    for (LRESULT i = 0; i < n; ++i) {
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.cchTextMax = kText;
-        item.pszText = remote + sizeof(LVITEMA);
-        char text[kText] = {};
-        WriteProcessMemory(p, remote, &item, sizeof item, nullptr);
-        WriteProcessMemory(p, remote + sizeof(LVITEMA), text, kText, nullptr);
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
-        ReadProcessMemory(p, remote + sizeof(LVITEMA), text, kText - 1, nullptr);
-        texts.emplace_back(text);
-    }
-    if (remote) VirtualFreeEx(p, remote, 0, MEM_RELEASE);
-    CloseHandle(p);
-    return texts;
 }
 
 POINT Middle(HWND control)
@@ -240,7 +194,7 @@ class SettingTypedRoad : public testing::Test {
     // A click at the end of the box, then the text typed on the X keyboard.
     testing::AssertionResult TypeAtEnd(int id, const std::wstring& text)
     {
-        HWND box = Control(dialog, id);
+        HWND box = testui::ChildById(dialog, id);
         if (!box) return testing::AssertionFailure() << "no box " << id;
         if (!testui::XClick(box, AtEnd(box))) return testing::AssertionFailure() << "xdotool did not click";
         auto focused = WaitFor(
@@ -258,7 +212,7 @@ class SettingTypedRoad : public testing::Test {
     // The dialog's button clicked, and the dialog gone.
     testing::AssertionResult CloseDialog(int button)
     {
-        HWND b = Control(dialog, button);
+        HWND b = testui::ChildById(dialog, button);
         if (!testui::XClick(b, Middle(b))) return testing::AssertionFailure() << "xdotool did not click";
         return WaitFor([&] { return !program.Shown("KestruneFrmSetting") && IsWindowEnabled(list); },
                        "the setting dialog stays");
@@ -299,7 +253,7 @@ TEST_F(SettingTypedRoad, EditedNameTakesTypedJapaneseWhole)
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, D::kCmdMainEdit)) != FALSE; },
                         "Edit stays disabled"));
     ASSERT_TRUE(OpenDialog(D::kCmdMainEdit));
-    HWND name = Control(dialog, S::kTxtSetName);
+    HWND name = testui::ChildById(dialog, S::kTxtSetName);
     ASSERT_EQ(BoxText(name), "Projector 1");
 
     ASSERT_TRUE(TypeAtEnd(S::kTxtSetName, kAiu));
@@ -308,7 +262,7 @@ TEST_F(SettingTypedRoad, EditedNameTakesTypedJapaneseWhole)
         << "the box shows " << Hex(BoxText(name));
 
     ASSERT_TRUE(CloseDialog(S::kCmdOk));
-    const std::vector<std::string> names = ListColumn(rows, program.Id(), 0);
+    const std::vector<std::string> names = testui::RemoteListColumn(rows, program.Id(), 0);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], wanted) << "the list shows " << Hex(names[0]);
 
@@ -324,9 +278,9 @@ TEST_F(SettingTypedRoad, TypedJapaneseCountsTwoBytesAgainstEachBoxLimit)
 {
     ASSERT_TRUE(StartToList());
     ASSERT_TRUE(OpenDialog(D::kCmdNewSetting));
-    HWND hostOption = Control(dialog, S::kOptIpHost + 1);
+    HWND hostOption = testui::ChildById(dialog, S::kOptIpHost + 1);
     ASSERT_TRUE(testui::XClick(hostOption, {8, Middle(hostOption).y}));
-    HWND host = Control(dialog, S::kTxtIpHost);
+    HWND host = testui::ChildById(dialog, S::kTxtIpHost);
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(host) != FALSE; }, "the host box stays disabled", 5000));
     ASSERT_TRUE(TypeAtEnd(S::kTxtIpHost, std::wstring(17, L'\u3042')));
     std::string sixteen;
@@ -336,7 +290,7 @@ TEST_F(SettingTypedRoad, TypedJapaneseCountsTwoBytesAgainstEachBoxLimit)
 
     // The name box: its own check counts the present bytes and shows 753 for
     // the character that no longer fits.
-    HWND name = Control(dialog, S::kTxtSetName);
+    HWND name = testui::ChildById(dialog, S::kTxtSetName);
     const std::string before = BoxText(name);
     ASSERT_LE(before.size(), 30u);
     const int fit = static_cast<int>(32 - before.size()) / 2;
