@@ -353,6 +353,18 @@ void PjInfoTblStore(int16_t pjIndex)
     if (pjIndex == -1) SaveUserListFile();
 }
 
+void PjInfoTblSimulationEnd()
+{
+    for (PjInfo& pj : PjInfoTbl) {
+        if (!pj.Simulated) continue;
+        pj.Simulated = false;
+        DevSettingRec stored{};
+        if (pj.StoreIdx == -1 || DevStoreGet(pj.StoreIdx, stored) != 0) continue;
+        std::copy(std::begin(stored.PjName), std::end(stored.PjName), std::begin(pj.DevSet.PjName));
+        pj.DevSet.HistSpeed = stored.HistSpeed;
+    }
+}
+
 void MultiPjListMake(const std::vector<int16_t>& listRows)
 {
     MultiPjList.assign(listRows.size(), MultiPjRec{});

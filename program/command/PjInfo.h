@@ -171,6 +171,10 @@ void PjInfoDefaultSet();
 void PjInfoInit(DevSettingRec& rec);
 void PjInfoTblLoad();
 void PjInfoTblStore(int16_t pjIndex);
+// Back online: a record whose projector name and serial speed the simulation
+// set takes them back from the store, so that a store made online before the
+// projector has answered them again writes no simulated value.
+void PjInfoTblSimulationEnd();
 // The first record whose CommHandle is handle; -1 when none (never for handle -1).
 int16_t PjIndexOfHandle(int32_t handle);
 // Back to the closed-connection defaults.

@@ -78,6 +78,7 @@ void mnuFileOffLine_Click()
     if (!checked) DemoPjInfoTblSeed();
     CommDevCloseAll();
     OffLine = ToVBool(m.Checked("mnuFileOffLine"));
+    if (checked) PjInfoTblSimulationEnd();
     // The mode and the connections changed: the menus follow them.
     ToolbarStateSet();
 }

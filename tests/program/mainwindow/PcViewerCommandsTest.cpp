@@ -12,6 +12,7 @@
 #include "command/PjOp.h"
 #include "mainwindow/PcViewerCommands.h"
 #include "mainwindow/ToolbarState.h"
+#include "settings/DevSetting.h"
 
 #include <shellapi.h>
 
@@ -80,6 +81,41 @@ TEST_F(Commands, WorkOfflineSeedsTheSimulationWithoutTouchingTheRecords)
     EXPECT_FALSE(frmPcViewer.menuBar.Checked("mnuFileOffLine"));
     EXPECT_EQ(OffLine, kFalse);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Back online, what the simulation answered gives way to what the user's real
+// projector is saved as: a store made online afterwards (the speed a serial
+// search found, before the name is read again) must not carry the
+// simulation's name into the settings.
+TEST_F(Commands, BackOnlineTheSimulationsNameAndSpeedGiveWayToTheSavedOnes)
+{
+    DevSettingClear();
+    DevSettingRec saved{};
+    DevSettingDefaults(saved);
+    saved.DeviceSel = kDeviceSerial;
+    saved.CommPort = 3;
+    saved.HistSpeed = 38400;
+    StrToByteArray(saved.PjName, "Real");
+    ASSERT_EQ(DevStoreSet(0, saved), 0);
+    Fill({Serial(0, "Real", 38400, 3)});
+
+    Menu("mnuFileOffLine");
+    ASSERT_EQ(OffLine, kTrue);
+    Put(PjInfoTbl[0].DevSet.PjName, "PJ Name");  // what the simulation answers
+    PjInfoTbl[0].DevSet.HistSpeed = 9600;
+    PjInfoTblStore(0);
+    Menu("mnuFileOffLine");
+    ASSERT_EQ(OffLine, kFalse);
+    EXPECT_EQ(ByteArrayToStr(PjInfoTbl[0].DevSet.PjName, 256), "Real");
+    EXPECT_EQ(PjInfoTbl[0].DevSet.HistSpeed, 38400);
+
+    PjInfoTbl[0].DevSet.HistSpeed = 19200;  // a projector answered at this speed
+    PjInfoTblStore(0);
+    DevSettingRec stored{};
+    ASSERT_EQ(DevStoreGet(0, stored), 0);
+    EXPECT_EQ(ByteArrayToStr(stored.PjName, 256), "Real");
+    EXPECT_EQ(stored.HistSpeed, 19200);
+    DevSettingClear();
 }
 
 TEST_F(Commands, WorkOfflineWithAnEmptyTableSeedsOneEntry)
