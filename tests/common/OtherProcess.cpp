@@ -2,9 +2,53 @@
 
 #include <commctrl.h>
 
+#include "TestPaths.h"
+
 namespace testui {
 
+TestProcess::TestProcess(std::string commandLine)
+{
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    m_started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, BinDir().c_str(),
+                               &si, &m_pi) != FALSE;
+}
+
+TestProcess::~TestProcess()
+{
+    if (!m_started) return;
+    if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_pi.hProcess, 99);
+    CloseHandle(m_pi.hThread);
+    CloseHandle(m_pi.hProcess);
+}
+
+DWORD TestProcess::Ended(DWORD ms) const
+{
+    WaitForSingleObject(m_pi.hProcess, ms);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(m_pi.hProcess, &code);
+    return code;
+}
+
 namespace {
+
+struct Shown {
+    DWORD pid;
+    const char* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindShown(HWND w, LPARAM p)
+{
+    auto& f = *reinterpret_cast<Shown*>(p);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != f.pid || lstrcmpA(cls, f.cls) != 0 || !IsWindowVisible(w)) return TRUE;
+    f.found = w;
+    return FALSE;
+}
 
 struct ById {
     int id;
@@ -21,6 +65,13 @@ BOOL CALLBACK FindById(HWND w, LPARAM p)
 }
 
 }  // namespace
+
+HWND ShownWindow(DWORD pid, const char* cls)
+{
+    Shown f{pid, cls, nullptr};
+    EnumWindows(FindShown, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
 
 HWND ChildById(HWND window, int id, bool visibleOnly)
 {

@@ -26,36 +26,6 @@ namespace {
 constexpr const char* kClass = "KestruneFrmPcViewer";
 constexpr const char* kProgramKey = "Software\\Halvane\\Kestrune";
 
-struct Find {
-    DWORD pid;
-    HWND found;
-    const char* cls = kClass;
-};
-
-BOOL CALLBACK FindMain(HWND w, LPARAM p)
-{
-    auto& f = *reinterpret_cast<Find*>(p);
-    char cls[64] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner != f.pid || lstrcmpA(cls, f.cls) != 0 || !IsWindowVisible(w)) return TRUE;
-    f.found = w;
-    return FALSE;
-}
-
-BOOL CALLBACK FindBox(HWND w, LPARAM p)
-{
-    auto& f = *reinterpret_cast<Find*>(p);
-    char cls[64] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner != f.pid || lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
-    f.found = w;
-    return FALSE;
-}
-
 BOOL CALLBACK CountMain(HWND w, LPARAM p)
 {
     char cls[64] = {};
@@ -64,26 +34,12 @@ BOOL CALLBACK CountMain(HWND w, LPARAM p)
     return TRUE;
 }
 
-class Program {
+class Program : public testui::TestProcess {
  public:
     explicit Program(const std::string& args = {}, const std::string& exe = BinFile("Kestrune.exe"))
+        : TestProcess("\"" + exe + "\"" + (args.empty() ? "" : " " + args))
     {
-        std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        // The test's own folder is the current one: its libraries are on the search path.
-        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   BinDir().c_str(), &si, &m_pi) != FALSE;
     }
-    ~Program()
-    {
-        if (!m_started) return;
-        if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_pi.hProcess, 99);
-        CloseHandle(m_pi.hThread);
-        CloseHandle(m_pi.hProcess);
-    }
-    bool Started() const { return m_started; }
-    DWORD Id() const { return m_pi.dwProcessId; }
     // Its main window once shown and enabled, or null after the wait. Every
     // start ends by showing the device-setting list, modal over the main
     // window: it is closed with its Close button, as a user would. The main
@@ -94,7 +50,7 @@ class Program {
     {
         bool sawList = false;
         for (DWORD waited = 0; waited < ms; waited += 50) {
-            HWND w = WindowOf(m_pi.dwProcessId);
+            HWND w = WindowOf(Id());
             if (w && sawList && IsWindowEnabled(w)) return w;
             if (HWND list = DevSettingList()) {
                 sawList = true;
@@ -102,44 +58,26 @@ class Program {
                 PostMessageA(list, WM_COMMAND, MAKEWPARAM(frmDevSettingForm::kCmdMainCancel, BN_CLICKED),
                              reinterpret_cast<LPARAM>(close));
             }
-            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+            if (WaitForSingleObject(Handle(), 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
     }
     HWND DevSettingList() const
     {
-        Find f{m_pi.dwProcessId, nullptr, "KestruneFrmDevSetting"};
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
-        return f.found;
-    }
-    // The exit code, or STILL_ACTIVE after the wait.
-    DWORD Ended(DWORD ms = 20000) const
-    {
-        WaitForSingleObject(m_pi.hProcess, ms);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(m_pi.hProcess, &code);
-        return code;
+        return testui::ShownWindow(Id(), "KestruneFrmDevSetting");
     }
     HWND MessageBoxWindow(DWORD ms = 20000) const
     {
         for (DWORD waited = 0; waited < ms; waited += 50) {
-            Find f{m_pi.dwProcessId, nullptr};
-            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&f));
-            if (f.found) return f.found;
-            if (WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+            if (HWND box = testui::ShownWindow(Id(), "#32770")) return box;
+            if (WaitForSingleObject(Handle(), 50) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
     }
     static HWND WindowOf(DWORD pid)
     {
-        Find f{pid, nullptr};
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
-        return f.found;
+        return testui::ShownWindow(pid, kClass);
     }
-
- private:
-    PROCESS_INFORMATION m_pi{};
-    bool m_started = false;
 };
 
 BOOL CALLBACK ListOwn(HWND w, LPARAM p)
@@ -176,14 +114,6 @@ std::string Title(HWND w)
     char buf[256] = {};
     GetWindowTextA(w, buf, sizeof buf);
     return buf;
-}
-
-// A visible top-level window of that class in the process.
-HWND WindowOfClass(DWORD pid, const char* cls)
-{
-    Find f{pid, nullptr, cls};
-    EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
-    return f.found;
 }
 
 
@@ -367,12 +297,12 @@ TEST_F(KestruneExe, DemoKeepsTheSavedProjectorNames)
     Sleep(300);  // its start-up state ends at its first timer tick
     Center(GetDlgItem(list, frmDevSettingForm::kCmdNewSetting));
     HWND edit = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(demo.Id(), "KestruneFrmSetting")) != nullptr; },
+    ASSERT_TRUE(waitFor([&] { return (edit = testui::ShownWindow(demo.Id(), "KestruneFrmSetting")) != nullptr; },
                         "no Edit dialog"));
     Sleep(300);
     Center(testui::ChildById(edit, frmSettingForm::kCmdOk, true));
     ASSERT_TRUE(
-        waitFor([&] { return !WindowOfClass(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
+        waitFor([&] { return !testui::ShownWindow(demo.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
                 "the Edit dialog stays"));
     Center(GetDlgItem(list, frmDevSettingForm::kCmdMainOK));  // Connect
 
@@ -481,12 +411,12 @@ TEST_F(KestruneExe, AnOfflineRunKeepsTheSavedProjectorNames)
         Sleep(300);  // its start-up state ends at its first timer tick
         Center(GetDlgItem(list, frmDevSettingForm::kCmdNewSetting));
         HWND edit = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (edit = WindowOfClass(run.Id(), "KestruneFrmSetting")) != nullptr; },
+        ASSERT_TRUE(waitFor([&] { return (edit = testui::ShownWindow(run.Id(), "KestruneFrmSetting")) != nullptr; },
                             "no Edit dialog"));
         Sleep(300);
         Center(testui::ChildById(edit, frmSettingForm::kCmdOk, true));
         ASSERT_TRUE(
-            waitFor([&] { return !WindowOfClass(run.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
+            waitFor([&] { return !testui::ShownWindow(run.Id(), "KestruneFrmSetting") && IsWindowEnabled(list); },
                     "the Edit dialog stays"));
         Center(GetDlgItem(list, frmDevSettingForm::kCmdMainOK));  // Connect
 

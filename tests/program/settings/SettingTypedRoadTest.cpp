@@ -51,25 +51,6 @@ std::string Hex(const std::string& bytes)
     return "\"" + out + "\"";
 }
 
-struct Found {
-    DWORD pid;
-    const char* cls;
-    HWND hwnd;
-};
-
-BOOL CALLBACK FindShown(HWND w, LPARAM p)
-{
-    auto& f = *reinterpret_cast<Found*>(p);
-    char cls[64] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner != f.pid || lstrcmpA(cls, f.cls) != 0 || !IsWindowVisible(w)) return TRUE;
-    f.hwnd = w;
-    return FALSE;
-}
-
-
 // A box's text as the program reads it (its ANSI bytes), across processes.
 std::string BoxText(HWND box)
 {
@@ -93,42 +74,10 @@ POINT AtEnd(HWND box)
     return {r.right - 3, r.bottom / 2};
 }
 
-class Program {
+class Program : public testui::TestProcess {
  public:
-    Program()
-    {
-        std::string line = "\"" + BinFile("Kestrune.exe") + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   BinDir().c_str(), &si, &m_pi) != FALSE;
-    }
-    ~Program()
-    {
-        if (!m_started) return;
-        if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_pi.hProcess, 99);
-        CloseHandle(m_pi.hThread);
-        CloseHandle(m_pi.hProcess);
-    }
-    bool Started() const { return m_started; }
-    DWORD Id() const { return m_pi.dwProcessId; }
-    HWND Shown(const char* cls) const
-    {
-        Found f{m_pi.dwProcessId, cls, nullptr};
-        EnumWindows(FindShown, reinterpret_cast<LPARAM>(&f));
-        return f.hwnd;
-    }
-    DWORD Ended(DWORD ms = 20000) const
-    {
-        WaitForSingleObject(m_pi.hProcess, ms);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(m_pi.hProcess, &code);
-        return code;
-    }
-
- private:
-    PROCESS_INFORMATION m_pi{};
-    bool m_started = false;
+    Program() : TestProcess("\"" + BinFile("Kestrune.exe") + "\"") {}
+    HWND Shown(const char* cls) const { return testui::ShownWindow(Id(), cls); }
 };
 
 testing::AssertionResult WaitFor(const std::function<bool()>& ready, const std::string& what,
