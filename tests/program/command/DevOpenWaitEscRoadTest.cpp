@@ -320,6 +320,22 @@ class SlowStop : public EscRoad {
         LanAckTimeout = 12000;
         LanReSendCount = 1;
     }
+    // Once the window's first read is done, the projector slows down and the
+    // user clicks the picture-mute button `which` (0 on, 1 off); clicked notes when.
+    void MuteClickAfterFirstRead(testui::UserDriver& driver, int16_t pj, int which, DWORD& clicked)
+    {
+        driver
+            .WaitUntil([pj] { return CommandDone() && PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk; },
+                       "the window's first read")
+            .Look([this, which, &clicked](HWND) {
+                Slow(target, kSlowMs);
+                HWND button = frmSingleCtl.picMute.Hwnd(which);
+                RECT r{};
+                GetClientRect(button, &r);
+                clicked = GetTickCount();
+                testui::RealClick(button, {r.right / 2, r.bottom / 2});
+            });
+    }
     // Esc a second after `since` (once the wait window shows).
     void EscAfterASecond(testui::UserDriver& driver, const DWORD& since)
     {
@@ -363,17 +379,7 @@ TEST_F(SlowStop, EscEndsAMuteOfTheSingleProjectorWindow)
     sim.SetState(target, 1, "picture_mute", "1");
     DWORD clicked = 0;
     testui::UserDriver driver(SingleCtlHwnd);
-    driver
-        .WaitUntil([pj] { return CommandDone() && PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk; },
-                   "the window's first read")
-        .Look([&](HWND) {
-            Slow(target, kSlowMs);
-            HWND off = frmSingleCtl.picMute.Hwnd(1);
-            RECT r{};
-            GetClientRect(off, &r);
-            clicked = GetTickCount();
-            testui::RealClick(off, {r.right / 2, r.bottom / 2});
-        });
+    MuteClickAfterFirstRead(driver, pj, 1, clicked);
     EscAfterASecond(driver, clicked);
     driver.WaitUntil([this] { return Ended(); }, "the end of the command").Click(SC::kCmdExit);
     for (const auto& p : driver.Run([pj] { frmSingleCtl.FormLoad(pj); }, 60000)) ADD_FAILURE() << p;
@@ -401,17 +407,8 @@ TEST_F(SlowStop, AHeldEscClosesTheWindowAtTheAnswer)
     bool stayed = false;
     std::thread keyboard;
     testui::UserDriver driver(SingleCtlHwnd);
+    MuteClickAfterFirstRead(driver, pj, 0, clicked);
     driver
-        .WaitUntil([pj] { return CommandDone() && PjInfoTbl[static_cast<size_t>(pj)].AcqFlg.AcqOk; },
-                   "the window's first read")
-        .Look([&](HWND) {
-            Slow(target, kSlowMs);
-            HWND on = frmSingleCtl.picMute.Hwnd(0);
-            RECT r{};
-            GetClientRect(on, &r);
-            clicked = GetTickCount();
-            testui::RealClick(on, {r.right / 2, r.bottom / 2});
-        })
         .WaitUntil([&] { return frmDevOpenWait.IsLoaded() && clicked && GetTickCount() - clicked >= 1000; },
                    "a second of the command")
         .Look([&](HWND) {
